@@ -1,0 +1,9 @@
+// pinbodx: the message wall door whose sysop keys send emoticons.
+#include "apps/door_main.h"
+#include "door/texts/texts.h"
+#include "wall/wall_door.h"
+
+int main(int argc, char** argv) {
+  return apps::RunDoorProgram(argc, argv, {texts::kTitleEmoticon, door::SysopKeyTable::Emoticon},
+                              wall::WallDoor);
+}

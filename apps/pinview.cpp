@@ -1,0 +1,9 @@
+// pinview: the read-only pager over the wall.
+#include "apps/door_main.h"
+#include "door/texts/texts.h"
+#include "wall/wall_viewer.h"
+
+int main(int argc, char** argv) {
+  return apps::RunDoorProgram(argc, argv, {texts::kTitleWall, door::SysopKeyTable::Standard},
+                              wall::WallViewer);
+}

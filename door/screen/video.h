@@ -1,0 +1,28 @@
+// Small video and text services: adapter kind, cursor shape, saving the local screen,
+// file existence and the two name conversions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace door {
+
+struct Door;
+
+enum class AdapterKind { Monochrome, Colour, EgaMono, EgaColour };
+
+AdapterKind DetectAdapter(Door& door);
+int CharacterHeight(Door& door);
+void HideCursor(Door& door);
+void ShowCursor(Door& door);  // the normal underline cursor
+void SaveScreen(Door& door);
+void RestoreScreen(Door& door);
+
+// True when the file can be opened for reading.
+bool FileExists(Door& door, const std::string& name);
+// a-z raised to A-Z; every other byte unchanged.
+std::string UpperCaseText(std::string_view text);
+// The first byte and every byte after a blank stay; every other A-Z is lowered.
+std::string NameCase(std::string_view text);
+
+}  // namespace door

@@ -1,0 +1,303 @@
+#include "door/session/terminal.h"
+
+#include "door/comm/port_driver.h"
+#include "door/door.h"
+#include "door/screen/ansi_emulator.h"
+#include "door/session/environment.h"
+#include "door/session/session.h"
+#include "door/session/status.h"
+#include "door/session/sysop_keys.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+constexpr uint8_t kFirstFunctionKey = 59;  // F1
+constexpr uint8_t kLastFunctionKey = 68;   // F10
+
+pc::Console& Local(Door& door) {
+  return door.pc.console();
+}
+
+// Without a local screen the cursor only moves, as if the text had been drawn.
+void SkipLocalColumns(Door& door, size_t count) {
+  pc::Console& console = Local(door);
+  console.MoveCursor(console.CursorColumn() + static_cast<int>(count), console.CursorRow());
+}
+
+void DrawLocal(Door& door, std::string_view text) {
+  if (door.session.localScreenOff)
+    SkipLocalColumns(door, text.size());
+  else if (door.session.localAnsiOn)
+    EmulateAnsiText(door, text);
+  else
+    Local(door).Write(text);
+}
+
+// The four kinds of foreground the caller's terminal can be in.
+enum ColourClass { kPlain, kBright, kBlinking, kBrightBlinking };
+
+ColourClass ClassOf(int colour) {
+  return static_cast<ColourClass>((colour >= 16 ? 2 : 0) + ((colour & 0x0F) >= 8 ? 1 : 0));
+}
+
+// The SGR attributes that take the caller's foreground from `from` to `to`.
+std::string_view SgrPrefix(int to, int from) {
+  static constexpr std::string_view kPrefix[4][4] = {
+      // from: plain   bright    blinking  bright blinking
+      {"", "0;", "0;", "0;"},      // to plain
+      {"1;", "", "0;1;", "0;1;"},  // to bright
+      {"5;", "0;5;", "", "0;5;"},  // to blinking
+      {"1;5;", "5;", "1;", ""},    // to bright blinking
+  };
+  return kPrefix[ClassOf(to)][ClassOf(from)];
+}
+
+bool IsResetPrefix(std::string_view prefix) {
+  return prefix.starts_with("0;");
+}
+
+// PC colour order to ANSI colour order: red and blue swapped.
+std::string ForegroundCode(int colour) {
+  static constexpr int kCode[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+  return std::to_string(kCode[colour % 8]);
+}
+
+std::string BackgroundCode(int colour) {
+  static constexpr int kCode[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  return std::to_string(kCode[colour % 8]);
+}
+
+constexpr std::string_view kSgrReset = "\x1b[0m";
+
+std::optional<uint8_t> ReadRemoteChar(Door& door) {
+  if (ByteAvailable(door)) return ReadByte(door);
+  return std::nullopt;
+}
+
+// F1-F10 go to the sysop-key handler; the key is whatever it leaves (usually 0).
+uint8_t MapFunctionKey(Door& door, uint8_t code) {
+  if (code < kFirstFunctionKey || code > kLastFunctionKey) return 0;
+  uint8_t key = code;
+  HandleSysopKey(door, key, code - kFirstFunctionKey + 1);
+  return key;
+}
+
+uint8_t ReadLocalKey(Door& door) {
+  pc::Console& console = Local(door);
+  uint8_t key = console.ReadKey();
+  if (key == 0 && console.KeyPressed()) return MapFunctionKey(door, console.ReadKey());
+  return key;
+}
+
+uint8_t WaitForKey(Door& door) {
+  DoorSession& s = door.session;
+  s.waitCounter = 0;
+  s.lastKeyRemote = false;
+  for (;;) {
+    uint8_t candidate = 0;
+    bool remote = false;
+    if (!s.localOnly) {
+      if (!CarrierPresent(door)) HandleCarrierLoss(door);
+      if (auto c = ReadRemoteChar(door)) {
+        candidate = *c;
+        remote = true;
+        s.lastKeyRemote = true;
+      }
+    }
+    if (!remote && Local(door).KeyPressed()) candidate = ReadLocalKey(door);
+    if (candidate == 0 && s.waitCounter % 100 == 99) ReleaseTimeSlice(door);
+    ++s.waitCounter;
+    if (s.statusLineOn) {
+      if (s.waitCounter == 1) UpdateStatusLine(door);
+      if (s.waitCounter > 1000) s.waitCounter = 0;
+    }
+    if (candidate != 0) return candidate;
+  }
+}
+
+std::string PopStackedInput(Door& door) {
+  std::string& stacked = door.session.stackedInput;
+  size_t semicolon = stacked.find(';');
+  std::string command = stacked.substr(0, semicolon);
+  stacked = semicolon == std::string::npos ? std::string() : stacked.substr(semicolon + 1);
+  return command;
+}
+
+}  // namespace
+
+void SendRemote(Door& door, std::string_view text) {
+  if (!CarrierPresent(door)) HandleCarrierLoss(door);
+  for (char c : text) SendByte(door, static_cast<uint8_t>(c));
+}
+
+void PrintChar(Door& door, uint8_t c) {
+  if (!door.session.localOnly) SendByte(door, c);
+  if (door.session.localScreenOff)
+    SkipLocalColumns(door, 1);
+  else if (door.session.localAnsiOn)
+    EmulateAnsiChar(door, c);
+  else
+    Local(door).WriteChar(c);
+}
+
+void Print(Door& door, std::string_view text) {
+  if (!door.session.localOnly) SendRemote(door, text);
+  DrawLocal(door, text);
+}
+
+void PrintLine(Door& door, std::string_view text) {
+  std::string line = std::string(text) + "\r\n";
+  if (!door.session.localOnly) SendRemote(door, line);
+  if (door.session.localScreenOff) {
+    SkipLocalColumns(door, text.size());
+    Local(door).NewLine();
+  } else if (door.session.localAnsiOn) {
+    EmulateAnsiText(door, line);
+  } else {
+    Local(door).Write(text);
+    Local(door).NewLine();
+  }
+}
+
+void PrintAt(Door& door, int column, int row, std::string_view text) {
+  MoveCursor(door, column, row);
+  Print(door, text);
+}
+
+void MoveCursor(Door& door, int column, int row) {
+  Local(door).MoveCursor(column, row);
+  if (!door.session.localOnly)
+    SendRemote(door, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
+}
+
+void ClearScreen(Door& door) {
+  DoorSession& s = door.session;
+  if (!s.localOnly) SendRemote(door, "\x1b[2J");
+  if (s.localScreenOff) {
+    SetLocalForeground(door, s.statusFore);
+    SetLocalBackground(door, s.statusBack);
+  }
+  Local(door).ClearWindow();
+  if (s.localScreenOff) ShowLocalScreenOff(door);
+}
+
+void ClearToEndOfLine(Door& door) {
+  if (!door.session.localOnly) SendRemote(door, "\x1b[K");
+  Local(door).ClearToEndOfLine();
+}
+
+void SetLocalForeground(Door& door, int colour) {
+  door.session.localFore = static_cast<uint16_t>(colour);
+  if (door.session.localColour) Local(door).SetTextColour(colour);
+}
+
+void SetLocalBackground(Door& door, int colour) {
+  door.session.localBack = static_cast<uint16_t>(colour);
+  if (door.session.localColour) Local(door).SetTextBackground(colour);
+}
+
+void SetForeground(Door& door, int colour) {
+  DoorSession& s = door.session;
+  if (colour < 0 || colour > 31 || colour == s.currentFore) return;
+  if (!s.localScreenOff) SetLocalForeground(door, colour);
+  if (!s.localOnly) {
+    if (colour == 7 && s.currentBack == 0) {
+      SendRemote(door, kSgrReset);
+    } else {
+      std::string_view prefix = SgrPrefix(colour, s.currentFore);
+      std::string sgr = "\x1b[" + std::string(prefix) + ForegroundCode(colour);
+      if (IsResetPrefix(prefix) && s.currentBack != 0) sgr += ";" + BackgroundCode(s.currentBack);
+      SendRemote(door, sgr + "m");
+    }
+  }
+  s.currentFore = static_cast<uint8_t>(colour);
+}
+
+void SetBackground(Door& door, int colour) {
+  DoorSession& s = door.session;
+  if (colour < 0 || colour > 7 || colour == s.currentBack) return;
+  if (!s.localScreenOff) SetLocalBackground(door, colour);
+  s.currentBack = static_cast<uint8_t>(colour);
+  if (!s.localOnly) {
+    if (s.currentFore == 7 && colour == 0)
+      SendRemote(door, kSgrReset);
+    else
+      SendRemote(door, "\x1b[" + BackgroundCode(colour) + "m");
+  }
+}
+
+void SetColor(Door& door, int foreground, int background) {
+  DoorSession& s = door.session;
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 7) return;
+  bool foreChanges = foreground != s.currentFore;
+  bool backChanges = background != s.currentBack;
+  if (!foreChanges && !backChanges) return;
+  if (!foreChanges) return SetBackground(door, background);
+  if (!backChanges) return SetForeground(door, foreground);
+  if (!s.localScreenOff) {
+    SetLocalForeground(door, foreground);
+    SetLocalBackground(door, background);
+  }
+  if (!s.localOnly) {
+    if (foreground == 7 && background == 0) {
+      SendRemote(door, kSgrReset);
+    } else {
+      std::string_view prefix = SgrPrefix(foreground, s.currentFore);
+      std::string sgr = "\x1b[" + std::string(prefix) + ForegroundCode(foreground);
+      if (!(IsResetPrefix(prefix) && background == 0)) sgr += ";" + BackgroundCode(background);
+      SendRemote(door, sgr + "m");
+    }
+  }
+  s.currentFore = static_cast<uint8_t>(foreground);
+  s.currentBack = static_cast<uint8_t>(background);
+}
+
+std::string NumberToText(int32_t value) {
+  return std::to_string(value);
+}
+
+uint8_t GetKey(Door& door) {
+  for (;;) {
+    uint8_t key = WaitForKey(door);
+    if (key != 1 && key != 14) return key;
+  }
+}
+
+uint8_t GetPrintableKey(Door& door) {
+  uint8_t key = GetKey(door);
+  if (key < 32 && key != 8 && key != 9 && key != 13) return '.';
+  return key;
+}
+
+bool KeyWaiting(Door& door) {
+  return (!door.session.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
+}
+
+std::string ReadLine(Door& door) {
+  std::string line = PopStackedInput(door);
+  if (!line.empty()) {
+    Print(door, line);
+  } else {
+    for (uint8_t key = GetPrintableKey(door); key != 13; key = GetPrintableKey(door)) {
+      if (key == 8) {
+        if (line.empty()) continue;
+        line.pop_back();
+        Print(door, "\b \b");
+      } else {
+        std::string echo(1, static_cast<char>(key));
+        if (line.size() < kMaxLine) line += echo;
+        Print(door, echo);
+      }
+    }
+    if (line.find(';') != std::string::npos) {
+      door.session.stackedInput = line;
+      line = PopStackedInput(door);
+    }
+  }
+  PrintLine(door, "");
+  return line;
+}
+
+}  // namespace door

@@ -1,0 +1,39 @@
+// Output to both sides of the session (the caller's ANSI byte stream and the local
+// console) with the colour cache, and key and line input from either side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+struct Door;
+
+void SendRemote(Door& door, std::string_view text);
+void PrintChar(Door& door, uint8_t c);
+void Print(Door& door, std::string_view text);
+void PrintLine(Door& door, std::string_view text);
+void PrintAt(Door& door, int column, int row, std::string_view text);
+void MoveCursor(Door& door, int column, int row);
+void ClearScreen(Door& door);
+void ClearToEndOfLine(Door& door);
+
+// Colours: foregrounds 0-31 (16-31 blinking), backgrounds 0-7.
+void SetForeground(Door& door, int colour);
+void SetBackground(Door& door, int colour);
+void SetColor(Door& door, int foreground, int background);
+void SetLocalForeground(Door& door, int colour);
+void SetLocalBackground(Door& door, int colour);
+
+std::string NumberToText(int32_t value);
+
+// Waits for a key from either side; never 0, 1 or 14.
+uint8_t GetKey(Door& door);
+// GetKey with control characters other than BS, TAB and CR shown as '.'.
+uint8_t GetPrintableKey(Door& door);
+bool KeyWaiting(Door& door);
+// One line with echo and backspace, or the next ';'-stacked command.
+std::string ReadLine(Door& door);
+
+}  // namespace door

@@ -1,0 +1,32 @@
+// A host line that a COM port of the virtual PC is wired to: bytes in and out, the
+// modem lines, and a readiness handle for poll().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace host {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  // A received byte, if one is buffered; never blocks.
+  virtual std::optional<uint8_t> Receive() = 0;
+  virtual bool ReceiveReady() = 0;
+  // Queues a byte for sending; the queue is flushed at wait points and when full.
+  virtual void Send(uint8_t byte) = 0;
+  virtual void Flush() = 0;
+  virtual void DiscardOutput() = 0;
+  virtual void DiscardInput() = 0;
+  // Bytes queued and not yet handed to the host.
+  virtual size_t OutputPending() = 0;
+  // Carrier detect: on a stream or a pty, "the other end is still there".
+  virtual bool CarrierDetect() = 0;
+  virtual bool ClearToSend() = 0;
+  virtual void SetDataTerminalReady(bool on) = 0;
+  virtual void SetRate(uint32_t bitsPerSecond) = 0;
+  // Readable when input is waiting; -1 when the line has nothing to poll.
+  virtual int ReadinessDescriptor() = 0;
+};
+
+}  // namespace host

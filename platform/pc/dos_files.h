@@ -1,0 +1,72 @@
+// DOS file services for the program, with DOS-style error numbers, plus what a sound
+// Linux program needs and DOS lacked: an advisory lock, flush to disk, and replacing
+// one file by another in one step.
+//
+// Error numbers (the program's exit status on a fatal file error):
+//   0 success, 2 file not found, 3 path not found, 5 access denied,
+//   100 read past the end (an incomplete record), 101 write failed or disk full,
+//   any other error its errno; always 1 to 255.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+namespace pc {
+
+class DosFiles {
+ public:
+  using Handle = int;
+  static constexpr int kFileNotFound = 2;
+  static constexpr int kPathNotFound = 3;
+  static constexpr int kAccessDenied = 5;
+  static constexpr int kReadPastEnd = 100;
+  static constexpr int kWriteFailed = 101;
+
+  DosFiles() = default;
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+  ~DosFiles();  // closes what the program left open
+
+  int OpenRead(const std::string& path, Handle& handle);
+  int OpenReadWrite(const std::string& path, Handle& handle);
+  // Opens the file for reading and writing, creating it empty when it is missing; a file
+  // that is there (perhaps just made by another node) keeps its contents.
+  int OpenOrCreate(const std::string& path, Handle& handle);
+  // Creates a work file afresh: an old file of that name is removed first, and a link
+  // planted at the name is never followed.
+  int CreateFresh(const std::string& path, Handle& handle);
+  int Close(Handle handle);
+
+  // Reads up to `count` bytes; `got` < `count` only at the end of the file.
+  int Read(Handle handle, void* buffer, size_t count, size_t& got);
+  // Reads exactly `count` bytes, or fails with kReadPastEnd.
+  int ReadExactly(Handle handle, void* buffer, size_t count);
+  // Writes all `count` bytes, or fails (kWriteFailed when the disk took fewer).
+  int Write(Handle handle, const void* buffer, size_t count);
+  int AtEnd(Handle handle, bool& atEnd);
+  int Rewind(Handle handle);
+
+  int Delete(const std::string& path);
+  // True when the file can be opened for reading (a directory cannot); it is closed
+  // again at once.
+  bool Exists(const std::string& path);
+
+  // Exclusive advisory lock on the open file, waiting for other holders.
+  int LockExclusive(Handle handle);
+  int FlushToDisk(Handle handle);
+  // Lets `from` take the place of `to` in one step, keeping the permissions of `to`.
+  int Replace(const std::string& from, const std::string& to);
+  // True when `path` still names the file open as `handle`.
+  bool SameFile(Handle handle, const std::string& path);
+
+ private:
+  int Open(const std::string& path, int flags, Handle& handle);
+
+  std::set<Handle> open_;  // closed by the destructor if the program left them open
+};
+
+// The DOS-style number for an errno value.
+int DosErrorFromErrno(int error);
+
+}  // namespace pc

@@ -1,0 +1,103 @@
+#include "platform/pc/video_bios.h"
+
+namespace pc {
+
+VideoBios::VideoBios(VideoAdapter adapter) : adapter_(adapter) {
+  bool mono = adapter == VideoAdapter::Monochrome || adapter == VideoAdapter::EgaMono;
+  SetMode(mono ? kMonoTextMode : kColourTextMode);
+}
+
+void VideoBios::SetMode(uint8_t mode) {
+  mode_ = mode;
+  for (int i = 0; i < kScreenBytes; i += 2) {
+    screen_[i] = ' ';
+    screen_[i + 1] = 0x07;
+  }
+  cursorRow_ = cursorColumn_ = 0;
+  int height = characterHeight();
+  cursorStart_ = static_cast<uint8_t>(height - 2);
+  cursorEnd_ = static_cast<uint8_t>(height - 1);
+  changed_ = true;
+}
+
+int VideoBios::characterHeight() const {
+  switch (adapter_) {
+    case VideoAdapter::Colour:
+      return 8;
+    case VideoAdapter::Monochrome:
+    case VideoAdapter::EgaMono:
+      return 14;
+    case VideoAdapter::Vga:
+      return 16;
+  }
+  return 16;
+}
+
+uint16_t VideoBios::EquipmentList() const {
+  // Bits 4-5: initial video mode, 11b monochrome 80x25, 10b colour 80x25.
+  bool mono = adapter_ == VideoAdapter::Monochrome || adapter_ == VideoAdapter::EgaMono;
+  return mono ? 0x0030 : 0x0020;
+}
+
+void VideoBios::PutCell(int row, int column, uint8_t character, uint8_t attribute) {
+  int at = (row * kColumns + column) * 2;
+  if (screen_[at] == character && screen_[at + 1] == attribute) return;
+  screen_[at] = character;
+  screen_[at + 1] = attribute;
+  changed_ = true;
+}
+
+void VideoBios::SetCursor(int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  changed_ = true;
+}
+
+bool VideoBios::TakeChanged() {
+  bool was = changed_;
+  changed_ = false;
+  return was;
+}
+
+void VideoBios::Interrupt10(Registers& r) {
+  bool ega = adapter_ == VideoAdapter::EgaMono || adapter_ == VideoAdapter::Vga;
+  switch (r.ah()) {
+    case 0x00:
+      SetMode(r.al() & 0x7F);
+      break;
+    case 0x01:
+      cursorStart_ = r.ch();
+      cursorEnd_ = r.cl();
+      changed_ = true;
+      break;
+    case 0x02:
+      SetCursor(r.dh(), r.dl());
+      break;
+    case 0x03:
+      r.dx = static_cast<uint16_t>((cursorRow_ << 8) | cursorColumn_);
+      r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
+      break;
+    case 0x0F:
+      r.ax = static_cast<uint16_t>((kColumns << 8) | mode_);
+      r.SetBh(0);
+      break;
+    case 0x11:
+      if (ega && r.al() == 0x30) {
+        r.cx = static_cast<uint16_t>(characterHeight());
+        r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (kRows - 1));
+      }
+      break;
+    case 0x12:
+      // EGA information; without an EGA the call leaves BX as it was.
+      if (ega && r.bl() == 0x10) {
+        bool mono = adapter_ == VideoAdapter::EgaMono;
+        r.bx = static_cast<uint16_t>(((mono ? 1 : 0) << 8) | 0x03);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// The video BIOS (INT 10h, INT 11h) and the text screen it owns, as at B800h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/pc/registers.h"
+
+namespace pc {
+
+enum class VideoAdapter { Monochrome, Colour, EgaMono, Vga };
+
+class VideoBios {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr int kScreenBytes = kColumns * kRows * 2;
+  static constexpr uint8_t kColourTextMode = 3;
+  static constexpr uint8_t kMonoTextMode = 7;
+
+  explicit VideoBios(VideoAdapter adapter = VideoAdapter::Vga);
+
+  void Interrupt10(Registers& r);
+  uint16_t EquipmentList() const;  // INT 11h
+
+  // Text screen memory: a character byte and an attribute byte per cell.
+  std::array<uint8_t, kScreenBytes>& screen() { return screen_; }
+  const std::array<uint8_t, kScreenBytes>& screen() const { return screen_; }
+  void PutCell(int row, int column, uint8_t character, uint8_t attribute);
+  uint8_t CharacterAt(int row, int column) const { return screen_[(row * kColumns + column) * 2]; }
+  uint8_t AttributeAt(int row, int column) const {
+    return screen_[(row * kColumns + column) * 2 + 1];
+  }
+
+  // Cursor in screen coordinates, from 0.
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  void SetCursor(int row, int column);
+  uint8_t cursorStart() const { return cursorStart_; }
+  uint8_t cursorEnd() const { return cursorEnd_; }
+  bool cursorVisible() const { return (cursorStart_ & 0x20) == 0; }
+
+  uint8_t mode() const { return mode_; }
+  int characterHeight() const;
+
+  // True once after anything visible changed: tells the host view to redraw.
+  bool TakeChanged();
+  void MarkChanged() { changed_ = true; }
+
+ private:
+  void SetMode(uint8_t mode);
+
+  VideoAdapter adapter_;
+  std::array<uint8_t, kScreenBytes> screen_{};
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  uint8_t cursorStart_;
+  uint8_t cursorEnd_;
+  uint8_t mode_;
+  bool changed_ = true;
+};
+
+}  // namespace pc

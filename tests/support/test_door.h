@@ -1,0 +1,52 @@
+// A fresh virtual PC and door per test: no view, a manual clock, a local session.
+#pragma once
+
+#include <string>
+
+#include "door/door.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
+
+namespace testing_support {
+
+inline constexpr door::Program kTestProgram{"Kelmora_Works BBS test title Ko Varnedin",
+                                            door::SysopKeyTable::Standard};
+
+struct TestDoor {
+  ManualClock clock;
+  pc::Machine machine{clock, nullptr};
+  door::Door door{machine, kTestProgram};
+
+  ScriptedLine caller;
+
+  pc::Console& console() { return machine.console(); }
+
+  // Makes it a remote session with the caller on COM1 through the FOSSIL.
+  void ConnectCaller() {
+    machine.AttachLine(1, &caller);
+    door.session.localOnly = false;
+    door.session.comPort = 1;
+    door.port.backEnd = door::PortBackEnd::Fossil;
+    door::OpenPort(door, 1);
+  }
+  // The text of screen row `row` (from 1), columns `from` to `to`.
+  std::string ScreenText(int row, int from = 1, int to = 80) {
+    std::string text;
+    for (int column = from; column <= to; ++column)
+      text += static_cast<char>(machine.video().CharacterAt(row - 1, column - 1));
+    return text;
+  }
+  uint8_t AttributeAt(int column, int row) {
+    return machine.video().AttributeAt(row - 1, column - 1);
+  }
+  void TypeLocal(const std::string& keys) {
+    for (char c : keys) console().PushKey(host::KeyStroke{static_cast<uint8_t>(c), 0});
+  }
+  void PressFunctionKey(int number) {
+    console().PushKey(host::KeyStroke{0, static_cast<uint8_t>(58 + number)});
+  }
+  // Bytes sent to the caller since the last call.
+  std::string TakeSent() { return caller.TakeSent(); }
+};
+
+}  // namespace testing_support

@@ -1,0 +1,170 @@
+#include "wall/wall_door.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "door/screen/video.h"
+#include "door/session/display.h"
+#include "door/session/session.h"
+#include "door/session/terminal.h"
+#include "door/texts/texts.h"
+#include "wall/entry_stamp.h"
+#include "wall/wall_file.h"
+
+namespace wall {
+
+namespace {
+
+using door::Door;
+
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kEnter = 13;
+const std::string kMenuScreen = "pinbod.ans";
+const std::string kBackgroundScreen = "hqwrbg.ans";
+
+uint8_t Upper(uint8_t key) {
+  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+// Started with -r, the caller is first asked whether to look at the wall at all.
+bool WantsToReadFirst(Door& door) {
+  door::ClearScreen(door);
+  door::SetColor(door, 11, 0);
+  door::MoveCursor(door, 1, 24);
+  door::Print(door, texts::kAskReadFirst);
+  uint8_t key = door::GetKey(door);
+  return Upper(key) == 'Y' || key == kEnter;
+}
+
+void ReadWall(Door& door) {
+  if (!door::FileExists(door, std::string(kWallFileName))) door::EndProgram(door, 0);
+  WallFile wall = OpenWallForReading(door);
+  door::DisplayFile(door, kBackgroundScreen);
+  WallEntry entry;
+  bool stop = false;
+  while (!stop && ReadNextEntry(door, wall, entry)) {
+    door::SetColor(door, 14, 1);
+    for (int row = 14; row <= 19; ++row) {
+      door::MoveCursor(door, 7, row);
+      door::Print(door, std::string(69, ' '));
+    }
+    door::MoveCursor(door, 5, 14);
+    door::PrintLine(door, EntryStamp(entry.date, entry.time, door::NameCase(entry.name)));
+    door::SetColor(door, 11, 1);
+    for (int n = 1; n <= kLineCount; ++n) {
+      door::MoveCursor(door, 7, 14 + n);
+      door::PrintLine(door, entry.lines[n - 1]);
+    }
+    door::SetColor(door, 10, 1);
+    door::PrintAt(door, 56, 20, texts::kReadContinue);
+    if (door::GetKey(door) == kEscape) stop = true;
+  }
+  CloseWall(door, wall);
+}
+
+void WriteEntry(Door& door) {
+  door::DisplayFile(door, kBackgroundScreen);
+  WallFile wall = OpenWallForWriting(door);
+  std::string callerName = CallerName(door);
+  CallerLookup lookup = FindCallerEntry(door, wall, callerName);
+  WallEntry entry = EntryToWrite(door, lookup);
+
+  door::MoveCursor(door, 5, 14);
+  door::SetColor(door, 14, 1);
+  door::PrintLine(door, EntryStamp(entry.date, entry.time, callerName));
+  std::array<std::string, kLineCount> typed;
+  for (int n = 1; n <= kLineCount; ++n) {
+    door::MoveCursor(door, 8, 14 + n);
+    door::SetColor(door, 14, 1);
+    door::Print(door, std::string(texts::kLineLabel) + door::NumberToText(n) + ": ");
+    door::MoveCursor(door, 12, 14 + n);
+    door::SetColor(door, 13, 1);
+    typed[n - 1] = door::ReadLine(door);
+  }
+
+  uint8_t answer;
+  do {
+    door::SetColor(door, 10, 1);
+    door::PrintAt(door, 12, 20, texts::kSavePrompt);
+    answer = Upper(door::GetKey(door));
+  } while (answer != 'Y' && answer != 'N');
+
+  if (answer == 'N') {
+    CloseWall(door, wall);
+    return;
+  }
+  for (int n = 0; n < kLineCount; ++n) entry.lines[n] = typed[n].substr(0, kLineCapacity);
+  SaveEntry(door, wall, entry);
+}
+
+void ShowAbout(Door& door) {
+  door::ClearScreen(door);
+  door::SetColor(door, 13, 0);
+  door::PrintAt(door, 4, 3, texts::kAboutTitle);
+  door::PrintAt(door, 4, 4, texts::kAboutRule);
+  door::SetColor(door, 11, 0);
+  door::PrintAt(door, 4, 5, texts::kAboutRow5);
+  door::PrintAt(door, 4, 6, texts::kAboutRow6);
+  door::PrintAt(door, 4, 7, texts::kAboutRow7);
+  // The two phrases of row 7 again, over themselves, in their own colours.
+  door::SetColor(door, 13, 0);
+  door::PrintAt(door, 41, 7, texts::kAboutYourMessage);
+  door::SetColor(door, 14, 0);
+  door::PrintAt(door, 53, 7, texts::kAboutSignature);
+  door::SetColor(door, 11, 0);
+  door::PrintAt(door, 4, 8, texts::kAboutRow8);
+  door::PrintAt(door, 4, 9, texts::kAboutRow9);
+  door::PrintAt(door, 4, 10, texts::kAboutRow10);
+  door::PrintAt(door, 4, 11, texts::kAboutRow11);
+  door::SetColor(door, 15, 0);
+  door::PrintAt(door, 4, 13, texts::kAboutPhone);
+  door::PrintAt(door, 4, 14, texts::kAboutPager);
+  door::PrintAt(door, 4, 15, texts::kAboutMail);
+  door::SetColor(door, 10, 0);
+  door::PrintAt(door, 50, 20, texts::kAboutStudio);
+  door::GetKey(door);
+}
+
+// The menu key. Without the menu screen there is no key from the menu: wait for one
+// after the missing-file line, so the menu is not shown and reported missing for ever.
+uint8_t MenuKey(Door& door) {
+  std::optional<uint8_t> key = door::ShowMenu(door, kMenuScreen);
+  if (key) return *key;
+  if (!door::FileExists(door, kMenuScreen)) return door::GetKey(door);
+  return 0;
+}
+
+}  // namespace
+
+void WallDoor(Door& door) {
+  door::StartSession(door, "pinbod.ctl");
+  RunWallDoor(door);
+}
+
+void RunWallDoor(Door& door) {
+  const std::vector<std::string>& parameters = door.pc.parameters();
+  if (!parameters.empty() && parameters[0] == "-r" && !WantsToReadFirst(door)) return;
+
+  uint8_t menuKey = 0;
+  do {
+    if (uint8_t key = MenuKey(door); key != 0) menuKey = key;
+    switch (Upper(menuKey)) {
+      case 'R':
+        ReadWall(door);
+        break;
+      case 'W':
+        WriteEntry(door);
+        break;
+      case 'H':
+        ShowAbout(door);
+        break;
+      default:
+        break;
+    }
+  } while (Upper(menuKey) != 'Q');
+}
+
+}  // namespace wall
