@@ -1,0 +1,209 @@
+#include "platform/pc/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pc {
+
+namespace {
+
+constexpr int kLargestErrorNumber = 255;
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool ParentDirectoryExists(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;  // the current directory
+  return IsDirectory(slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// As DOS tells them apart: a missing file in a missing directory is "path not found".
+int PathError(const std::string& path, int error) {
+  if (error == ENOENT && !ParentDirectoryExists(path)) return DosFiles::kPathNotFound;
+  return DosErrorFromErrno(error);
+}
+
+int OpenDescriptor(const std::string& path, int flags) {
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return DosFiles::kFileNotFound;
+    case ENOTDIR:
+      return DosFiles::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return DosFiles::kAccessDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return DosFiles::kWriteFailed;
+    default:
+      return error >= 1 && error <= kLargestErrorNumber ? error : kLargestErrorNumber;
+  }
+}
+
+DosFiles::~DosFiles() {
+  for (Handle handle : open_) ::close(handle);
+}
+
+int DosFiles::Open(const std::string& path, int flags, Handle& handle) {
+  int descriptor = OpenDescriptor(path, flags);
+  if (descriptor < 0) return PathError(path, errno);
+  // Linux lets a directory be opened for reading; DOS never did.
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    int error = S_ISDIR(status.st_mode) ? kAccessDenied : DosErrorFromErrno(errno);
+    ::close(descriptor);
+    return error;
+  }
+  open_.insert(descriptor);
+  handle = descriptor;
+  return 0;
+}
+
+int DosFiles::OpenRead(const std::string& path, Handle& handle) {
+  return Open(path, O_RDONLY, handle);
+}
+
+int DosFiles::OpenReadWrite(const std::string& path, Handle& handle) {
+  return Open(path, O_RDWR, handle);
+}
+
+int DosFiles::OpenOrCreate(const std::string& path, Handle& handle) {
+  return Open(path, O_RDWR | O_CREAT, handle);
+}
+
+int DosFiles::CreateFresh(const std::string& path, Handle& handle) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return PathError(path, errno);
+  // O_EXCL with O_NOFOLLOW: whatever appears at the name meanwhile, even a symbolic
+  // link, makes the creation fail instead of being written through.
+  return Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
+}
+
+int DosFiles::Close(Handle handle) {
+  if (open_.erase(handle) == 0) return DosErrorFromErrno(EBADF);
+  // Linux releases the descriptor even when close reports EINTR, so it is not retried.
+  if (::close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+int DosFiles::Read(Handle handle, void* buffer, size_t count, size_t& got) {
+  auto* bytes = static_cast<char*>(buffer);
+  got = 0;
+  while (got < count) {
+    ssize_t n = ::read(handle, bytes + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int DosFiles::ReadExactly(Handle handle, void* buffer, size_t count) {
+  size_t got = 0;
+  int error = Read(handle, buffer, count, got);
+  if (error != 0) return error;
+  return got == count ? 0 : kReadPastEnd;
+}
+
+// Every handle that can write is also open for reading, so a pipe behind it always has
+// a reader and a write can never raise SIGPIPE.
+int DosFiles::Write(Handle handle, const void* buffer, size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(handle, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (n == 0) return kWriteFailed;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int DosFiles::AtEnd(Handle handle, bool& atEnd) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return DosErrorFromErrno(errno);
+  off_t position = ::lseek(handle, 0, SEEK_CUR);
+  if (position < 0) return DosErrorFromErrno(errno);
+  atEnd = position >= status.st_size;
+  return 0;
+}
+
+int DosFiles::Rewind(Handle handle) {
+  return ::lseek(handle, 0, SEEK_SET) < 0 ? DosErrorFromErrno(errno) : 0;
+}
+
+int DosFiles::Delete(const std::string& path) {
+  return ::unlink(path.c_str()) != 0 ? PathError(path, errno) : 0;
+}
+
+bool DosFiles::Exists(const std::string& path) {
+  // O_NONBLOCK: asking about a FIFO must not wait for its writer.
+  int descriptor = OpenDescriptor(path, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  bool isFile = ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
+  ::close(descriptor);
+  return isFile;
+}
+
+int DosFiles::LockExclusive(Handle handle) {
+  while (::flock(handle, LOCK_EX) != 0) {
+    if (errno != EINTR) return DosErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+int DosFiles::FlushToDisk(Handle handle) {
+  return ::fsync(handle) != 0 ? DosErrorFromErrno(errno) : 0;
+}
+
+int DosFiles::Replace(const std::string& from, const std::string& to) {
+  struct stat target {};
+  if (::stat(to.c_str(), &target) == 0) {
+    // Through a descriptor opened without following links, so no planted link is changed.
+    int descriptor = OpenDescriptor(from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) return PathError(from, errno);
+    int error = ::fchmod(descriptor, target.st_mode & 07777) != 0 ? DosErrorFromErrno(errno) : 0;
+    ::close(descriptor);
+    if (error != 0) return error;
+  } else if (errno != ENOENT) {
+    return PathError(to, errno);
+  }
+  // rename within one directory is atomic: `to` names the old file or the new, never
+  // a part of either.
+  return ::rename(from.c_str(), to.c_str()) != 0 ? PathError(from, errno) : 0;
+}
+
+bool DosFiles::SameFile(Handle handle, const std::string& path) {
+  struct stat opened {
+  }, named{};
+  return ::fstat(handle, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace pc

@@ -1,0 +1,223 @@
+#include "platform/pc/dos_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::DosFiles;
+
+// Each test works in a fresh directory of its own, as the door works in its node's.
+class DosFilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dos_files_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  DosFiles files;
+
+ private:
+  fs::path directory_, previous_;
+};
+
+TEST_F(DosFilesTest, OpenFailuresGiveDosErrorNumbers) {
+  WriteFile("plain.dat", "x");
+  fs::create_directory("folder");
+  struct Case {
+    const char* path;
+    int (DosFiles::*open)(const std::string&, DosFiles::Handle&);
+    int error;
+  };
+  const Case cases[] = {
+      {"missing.dat", &DosFiles::OpenRead, DosFiles::kFileNotFound},
+      {"missing.dat", &DosFiles::OpenReadWrite, DosFiles::kFileNotFound},
+      {"nodir/missing.dat", &DosFiles::OpenRead, DosFiles::kPathNotFound},
+      {"nodir/missing.dat", &DosFiles::OpenOrCreate, DosFiles::kPathNotFound},
+      {"plain.dat/inner.dat", &DosFiles::OpenRead, DosFiles::kPathNotFound},
+      {"folder", &DosFiles::OpenRead, DosFiles::kAccessDenied},
+      {"folder", &DosFiles::OpenReadWrite, DosFiles::kAccessDenied},
+      {"folder", &DosFiles::OpenOrCreate, DosFiles::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    DosFiles::Handle handle = -1;
+    EXPECT_EQ((files.*c.open)(c.path, handle), c.error) << c.path;
+  }
+  EXPECT_EQ(files.Delete("missing.dat"), DosFiles::kFileNotFound);
+  EXPECT_EQ(files.Delete("nodir/missing.dat"), DosFiles::kPathNotFound);
+}
+
+TEST(DosErrorFromErrno, MapsHostErrorsIntoOneToTwoFiftyFive) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 2},      {ENOTDIR, 3},  {EACCES, 5},  {EPERM, 5},    {EROFS, 5},
+      {EISDIR, 5},      {ENOSPC, 101}, {EFBIG, 101}, {EDQUOT, 101}, {EBADF, EBADF},
+      {EINVAL, EINVAL}, {0, 255},      {-1, 255},    {300, 255},
+  };
+  for (auto [error, number] : cases) EXPECT_EQ(pc::DosErrorFromErrno(error), number) << error;
+}
+
+TEST_F(DosFilesTest, ExistsOnlyForReadableFiles) {
+  WriteFile("plain.dat", "");
+  fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  EXPECT_TRUE(files.Exists("plain.dat"));
+  EXPECT_TRUE(files.Exists("fifo"));  // answered at once, without waiting for a writer
+  EXPECT_FALSE(files.Exists("folder"));
+  EXPECT_FALSE(files.Exists("missing.dat"));
+}
+
+TEST_F(DosFilesTest, ReadsToTheEndAndReportsAnIncompleteRecord) {
+  WriteFile("data.dat", "abcdefg");
+  DosFiles::Handle handle = -1;
+  ASSERT_EQ(files.OpenRead("data.dat", handle), 0);
+  char buffer[8] = {};
+  bool atEnd = true;
+  ASSERT_EQ(files.AtEnd(handle, atEnd), 0);
+  EXPECT_FALSE(atEnd);
+  EXPECT_EQ(files.ReadExactly(handle, buffer, 4), 0);
+  EXPECT_EQ(std::string(buffer, 4), "abcd");
+  EXPECT_EQ(files.ReadExactly(handle, buffer, 4), DosFiles::kReadPastEnd);
+  ASSERT_EQ(files.AtEnd(handle, atEnd), 0);
+  EXPECT_TRUE(atEnd);
+
+  ASSERT_EQ(files.Rewind(handle), 0);
+  size_t got = 0;
+  EXPECT_EQ(files.Read(handle, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 7u);
+  EXPECT_EQ(files.Read(handle, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(files.Close(handle), 0);
+  EXPECT_NE(files.Close(handle), 0);  // closed already
+}
+
+TEST_F(DosFilesTest, WriteToAFullDiskFails) {
+  DosFiles::Handle handle = -1;
+  ASSERT_EQ(files.OpenReadWrite("/dev/full", handle), 0);
+  EXPECT_EQ(files.Write(handle, "record", 6), DosFiles::kWriteFailed);
+}
+
+TEST_F(DosFilesTest, OpenOrCreateKeepsAFileThatIsThere) {
+  WriteFile("wall.dat", "another node's entry");
+  DosFiles::Handle handle = -1;
+  ASSERT_EQ(files.OpenOrCreate("wall.dat", handle), 0);
+  ASSERT_EQ(files.Close(handle), 0);
+  EXPECT_EQ(ReadFile("wall.dat"), "another node's entry");
+
+  ASSERT_EQ(files.OpenOrCreate("new.dat", handle), 0);
+  ASSERT_EQ(files.Write(handle, "abc", 3), 0);
+  ASSERT_EQ(files.Rewind(handle), 0);
+  char buffer[3];
+  EXPECT_EQ(files.ReadExactly(handle, buffer, 3), 0);  // open for reading too
+  ASSERT_EQ(files.Close(handle), 0);
+  EXPECT_EQ(ReadFile("new.dat"), "abc");
+}
+
+TEST_F(DosFilesTest, CreateFreshNeverWritesThroughWhatWasAtTheName) {
+  WriteFile("victim.txt", "precious");
+  fs::create_symlink("victim.txt", "work.dat");
+  WriteFile("old.dat", "old contents");
+  fs::create_hard_link("old.dat", "kept.dat");
+
+  DosFiles::Handle handle = -1;
+  ASSERT_EQ(files.CreateFresh("work.dat", handle), 0);
+  ASSERT_EQ(files.Write(handle, "new", 3), 0);
+  ASSERT_EQ(files.Close(handle), 0);
+  ASSERT_EQ(files.CreateFresh("old.dat", handle), 0);
+  ASSERT_EQ(files.Close(handle), 0);
+
+  EXPECT_EQ(ReadFile("victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink("work.dat"));
+  EXPECT_EQ(ReadFile("work.dat"), "new");
+  EXPECT_EQ(ReadFile("old.dat"), "");
+  EXPECT_EQ(ReadFile("kept.dat"), "old contents");  // the old file itself was not truncated
+}
+
+TEST_F(DosFilesTest, ReplaceTakesThePlaceAndThePermissionsOfTheOldFile) {
+  WriteFile("wall.dat", "old");
+  WriteFile("work.dat", "new");
+  ASSERT_EQ(chmod("wall.dat", 0640), 0);
+  ASSERT_EQ(chmod("work.dat", 0600), 0);
+  DosFiles::Handle old = -1;
+  ASSERT_EQ(files.OpenRead("wall.dat", old), 0);
+  EXPECT_TRUE(files.SameFile(old, "wall.dat"));
+
+  ASSERT_EQ(files.Replace("work.dat", "wall.dat"), 0);
+  EXPECT_EQ(ReadFile("wall.dat"), "new");
+  EXPECT_FALSE(fs::exists("work.dat"));
+  EXPECT_EQ(fs::status("wall.dat").permissions(), fs::perms(0640));
+  EXPECT_FALSE(files.SameFile(old, "wall.dat"));
+  char buffer[3];
+  EXPECT_EQ(files.ReadExactly(old, buffer, 3), 0);  // a reader keeps the old wall whole
+  EXPECT_EQ(std::string(buffer, 3), "old");
+
+  WriteFile("other.dat", "other");
+  EXPECT_EQ(files.Replace("other.dat", "fresh.dat"), 0);  // nothing to replace
+  EXPECT_EQ(ReadFile("fresh.dat"), "other");
+  EXPECT_EQ(files.Replace("missing.dat", "fresh.dat"), DosFiles::kFileNotFound);
+  EXPECT_EQ(ReadFile("fresh.dat"), "other");
+}
+
+TEST_F(DosFilesTest, ReplaceDoesNotChangeThroughALinkPlantedAtTheSource) {
+  WriteFile("victim.txt", "precious");
+  ASSERT_EQ(chmod("victim.txt", 0600), 0);
+  WriteFile("wall.dat", "old");
+  ASSERT_EQ(chmod("wall.dat", 0644), 0);
+  fs::create_symlink("victim.txt", "work.dat");
+  EXPECT_NE(files.Replace("work.dat", "wall.dat"), 0);
+  EXPECT_EQ(fs::status("victim.txt").permissions(), fs::perms(0600));
+  EXPECT_EQ(ReadFile("wall.dat"), "old");
+}
+
+TEST_F(DosFilesTest, LockExclusiveKeepsOtherOpeningsOut) {
+  WriteFile("wall.dat", "");
+  DosFiles::Handle handle = -1;
+  ASSERT_EQ(files.OpenReadWrite("wall.dat", handle), 0);
+  ASSERT_EQ(files.LockExclusive(handle), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int other = open("wall.dat", O_RDWR);
+    bool refused = flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(DosFilesTest, HandlesLeftOpenAreClosedWithTheFiles) {
+  WriteFile("data.dat", "");
+  DosFiles::Handle handle = -1;
+  {
+    DosFiles scoped;
+    ASSERT_EQ(scoped.OpenRead("data.dat", handle), 0);
+  }
+  EXPECT_EQ(fcntl(handle, F_GETFD), -1);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include "wall/wall_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "door/door.h"
+#include "door/screen/video.h"
+
+namespace wall {
+
+namespace {
+
+using pc::DosFiles;
+
+// Where a counted text lies in the record: its length byte, then `capacity` bytes.
+struct Field {
+  size_t offset;
+  size_t capacity;
+};
+
+constexpr Field kNameField{0, kNameCapacity};
+constexpr Field kDateField{36, kDateCapacity};
+constexpr Field kTimeField{45, kTimeCapacity};
+constexpr Field kPlaceField{51, kPlaceCapacity};
+constexpr Field LineField(int line) {
+  return {87 + static_cast<size_t>(line) * (kLineCapacity + 1), kLineCapacity};
+}
+static_assert(LineField(kLineCount).offset == kEntrySize, "the fields fill the record");
+
+void PutText(EntryBytes& bytes, Field field, std::string_view text) {
+  size_t length = std::min(text.size(), field.capacity);
+  bytes[field.offset] = static_cast<uint8_t>(length);
+  std::copy_n(text.begin(), length, bytes.begin() + field.offset + 1);
+}
+
+std::string GetText(const EntryBytes& bytes, Field field) {
+  size_t length = std::min<size_t>(bytes[field.offset], field.capacity);
+  return std::string(bytes.begin() + field.offset + 1, bytes.begin() + field.offset + 1 + length);
+}
+
+std::string TwoDigits(int number) {
+  return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+}
+
+std::string_view ErrorMessage(int error) {
+  switch (error) {
+    case DosFiles::kFileNotFound:
+      return "file not found";
+    case DosFiles::kPathNotFound:
+      return "path not found";
+    case DosFiles::kAccessDenied:
+      return "access denied";
+    case DosFiles::kReadPastEnd:
+      return "incomplete record at the end";
+    case DosFiles::kWriteFailed:
+      return "write failed or disk full";
+    default:
+      return "input/output error";
+  }
+}
+
+// The sysop's one line about the failure; the caller is told nothing.
+[[noreturn]] void FailOnFile(door::Door& door, std::string_view file, int error) {
+  pc::Console& console = door.pc.console();
+  console.NewLine();
+  console.Write(std::string(file) + ": " + std::string(ErrorMessage(error)) + " (error " +
+                std::to_string(error) + ")");
+  door::EndProgram(door, error);
+}
+
+void Check(door::Door& door, std::string_view file, int error) {
+  if (error != 0) FailOnFile(door, file, error);
+}
+
+// The next whole record; false at the end of the file.
+bool ReadNextRecord(door::Door& door, WallFile& wall, EntryBytes& bytes) {
+  size_t got = 0;
+  Check(door, kWallFileName, door.pc.files().Read(wall.handle(), bytes.data(), bytes.size(), got));
+  if (got == 0) return false;
+  if (got < bytes.size()) FailOnFile(door, kWallFileName, DosFiles::kReadPastEnd);
+  return true;
+}
+
+// The caller's old entry with the date, time and lines of the one just written.
+WallEntry ReplacedEntry(const WallEntry& old, const WallEntry& written) {
+  WallEntry entry = old;
+  entry.date = written.date;
+  entry.time = written.time;
+  entry.place = std::string(kReplacedPlace);
+  entry.lines = written.lines;
+  return entry;
+}
+
+// "temp.dat" while a save writes it; removed again unless it took the wall's place, so
+// a failed save leaves nothing of its own behind.
+class TempFile {
+ public:
+  explicit TempFile(door::Door& door) : door_(door) {
+    Check(door_, kTempFileName, files().CreateFresh(std::string(kTempFileName), handle_));
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (handle_ != kClosed) files().Close(handle_);
+    if (!committed_) files().Delete(std::string(kTempFileName));
+  }
+
+  void Append(const EntryBytes& bytes) {
+    Check(door_, kTempFileName, files().Write(handle_, bytes.data(), bytes.size()));
+  }
+
+  // Whole and on the disk before it takes the wall's place: a crash at any moment
+  // leaves the old wall or the new one, never a part.
+  void Commit() {
+    Check(door_, kTempFileName, files().FlushToDisk(handle_));
+    int error = files().Close(std::exchange(handle_, kClosed));
+    Check(door_, kTempFileName, error);
+    CommitTempFile(door_);
+    committed_ = true;
+  }
+
+ private:
+  static constexpr DosFiles::Handle kClosed = -1;
+  DosFiles& files() { return door_.pc.files(); }
+
+  door::Door& door_;
+  DosFiles::Handle handle_ = kClosed;
+  bool committed_ = false;
+};
+
+// Appends up to `count` further records of the wall, byte for byte.
+void CopyRecords(door::Door& door, WallFile& wall, TempFile& temp, int count) {
+  EntryBytes bytes;
+  for (int copied = 0; copied < count && ReadNextRecord(door, wall, bytes); ++copied)
+    temp.Append(bytes);
+}
+
+// The new entry first, then the 19 newest old entries in their order.
+void SaveNewEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
+  TempFile temp(door);
+  temp.Append(EncodeEntry(entry));
+  Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
+  CopyRecords(door, wall, temp, kEntriesKept - 1);
+  temp.Commit();
+}
+
+// The replaced entry first, then the entries that stood before its old version, then
+// at most 19 of those after it.
+void SaveReplacedEntry(door::Door& door, WallFile& wall, const WallEntry& entry, int index) {
+  TempFile temp(door);
+  temp.Append(EncodeEntry(entry));
+  Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
+  CopyRecords(door, wall, temp, index);
+  EntryBytes oldVersion;
+  ReadNextRecord(door, wall, oldVersion);  // dropped
+  CopyRecords(door, wall, temp, kEntriesKept - 1);
+  temp.Commit();
+}
+
+// Locks the file that is "pinbod.dat" now. A save that held the lock meanwhile may have
+// put a new file in its place; that one is then opened and locked in turn.
+void LockCurrentWall(door::Door& door, WallFile& wall) {
+  DosFiles& files = door.pc.files();
+  for (;;) {
+    Check(door, kWallFileName, files.LockExclusive(wall.handle()));
+    if (files.SameFile(wall.handle(), std::string(kWallFileName))) return;
+    wall = OpenWallForWriting(door);
+  }
+}
+
+}  // namespace
+
+EntryBytes EncodeEntry(const WallEntry& entry) {
+  EntryBytes bytes{};
+  PutText(bytes, kNameField, entry.name);
+  PutText(bytes, kDateField, entry.date);
+  PutText(bytes, kTimeField, entry.time);
+  PutText(bytes, kPlaceField, entry.place);
+  for (int line = 0; line < kLineCount; ++line) PutText(bytes, LineField(line), entry.lines[line]);
+  return bytes;
+}
+
+WallEntry DecodeEntry(const EntryBytes& bytes) {
+  WallEntry entry;
+  entry.name = GetText(bytes, kNameField);
+  entry.date = GetText(bytes, kDateField);
+  entry.time = GetText(bytes, kTimeField);
+  entry.place = GetText(bytes, kPlaceField);
+  for (int line = 0; line < kLineCount; ++line) entry.lines[line] = GetText(bytes, LineField(line));
+  return entry;
+}
+
+std::string DateText(door::Door& door) {
+  pc::Date today = door.pc.Today();
+  return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + TwoDigits(today.year % 100);
+}
+
+std::string TimeText(door::Door& door) {
+  pc::TimeOfDay now = door.pc.Now();
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+}
+
+std::string UpperText(std::string_view text) {
+  return door::UpperCaseText(text);
+}
+
+std::string CallerName(door::Door& door) {
+  return door::NameCase(door.session.userFirstName + " " + door.session.userLastName);
+}
+
+WallFile::WallFile(WallFile&& other) noexcept
+    : files_(other.files_), handle_(std::exchange(other.handle_, kClosed)) {}
+
+WallFile& WallFile::operator=(WallFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    handle_ = std::exchange(other.handle_, kClosed);
+  }
+  return *this;
+}
+
+WallFile::~WallFile() {
+  Close();
+}
+
+int WallFile::Close() {
+  if (handle_ == kClosed) return 0;
+  return files_->Close(std::exchange(handle_, kClosed));
+}
+
+WallFile OpenWallForReading(door::Door& door) {
+  DosFiles::Handle handle = -1;
+  Check(door, kWallFileName, door.pc.files().OpenRead(std::string(kWallFileName), handle));
+  return WallFile(door.pc.files(), handle);
+}
+
+WallFile OpenWallForWriting(door::Door& door) {
+  DosFiles::Handle handle = -1;
+  Check(door, kWallFileName, door.pc.files().OpenOrCreate(std::string(kWallFileName), handle));
+  return WallFile(door.pc.files(), handle);
+}
+
+bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry) {
+  EntryBytes bytes;
+  if (!ReadNextRecord(door, wall, bytes)) return false;
+  entry = DecodeEntry(bytes);
+  return true;
+}
+
+bool AtWallEnd(door::Door& door, WallFile& wall) {
+  bool atEnd = true;
+  Check(door, kWallFileName, door.pc.files().AtEnd(wall.handle(), atEnd));
+  return atEnd;
+}
+
+void CloseWall(door::Door& door, WallFile& wall) {
+  Check(door, kWallFileName, wall.Close());
+}
+
+CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
+  Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
+  std::string wanted = UpperText(callerName);
+  WallEntry entry;
+  for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
+    if (UpperText(entry.name) == wanted) return CallerLookup{true, index, entry};
+  }
+  return CallerLookup{};
+}
+
+WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
+  WallEntry stamp;
+  stamp.name = CallerName(door).substr(0, kNameCapacity);
+  stamp.date = DateText(door);
+  stamp.time = TimeText(door);
+  return lookup.found ? ReplacedEntry(lookup.entry, stamp) : stamp;
+}
+
+void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
+  LockCurrentWall(door, wall);
+  // Looked up again under the lock: the index found before the caller typed may be
+  // stale, and the caller may have saved on another node meanwhile.
+  CallerLookup current = FindCallerEntry(door, wall, CallerName(door));
+  if (current.found)
+    SaveReplacedEntry(door, wall, ReplacedEntry(current.entry, entry), current.index);
+  else
+    SaveNewEntry(door, wall, entry);
+  CloseWall(door, wall);
+}
+
+void CommitTempFile(door::Door& door) {
+  DosFiles& files = door.pc.files();
+  if (!files.Exists(std::string(kTempFileName))) return;
+  Check(door, kWallFileName, files.Replace(std::string(kTempFileName), std::string(kWallFileName)));
+}
+
+}  // namespace wall

@@ -1,0 +1,108 @@
+// The wall file "pinbod.dat": fixed 492-byte entry records, newest first, at most 20
+// kept, one per caller. Saves write the whole new wall to "temp.dat", which then takes
+// the wall's place in one step, under an exclusive lock on the wall, so readers always
+// see a whole wall and nodes saving together lose nothing.
+//
+// Any input/output error on either file is fatal: one line for the sysop naming the
+// file and the error, and the program ends with the error's number as its exit status.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/dos_files.h"
+
+namespace door {
+struct Door;
+}
+
+namespace wall {
+
+inline constexpr std::string_view kWallFileName = "pinbod.dat";
+inline constexpr std::string_view kTempFileName = "temp.dat";
+
+inline constexpr size_t kEntrySize = 492;
+inline constexpr size_t kNameCapacity = 35;
+inline constexpr size_t kDateCapacity = 8;
+inline constexpr size_t kTimeCapacity = 5;
+inline constexpr size_t kPlaceCapacity = 35;
+inline constexpr size_t kLineCapacity = 80;
+inline constexpr int kLineCount = 5;
+inline constexpr int kEntriesKept = 20;
+// The place given to an entry its writer replaces; nothing reads it.
+inline constexpr std::string_view kReplacedPlace = "Northvale Harbor";
+
+struct WallEntry {
+  std::string name, date, time, place;
+  std::array<std::string, kLineCount> lines;
+};
+
+using EntryBytes = std::array<uint8_t, kEntrySize>;
+
+// Each field a length byte and its capacity of bytes; a longer text is cut to the
+// capacity (even inside a two-byte character), the unused bytes are 0.
+EntryBytes EncodeEntry(const WallEntry& entry);
+// A length byte above its field's capacity is read as the capacity.
+WallEntry DecodeEntry(const EntryBytes& bytes);
+
+std::string DateText(door::Door& door);  // mm-dd-yy
+std::string TimeText(door::Door& door);  // hh:mm
+std::string UpperText(std::string_view text);
+// NameCase of the caller's first and last name, uncut; the record keeps 35 bytes of it.
+std::string CallerName(door::Door& door);
+
+// "pinbod.dat" while a path works on it; closed when the wall file object goes, however
+// the program ends.
+class WallFile {
+ public:
+  WallFile(pc::DosFiles& files, pc::DosFiles::Handle handle) : files_(&files), handle_(handle) {}
+  WallFile(WallFile&& other) noexcept;
+  WallFile& operator=(WallFile&& other) noexcept;
+  ~WallFile();
+
+  pc::DosFiles::Handle handle() const { return handle_; }
+  bool isOpen() const { return handle_ != kClosed; }
+  int Close();  // a DOS error number, 0 when closed well
+
+ private:
+  static constexpr pc::DosFiles::Handle kClosed = -1;
+  pc::DosFiles* files_;
+  pc::DosFiles::Handle handle_;
+};
+
+// For the readers, once FileExists has found the wall.
+WallFile OpenWallForReading(door::Door& door);
+// For the write path: the wall, created empty when it is missing.
+WallFile OpenWallForWriting(door::Door& door);
+// The next entry in file order; false at the end of the wall.
+bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry);
+// True when no further byte follows (a partial record still counts as one to read).
+bool AtWallEnd(door::Door& door, WallFile& wall);
+void CloseWall(door::Door& door, WallFile& wall);
+
+struct CallerLookup {
+  bool found = false;
+  int index = 0;    // counted from 0, when found
+  WallEntry entry;  // the caller's old entry, when found
+};
+
+// Scans the wall from its first entry for `callerName`, ignoring the case of a-z.
+CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName);
+
+// The entry the caller is about to write, stamped now: a new one, or the caller's own
+// old entry with the new date, time and place. The lines are left for the caller.
+WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup);
+
+// Saves `entry` (with its new lines) as the newest of the wall and closes the wall.
+// Under an exclusive lock on the wall the caller's entry is looked up again, so entries
+// other nodes saved since the first lookup are kept and the caller never appears twice.
+void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry);
+
+// "temp.dat" takes the place of "pinbod.dat"; when there is no "temp.dat", nothing
+// happens.
+void CommitTempFile(door::Door& door);
+
+}  // namespace wall
