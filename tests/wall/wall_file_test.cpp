@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "door/screen/video.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
 namespace {
@@ -42,12 +43,11 @@ WallEntry Writer(int n) {
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return testing_support::ScratchDirectory::Read(path);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  testing_support::ScratchDirectory::Write(path, bytes);
 }
 
 std::string Bytes(const EntryBytes& record) {
@@ -121,24 +121,10 @@ int InChild(const std::function<int()>& work) {
 // Each test in a fresh node directory of its own.
 class WallFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wall_file_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
-    t.clock.now = {1999, 12, 31, 23, 59, 30, 0};
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::permissions(directory_, fs::perms::owner_all);
-    fs::remove_all(directory_);
-  }
+  void SetUp() override { t.clock.now = {1999, 12, 31, 23, 59, 30, 0}; }
 
+  testing_support::ScratchDirectory directory;
   TestDoor t;
-
- private:
-  fs::path directory_, previous_;
 };
 
 TEST(WallEntry, EncodesToTheExactRecordBytes) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,30 +22,15 @@ using pc::DosFiles;
 // Each test works in a fresh directory of its own, as the door works in its node's.
 class DosFilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dos_files_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   static void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing_support::ScratchDirectory::Write(path, bytes);
   }
   static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return testing_support::ScratchDirectory::Read(path);
   }
 
+  testing_support::ScratchDirectory directory;
   DosFiles files;
-
- private:
-  fs::path directory_, previous_;
 };
 
 TEST_F(DosFilesTest, OpenFailuresGiveDosErrorNumbers) {
