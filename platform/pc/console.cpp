@@ -30,9 +30,7 @@ void Console::MoveCursor(int column, int row) {
 }
 
 void Console::Scroll() {
-  for (int y = top_; y < bottom_; ++y)
-    for (int x = left_; x <= right_; ++x)
-      video_.PutCell(y - 1, x - 1, video_.CharacterAt(y, x - 1), video_.AttributeAt(y, x - 1));
+  video_.ScrollUp(top_ - 1, bottom_ - 1, left_ - 1, right_ - 1);
   for (int x = left_; x <= right_; ++x) video_.PutCell(bottom_ - 1, x - 1, ' ', attribute_);
 }
 

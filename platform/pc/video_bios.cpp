@@ -1,5 +1,7 @@
 #include "platform/pc/video_bios.h"
 
+#include <cstring>
+
 namespace pc {
 
 VideoBios::VideoBios(VideoAdapter adapter) : adapter_(adapter) {
@@ -39,11 +41,11 @@ uint16_t VideoBios::EquipmentList() const {
   return mono ? 0x0030 : 0x0020;
 }
 
-void VideoBios::PutCell(int row, int column, uint8_t character, uint8_t attribute) {
-  int at = (row * kColumns + column) * 2;
-  if (screen_[at] == character && screen_[at + 1] == attribute) return;
-  screen_[at] = character;
-  screen_[at + 1] = attribute;
+void VideoBios::ScrollUp(int top, int bottom, int left, int right) {
+  size_t width = static_cast<size_t>(right - left + 1) * 2;
+  for (int row = top; row < bottom; ++row)
+    std::memmove(&screen_[(row * kColumns + left) * 2], &screen_[((row + 1) * kColumns + left) * 2],
+                 width);
   changed_ = true;
 }
 

@@ -26,7 +26,15 @@ class VideoBios {
   // Text screen memory: a character byte and an attribute byte per cell.
   std::array<uint8_t, kScreenBytes>& screen() { return screen_; }
   const std::array<uint8_t, kScreenBytes>& screen() const { return screen_; }
-  void PutCell(int row, int column, uint8_t character, uint8_t attribute);
+  void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
+    uint8_t* cell = &screen_[(row * kColumns + column) * 2];
+    if (cell[0] == character && cell[1] == attribute) return;
+    cell[0] = character;
+    cell[1] = attribute;
+    changed_ = true;
+  }
+  // Moves the cells of columns [left, right] of each row in (top, bottom] one row up.
+  void ScrollUp(int top, int bottom, int left, int right);
   uint8_t CharacterAt(int row, int column) const { return screen_[(row * kColumns + column) * 2]; }
   uint8_t AttributeAt(int row, int column) const {
     return screen_[(row * kColumns + column) * 2 + 1];

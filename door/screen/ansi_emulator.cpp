@@ -1,0 +1,346 @@
+// The local ANSI interpreter: a small state machine over the byte stream.
+// Outside a sequence bytes go to the console; ESC opens a sequence; a byte of the
+// final-character set closes it and picks its action from kFinalActions by the last
+// character of the sequence text. Everything is drawn through the local console only.
+#include "door/screen/ansi_emulator.h"
+
+#include <algorithm>
+#include <array>
+
+#include "door/door.h"
+
+namespace door {
+namespace {
+
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kShiftOut = 0x0E;
+constexpr uint8_t kEscape = 27;
+
+constexpr size_t kMaxSequence = 255;
+constexpr int kLastRow = 25;     // cursor down's bound (the session window ends at row 24)
+constexpr int kLastColumn = 80;  // cursor forward's bound
+constexpr int kTabStop = 8;
+// In a window at least 8 columns wide a tab writes at most 15 spaces; a narrower window
+// never reaches a tab stop, so one tab's spaces are bounded.
+constexpr int kMaxTabSpaces = kLastColumn + kTabStop;
+
+// From the ANSI colour index to the PC colour number.
+constexpr std::array<uint8_t, 8> kNormal{0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<uint8_t, 8> kBright{8, 12, 10, 14, 9, 13, 11, 15};
+
+pc::Console& Screen(Door& door) {
+  return door.pc.console();
+}
+
+// The two attribute setters: bits 0-3 foreground, 4-6 background, 7 blink.
+void SetForeground(Door& door, int colour, bool blinking) {
+  pc::Console& screen = Screen(door);
+  screen.SetTextAttribute(static_cast<uint8_t>((screen.textAttribute() & 0x70) | (colour & 0x0F) |
+                                               (blinking ? 0x80 : 0x00)));
+}
+
+void SetBackground(Door& door, int colour) {
+  pc::Console& screen = Screen(door);
+  screen.SetTextAttribute(
+      static_cast<uint8_t>((screen.textAttribute() & 0x8F) | ((colour & 0x07) << 4)));
+}
+
+// --- Reading the sequence text; positions count from 1, position 1 holds '['.
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+struct Number {
+  int value = 0;
+  int digits = 0;  // 0: no digit at the position
+};
+
+// The number at position p: one digit, or two when the next is a digit too.
+Number NumberAt(std::string_view text, size_t p) {
+  Number number;
+  for (size_t i = p - 1; i < text.size() && i < p + 1 && IsDigit(text[i]); ++i) {
+    number.value = number.value * 10 + (text[i] - '0');
+    ++number.digits;
+  }
+  return number;
+}
+
+int CountAt2(std::string_view text) {
+  Number n = NumberAt(text, 2);
+  return n.digits > 0 ? n.value : 1;
+}
+
+// --- Actions, chosen by the last character of the sequence text.
+
+void ClearLine(Door& door, std::string_view) {
+  Screen(door).ClearToEndOfLine();
+}
+
+void SavePosition(Door& door, std::string_view) {
+  door.ansi.savedColumn = static_cast<uint16_t>(Screen(door).CursorColumn());
+  door.ansi.savedRow = static_cast<uint16_t>(Screen(door).CursorRow());
+}
+
+// Before any save this is (0, 0), which the console ignores.
+void RestorePosition(Door& door, std::string_view) {
+  Screen(door).MoveCursor(door.ansi.savedColumn, door.ansi.savedRow);
+}
+
+// No clamping: a move past the bound is dropped whole.
+void CursorUp(Door& door, std::string_view text) {
+  pc::Console& screen = Screen(door);
+  int n = CountAt2(text);
+  if (screen.CursorRow() - n >= 1) screen.MoveCursor(screen.CursorColumn(), screen.CursorRow() - n);
+}
+
+void CursorDown(Door& door, std::string_view text) {
+  pc::Console& screen = Screen(door);
+  int n = CountAt2(text);
+  if (screen.CursorRow() + n <= kLastRow)
+    screen.MoveCursor(screen.CursorColumn(), screen.CursorRow() + n);
+}
+
+void CursorForward(Door& door, std::string_view text) {
+  pc::Console& screen = Screen(door);
+  int n = CountAt2(text);
+  if (screen.CursorColumn() + n <= kLastColumn)
+    screen.MoveCursor(screen.CursorColumn() + n, screen.CursorRow());
+}
+
+void CursorBack(Door& door, std::string_view text) {
+  pc::Console& screen = Screen(door);
+  int n = CountAt2(text);
+  if (screen.CursorColumn() - n >= 1)
+    screen.MoveCursor(screen.CursorColumn() - n, screen.CursorRow());
+}
+
+// The column is read one character after the row number (3, 4 or 5); the character in
+// between is skipped unread. A column position at or past the last character means 1.
+void CursorPosition(Door& door, std::string_view text) {
+  Number row = NumberAt(text, 2);
+  size_t columnAt = 3 + static_cast<size_t>(row.digits);
+  int column = 1;
+  if (columnAt < text.size()) {
+    Number n = NumberAt(text, columnAt);
+    if (n.digits > 0) column = n.value;
+  }
+  Screen(door).MoveCursor(column, row.digits > 0 ? row.value : 1);
+}
+
+// Graphic rendition, one parameter number.
+void ApplyRendition(Door& door, int number) {
+  AnsiEmulator& a = door.ansi;
+  if (number == 0) {
+    a.bold = false;
+    a.blink = false;
+    a.resetSeen = true;
+    a.attributeTouched = true;
+  } else if (number == 1) {
+    a.bold = true;
+  } else if (number == 2) {
+    Screen(door).ClearWindow();
+    a.attributeTouched = true;
+  } else if (number == 5) {
+    a.blink = true;
+    a.attributeTouched = true;
+  } else if (number >= 30 && number <= 37) {
+    a.attributeTouched = true;
+    a.foregroundSet = true;
+    a.currentForeground = static_cast<uint16_t>(number - 30);
+    SetForeground(door, a.bold ? kBright[number - 30] : kNormal[number - 30], a.blink);
+  } else if (number >= 40 && number <= 47) {
+    a.attributeTouched = true;
+    a.backgroundSet = true;
+    SetBackground(door, kNormal[number - 40]);
+  }
+}
+
+// The rules after the last number, in their order.
+void FinishRendition(Door& door) {
+  AnsiEmulator& a = door.ansi;
+  if (a.resetSeen) {
+    if (!a.foregroundSet && !a.backgroundSet) {
+      SetForeground(door, 7, false);
+      SetBackground(door, 0);
+      a.currentForeground = 7;
+    }
+    if (a.backgroundSet && !a.foregroundSet) {
+      SetForeground(door, 7, false);
+      a.currentForeground = 7;
+    }
+    const uint8_t bright = kBright[a.currentForeground & 7];  // after 1.1 and 1.2
+    const uint8_t normal = kNormal[a.currentForeground & 7];
+    if (a.bold && !a.foregroundSet) SetForeground(door, bright, false);
+    if (a.blink && !a.foregroundSet) SetForeground(door, normal, true);
+    if (a.blink && a.bold && !a.foregroundSet) SetForeground(door, bright, true);
+    if (a.foregroundSet && !a.backgroundSet) SetBackground(door, 0);
+  }
+  if (!a.attributeTouched) SetForeground(door, kBright[a.currentForeground & 7], false);
+  if (!a.foregroundSet) {
+    if (a.bold) {
+      SetForeground(door, kBright[a.currentForeground & 7], a.blink);
+    } else if (a.blink) {
+      SetForeground(door, kNormal[a.currentForeground & 7], true);
+    }
+  }
+  a.attributeTouched = a.foregroundSet = a.backgroundSet = a.resetSeen = false;
+}
+
+// m and J: every non-digit is skipped, digit runs are cut into numbers of two digits.
+void GraphicRendition(Door& door, std::string_view text) {
+  std::string_view parameters = text.size() >= 2 ? text.substr(1, text.size() - 2) : "";
+  for (size_t i = 0; i < parameters.size();) {
+    if (!IsDigit(parameters[i])) {
+      ++i;
+      continue;
+    }
+    int number = parameters[i++] - '0';
+    if (i < parameters.size() && IsDigit(parameters[i]))
+      number = number * 10 + (parameters[i++] - '0');
+    ApplyRendition(door, number);
+  }
+  FinishRendition(door);
+}
+
+// 0x0E: the sequence text itself, shown as text, and a line end.
+void ShowSequence(Door& door, std::string_view text) {
+  Screen(door).Write(text);
+  Screen(door).NewLine();
+}
+
+using Action = void (*)(Door&, std::string_view);
+
+// The final-character set is exactly the characters that have an action.
+constexpr std::array<Action, 256> MakeFinalActions() {
+  std::array<Action, 256> actions{};
+  actions['K'] = actions['k'] = ClearLine;
+  actions['s'] = SavePosition;
+  actions['u'] = RestorePosition;
+  actions['A'] = CursorUp;
+  actions['B'] = CursorDown;
+  actions['C'] = CursorForward;
+  actions['D'] = CursorBack;
+  actions['H'] = actions['f'] = CursorPosition;
+  actions['m'] = actions['J'] = GraphicRendition;
+  actions[kShiftOut] = ShowSequence;
+  return actions;
+}
+
+constexpr std::array<Action, 256> kFinalActions = MakeFinalActions();
+
+bool IsFinal(uint8_t c) {
+  return kFinalActions[c] != nullptr;
+}
+
+// The bytes that the common steps handle alone, for the fast loop of EmulateAnsiText:
+// outside a sequence, all but form feed, tab and ESC are written; inside one (after its
+// '['), all but those, CR and the finals are stored.
+constexpr std::array<bool, 256> MakePlainBytes(bool inSequence) {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c) {
+    plain[c] = c != kFormFeed && c != kTab && c != kEscape &&
+               !(inSequence && (c == kCarriageReturn || kFinalActions[c] != nullptr));
+  }
+  return plain;
+}
+
+constexpr std::array<bool, 256> kPlainText = MakePlainBytes(false);
+constexpr std::array<bool, 256> kPlainSequence = MakePlainBytes(true);
+
+// --- The byte-level steps.
+
+// One space, then spaces up to the next column that is a multiple of 8.
+void WriteTab(pc::Console& screen) {
+  int spaces = 0;
+  do {
+    screen.WriteChar(' ');
+  } while (screen.CursorColumn() % kTabStop != 0 && ++spaces < kMaxTabSpaces);
+}
+
+// ESC followed by anything but '[': the ESC glyph is shown and the character lost.
+void AbandonAfterEscape(Door& door) {
+  AnsiEmulator& a = door.ansi;
+  a.bold = false;
+  a.blink = false;
+  a.inSequence = false;
+  a.sequence.clear();
+  Screen(door).WriteChar(kEscape);
+}
+
+void ContinueSequence(Door& door, uint8_t c) {
+  AnsiEmulator& a = door.ansi;
+  if (a.escapeJustSeen && c != '[') return AbandonAfterEscape(door);
+  a.escapeJustSeen = false;
+  if (a.sequence.size() < kMaxSequence) a.sequence.push_back(static_cast<char>(c));
+  if (c == kCarriageReturn) {
+    a.inSequence = false;
+    a.sequence.clear();
+  } else if (IsFinal(c)) {
+    a.inSequence = false;
+    // Chosen by the last stored character: after an overflow that is not c.
+    if (Action action = kFinalActions[static_cast<uint8_t>(a.sequence.back())]) {
+      action(door, a.sequence);
+    }
+    a.sequence.clear();
+  }
+}
+
+}  // namespace
+
+void ResetAnsiEmulation(Door& door) {
+  AnsiEmulator& a = door.ansi;
+  a.inSequence = false;
+  a.sequence.clear();
+  a.bold = false;
+  a.blink = false;
+}
+
+void EmulateAnsiChar(Door& door, uint8_t c) {
+  AnsiEmulator& a = door.ansi;
+  switch (c) {
+    case kFormFeed:  // the sequence state is not touched
+      Screen(door).ClearWindow();
+      return;
+    case kTab:
+      WriteTab(Screen(door));
+      return;
+    case kEscape:  // the sequence text is kept: an ESC inside a sequence goes on with it
+      a.inSequence = true;
+      a.escapeJustSeen = true;
+      return;
+    default:
+      break;
+  }
+  if (a.inSequence) {
+    ContinueSequence(door, c);
+  } else {
+    Screen(door).WriteChar(c);
+  }
+}
+
+// The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
+// plain text is written, a run of plain sequence bytes is stored in one piece; any other
+// byte takes the full step.
+void EmulateAnsiText(Door& door, std::string_view text) {
+  AnsiEmulator& a = door.ansi;
+  pc::Console& screen = Screen(door);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end) {
+    if (!a.inSequence) {
+      while (at != end && kPlainText[static_cast<uint8_t>(*at)])
+        screen.WriteChar(static_cast<uint8_t>(*at++));
+    } else if (!a.escapeJustSeen) {
+      const char* run = at;
+      while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;
+      size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
+      a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
+    }
+    if (at != end) EmulateAnsiChar(door, static_cast<uint8_t>(*at++));
+  }
+}
+
+}  // namespace door
