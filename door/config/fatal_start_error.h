@@ -1,0 +1,14 @@
+// The one form of a start-up error: bells, the message, a pause, and the program ends.
+#pragma once
+
+#include <string_view>
+
+namespace door {
+
+struct Door;
+
+// On the local screen only: two bells, "ERROR: " and the message, two bells; then two
+// seconds' pause and the program ends with exit code 0.
+[[noreturn]] void FatalStartError(Door& door, std::string_view message);
+
+}  // namespace door
