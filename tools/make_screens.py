@@ -129,11 +129,12 @@ class Canvas:
             self.fill(row1 + 1, col1 + 1, row2 - 1, col2 - 1, " ", fill)
 
     def shadow(self, row1, col1, row2, col2):
-        """Slim dark shadow to the right of and below a box."""
+        """Dark shadow to the right of (two columns, so that the border and the
+        shadow can never pair up as a Chinese character) and below a box."""
         dark = hi(BLACK)
         for r in range(row1 + 1, row2 + 1):
-            self.put(r, col2 + 1, "█", dark)
-        self.put(row2 + 1, col1 + 1, "▀" * (col2 - col1 + 1), dark)
+            self.put(r, col2 + 1, "██", dark)
+        self.put(row2 + 1, col1 + 2, "▀" * (col2 - col1 + 1), dark)
 
 
 def text_width(text):
@@ -233,6 +234,31 @@ def check_runs(canvas, name):
             run = b""
 
 
+def is_line_drawing_run(run):
+    """The sysop's view draws a run of bytes B0h-DFh as code page 437 lines when
+    it cannot be Chinese (odd length) or holds three equal bytes in a row."""
+    if not all(0xB0 <= x <= 0xDF for x in run):
+        return False
+    return len(run) % 2 == 1 or any(
+        a == b == c for a, b, c in zip(run, run[1:], run[2:]))
+
+
+def check_box_runs(canvas, name):
+    """Every run of box bytes must be drawn as lines by the sysop's view."""
+    for r in range(1, ROWS + 1):
+        run = b""
+        for c in range(1, COLS + 2):
+            cell = canvas.cells[r][c] if c <= COLS else None
+            if cell is not None and cell[2] not in "wxa" and cell[0][0] >= 0xA1:
+                run += cell[0]
+                continue
+            if run:
+                assert is_line_drawing_run(run), \
+                    "%s: row %d: box bytes %s would pair up as Chinese" % (
+                        name, r, run.hex())
+            run = b""
+
+
 def check_bytes(data, name):
     assert b"\x1a" not in data, name + ": SUB byte"
     assert data.count(b"\n") <= MAX_LF, name + ": too many LF"
@@ -244,6 +270,7 @@ def write(canvas, path):
     name = os.path.basename(path)
     check_canvas(canvas, name)
     check_runs(canvas, name)
+    check_box_runs(canvas, name)
     data = to_ansi(canvas)
     check_bytes(data, name)
     with open(path, "wb") as f:
@@ -273,10 +300,10 @@ def title_panel(cv, top, left, right, title, subtitle):
     cv.shadow(top, left, bottom, right)
     # shaded wings, longest beside the two text lines
     for row, pattern, attr in ((top + 1, "░▒▓", A(BLUE)),
-                               (top + 2, "░░▒▒▓▓█", hi(BLUE)),
-                               (top + 3, "░░▒▒▓▓█", hi(BLUE)),
+                               (top + 2, "░▒▓▓█", hi(BLUE)),
+                               (top + 3, "░▒▓▓█", hi(BLUE)),
                                (top + 4, "░▒▓", A(BLUE))):
-        wings(cv, row, left - 2, right + 3, attr, pattern)
+        wings(cv, row, left - 2, right + 4, attr, pattern)
 
 
 def key_cap(cv, row, col, key, colour):
@@ -337,7 +364,7 @@ def make_background():
     for r, pat, attr in ((2, "░▒▓", A(BLUE)),
                          (3, "░░░▒▒▒▓▓▓███", hi(BLUE)),
                          (4, "░▒▓", A(BLUE))):
-        wings(cv, r, left - 2, right + 3, attr, pat)
+        wings(cv, r, left - 2, right + 4, attr, pat)
 
     # a ribbon of hints, rows 8-12
     cv.put(8, 3, "▄" * 76, A(BLUE))
@@ -352,11 +379,9 @@ def make_background():
     # the entry frame: border rows 13 and 21, columns 3 and 78,
     # blue inside on rows 14-20, columns 4-77
     cv.box(13, 3, 21, 78, hi(CYAN, BLUE), fill=A(WHITE, BLUE))
-    cv.put(13, 6, "╡", hi(CYAN, BLUE))
-    cv.put(13, 7, " 留言 ", hi(WHITE, BLUE))
-    cv.put(13, 13, "╞", hi(CYAN, BLUE))
-    for r in range(14, 22):
-        cv.put(r, 79, "█", hi(BLACK))
+    cv.put(13, 7, "╡", hi(CYAN, BLUE))
+    cv.put(13, 8, " 留言 ", hi(WHITE, BLUE))
+    cv.put(13, 14, "╞", hi(CYAN, BLUE))
     cv.put(22, 4, "▀" * 76, hi(BLACK))
     assert all(cv.cells[r][c][0] == b" " and cv.cells[r][c][1].bg == BLUE
                for r in range(14, 21) for c in range(4, 78))

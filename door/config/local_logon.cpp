@@ -1,0 +1,103 @@
+#include "door/config/local_logon.h"
+
+#include <string>
+
+#include "door/config/parse_number.h"
+#include "door/door.h"
+#include "door/screen/video.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t kAnswerLength = 255;
+constexpr int16_t kLocalMinutes = 120;
+constexpr uint8_t kAnsiColourLevel = 3;
+constexpr uint16_t kSysopSecurity = 255;
+
+// Code page 437 single-line box characters.
+constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9',
+               kHorizontal = '\xC4', kVertical = '\xB3';
+constexpr size_t kBoxInside = 31;
+
+void TakeNodeNumber(Door& door) {
+  const auto& parameters = door.pc.parameters();
+  if (parameters.empty()) return;
+  int32_t node = ParseNumber(parameters.front());
+  if (node > 0) door.session.nodeNumber = static_cast<uint8_t>(node);
+}
+
+void WriteLogonBox(pc::Console& console) {
+  console.NewLine();
+  console.Write(kTopLeft + std::string(kBoxInside, kHorizontal) + kTopRight);
+  console.NewLine();
+  console.Write(kVertical + std::string(10, ' ') + "Local Logon" + std::string(10, ' ') +
+                kVertical);
+  console.NewLine();
+  console.Write(kBottomLeft + std::string(kBoxInside, kHorizontal) + kBottomRight);
+  console.NewLine();
+  console.NewLine();
+}
+
+std::string AskLine(pc::Console& console) {
+  console.Write(">");
+  return console.ReadLine(kAnswerLength);
+}
+
+// Blanks are dropped; the first blank switches from the first name to the last.
+void SplitName(DoorSession& session, const std::string& answer) {
+  std::string first, last;
+  bool inLastName = false;
+  for (char c : answer) {
+    if (c == ' ')
+      inLastName = true;
+    else
+      (inLastName ? last : first) += c;
+  }
+  session.userFirstName = UpperCaseText(first);
+  session.userLastName = UpperCaseText(last);
+}
+
+}  // namespace
+
+void LocalLogon(Door& door) {
+  DoorSession& session = door.session;
+  pc::Console& console = door.pc.console();
+
+  TakeNodeNumber(door);
+  session.localOnly = true;
+
+  WriteLogonBox(console);
+  console.Write("Please enter your name below (or leave blank for " + session.sysopFirstName + " " +
+                session.sysopLastName + "):");
+  console.NewLine();
+  std::string answer = AskLine(console);
+  if (answer.empty()) {
+    session.userFirstName = UpperCaseText(session.sysopFirstName);
+    session.userLastName = UpperCaseText(session.sysopLastName);
+  } else {
+    SplitName(session, answer);
+  }
+
+  // Asked once only: an empty answer leaves the last name empty.
+  if (session.userLastName.empty()) {
+    console.Write("Please enter your last name:");
+    console.NewLine();
+    session.userLastName = UpperCaseText(AskLine(console));
+  }
+
+  session.graphicsLevel = kAnsiColourLevel;
+  session.minutesAllowed = kLocalMinutes;
+  session.securityLevel = kSysopSecurity;
+}
+
+void MaintenanceLogon(Door& door) {
+  DoorSession& session = door.session;
+  session.localOnly = true;
+  session.userFirstName = "SYSTEM";
+  session.userLastName = "MAINTENANCE";
+  session.minutesAllowed = kLocalMinutes;
+  session.graphicsLevel = kAnsiColourLevel;
+}
+
+}  // namespace door

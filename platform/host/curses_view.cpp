@@ -1,0 +1,338 @@
+#include "platform/host/curses_view.h"
+
+#define NCURSES_NOMACROS  // keeps curses' short names from clashing with the library's
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cwchar>
+#include <iterator>
+#include <vector>
+
+#include "platform/host/charset.h"
+
+namespace host {
+
+namespace {
+
+// Which cells of a row belong to a run of GB2312-range bytes that draws lines.
+std::array<bool, 80> LineDrawingCells(const uint8_t* cells) {
+  std::array<bool, 80> lineDrawing{};
+  for (int start = 0; start < 80;) {
+    if (!IsGb2312Byte(cells[start * 2])) {
+      ++start;
+      continue;
+    }
+    int end = start;
+    std::vector<uint8_t> run;
+    for (; end < 80 && IsGb2312Byte(cells[end * 2]); ++end) run.push_back(cells[end * 2]);
+    if (IsLineDrawingRun(run)) std::fill(&lineDrawing[start], &lineDrawing[0] + end, true);
+    start = end;
+  }
+  return lineDrawing;
+}
+
+// PC colours 0-7 as curses numbers them: the PC has blue and red the other way round.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kEscapeDelayMs = 25;
+
+// What gives the sysop's terminal back when the program dies of a fatal signal or calls
+// exit() with the view still open. Filled while the view opens, read by the handlers.
+struct TerminalRescue {
+  volatile std::sig_atomic_t active = 0;
+  int fd = -1;
+  bool haveModes = false;
+  termios modes{};  // the terminal's modes before curses changed them
+  char reset[256];  // the terminal's own strings for plain text, normal cursor, main screen
+  size_t resetLength = 0;
+};
+
+TerminalRescue rescue;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previousActions[std::size(kFatalSignals)];
+
+extern "C" void RestoreTerminalAndDie(int signal) {
+  if (rescue.active != 0) {
+    if (rescue.haveModes) tcsetattr(rescue.fd, TCSANOW, &rescue.modes);
+    ssize_t ignored = write(rescue.fd, rescue.reset, rescue.resetLength);
+    (void)ignored;
+  }
+  // Installed with SA_RESETHAND and SA_NODEFER: this ends the process the default way.
+  raise(signal);
+}
+
+extern "C" void RestoreTerminalAtExit() {
+  if (rescue.active == 0) return;
+  rescue.active = 0;
+  endwin();
+}
+
+extern "C" int AppendToReset(int byte) {
+  if (rescue.resetLength < sizeof rescue.reset) rescue.reset[rescue.resetLength++] = byte;
+  return byte;
+}
+
+void AppendCapability(const char* name) {
+  char* text = tigetstr(name);
+  if (text != nullptr && text != reinterpret_cast<char*>(-1)) tputs(text, 1, AppendToReset);
+}
+
+void ArmRescue(int fd) {
+  rescue.fd = fd;
+  rescue.haveModes = tcgetattr(fd, &rescue.modes) == 0;
+  rescue.resetLength = 0;
+}
+
+// Called once curses knows the terminal, for its reset strings.
+void ActivateRescue() {
+  for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(capability);
+  static bool exitHookInstalled = false;
+  if (!exitHookInstalled) exitHookInstalled = std::atexit(RestoreTerminalAtExit) == 0;
+  struct sigaction action {};
+  action.sa_handler = RestoreTerminalAndDie;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &action, &previousActions[i]);
+  }
+  rescue.active = 1;
+}
+
+void DeactivateRescue() {
+  rescue.active = 0;
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &previousActions[i], nullptr);
+  }
+}
+
+// Curses key codes of the PC's extended keys and the scan codes the PC reports for them.
+struct ExtendedKey {
+  int code;
+  uint8_t scan;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {KEY_F(1), 59},   {KEY_F(2), 60},   {KEY_F(3), 61}, {KEY_F(4), 62},  {KEY_F(5), 63},
+    {KEY_F(6), 64},   {KEY_F(7), 65},   {KEY_F(8), 66}, {KEY_F(9), 67},  {KEY_F(10), 68},
+    {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_UP, 72},   {KEY_DOWN, 80},  {KEY_LEFT, 75},
+    {KEY_RIGHT, 77},  {KEY_HOME, 71},   {KEY_END, 79},  {KEY_PPAGE, 73}, {KEY_NPAGE, 81},
+    {KEY_IC, 82},     {KEY_DC, 83},
+};
+
+// A curses key code as the PC keyboard reports that key; nothing for keys it lacks.
+std::optional<KeyStroke> SpecialKeyStroke(wint_t code) {
+  if (code == KEY_ENTER) return KeyStroke{13, 0};
+  if (code == KEY_BACKSPACE) return KeyStroke{8, 0};
+  for (const ExtendedKey& key : kExtendedKeys) {
+    if (static_cast<wint_t>(key.code) == code) return KeyStroke{0, key.scan};
+  }
+  return std::nullopt;
+}
+
+KeyStroke AsciiKeyStroke(wint_t character) {
+  if (character == 0x7F) return KeyStroke{8, 0};  // terminals send DEL for Backspace
+  if (character == 0) return KeyStroke{0, 3};     // Ctrl-@, as the PC reports Ctrl-2
+  return KeyStroke{static_cast<uint8_t>(character), 0};
+}
+
+}  // namespace
+
+std::unique_ptr<CursesTerminalView> CursesTerminalView::Open(int inputFd, int outputFd) {
+  if (rescue.active != 0) return nullptr;
+  // Only the character type: curses then speaks UTF-8 and wide characters whatever
+  // locale the program was started in, and nothing else about the process changes.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  ArmRescue(outputFd);
+  // Curses gets its own handles, so closing them leaves the caller's descriptors open.
+  FILE* input = fdopen(dup(inputFd), "r");
+  FILE* output = fdopen(dup(outputFd), "w");
+  SCREEN* terminal = input && output ? newterm(nullptr, output, input) : nullptr;
+  if (terminal == nullptr) {
+    if (input) fclose(input);
+    if (output) fclose(output);
+    return nullptr;
+  }
+  return std::unique_ptr<CursesTerminalView>(
+      new CursesTerminalView(inputFd, input, output, terminal));
+}
+
+CursesTerminalView::CursesTerminalView(int inputFd, FILE* input, FILE* output, screen* terminal)
+    : inputFd_(inputFd), input_(input), output_(output), terminal_(terminal) {
+  // cbreak, not raw: Ctrl-C still ends the program in order and Ctrl-Z suspends it.
+  cbreak();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(kEscapeDelayMs);
+  SetUpColours();
+  ActivateRescue();
+}
+
+CursesTerminalView::~CursesTerminalView() {
+  endwin();
+  DeactivateRescue();
+  delscreen(terminal_);
+  fclose(output_);
+  fclose(input_);
+}
+
+void CursesTerminalView::SetUpColours() {
+  if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) return;
+  colours_ = COLORS >= 16 && COLOR_PAIRS > 8 * 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+  short foregrounds = colours_ == ColourDepth::Sixteen ? 16 : 8;
+  fewPairs_ = COLOR_PAIRS <= 8 * foregrounds;
+  for (short background = 0; background < 8; ++background) {
+    for (short foreground = 0; foreground < foregrounds; ++foreground) {
+      short pair = PairFor(foreground, background);
+      if (pair != 0) init_pair(pair, foreground, background);
+    }
+  }
+}
+
+short CursesTerminalView::PairFor(short foreground, short background) const {
+  short foregrounds = colours_ == ColourDepth::Sixteen ? 16 : 8;
+  short index = background * foregrounds + foreground;
+  if (!fewPairs_) return index + 1;
+  // Pair 0 cannot be set: it is the terminal's own colours, which stand in for grey on
+  // black, and black on black takes the pair that leaves free.
+  if (index == COLOR_WHITE) return 0;
+  if (index == 0) return COLOR_WHITE;
+  return index;
+}
+
+void CursesTerminalView::PutGlyph(int row, int column, char32_t glyph, uint8_t attribute) {
+  int foreground = attribute & 0x0F;
+  int background = attribute >> 4 & 0x07;
+  bool bright = (foreground & 0x08) != 0;
+  attr_t attributes = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  short pair = 0;
+  switch (colours_) {
+    case ColourDepth::None:
+      if (bright) attributes |= A_BOLD;
+      if (background != 0) attributes |= A_REVERSE;
+      break;
+    case ColourDepth::Eight:
+      if (bright) attributes |= A_BOLD;
+      pair = PairFor(kCursesColour[foreground & 7], kCursesColour[background]);
+      break;
+    case ColourDepth::Sixteen:
+      pair = PairFor(kCursesColour[foreground & 7] + (bright ? 8 : 0), kCursesColour[background]);
+      break;
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+  cchar_t cell;
+  setcchar(&cell, text, attributes, pair, nullptr);
+  mvwadd_wch(stdscr, row, column, &cell);
+}
+
+// A GB2312 pair in two adjacent cells is one Chinese character over both columns (a narrow
+// one such as a Greek letter gets a blank beside it); every other byte is its cp437 glyph,
+// and so is every byte of a run that draws lines.
+void CursesTerminalView::DrawRow(int row) {
+  if (row >= LINES) return;
+  const uint8_t* cells = &shown_[row * kRowBytes];
+  std::array<bool, kColumns> lineDrawing = LineDrawingCells(cells);
+  int width = std::min(kColumns, COLS);
+  for (int column = 0; column < width;) {
+    uint8_t byte = cells[column * 2];
+    uint8_t attribute = cells[column * 2 + 1];
+    std::optional<char32_t> chinese;
+    if (column + 1 < kColumns && !lineDrawing[column])
+      chinese = Gb2312PairToUnicode(byte, cells[column * 2 + 2]);
+    int glyphWidth = chinese ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
+    if (glyphWidth == 2) {
+      // Cut by the edge of a small terminal: a blank rather than half a character.
+      PutGlyph(row, column, column + 1 < width ? *chinese : U' ', attribute);
+      column += 2;
+    } else if (glyphWidth == 1) {
+      PutGlyph(row, column, *chinese, attribute);
+      if (column + 1 < width) PutGlyph(row, column + 1, U' ', cells[column * 2 + 3]);
+      column += 2;
+    } else {
+      PutGlyph(row, column, Cp437ToUnicode(byte), attribute);
+      column += 1;
+    }
+  }
+}
+
+void CursesTerminalView::PlaceCursor() {
+  bool inside = cursor_.row >= 0 && cursor_.row < std::min(kRows, LINES) && cursor_.column >= 0 &&
+                cursor_.column < std::min(kColumns, COLS);
+  int shown = cursor_.visible && inside ? 1 : 0;
+  if (shown != cursorShown_) {
+    curs_set(shown);
+    cursorShown_ = shown;
+  }
+  if (shown) wmove(stdscr, cursor_.row, cursor_.column);
+}
+
+void CursesTerminalView::Draw(const ScreenImage& screen) {
+  bool rowChanged[kRows] = {};
+  bool anyChanged = !drawnOnce_;
+  int rows = std::min<int>(kRows, screen.cells.size() / kRowBytes);
+  for (int row = 0; row < rows; ++row) {
+    auto source = screen.cells.subspan(row * kRowBytes, kRowBytes);
+    uint8_t* shown = &shown_[row * kRowBytes];
+    if (drawnOnce_ && std::equal(source.begin(), source.end(), shown)) continue;
+    std::copy(source.begin(), source.end(), shown);
+    rowChanged[row] = anyChanged = true;
+  }
+  Cursor cursor{screen.cursorRow, screen.cursorColumn, screen.cursorVisible};
+  if (!anyChanged && cursor == cursor_) return;
+  cursor_ = cursor;
+  for (int row = 0; row < kRows; ++row) {
+    if (rowChanged[row] || !drawnOnce_) DrawRow(row);
+  }
+  drawnOnce_ = true;
+  PlaceCursor();
+  wrefresh(stdscr);
+}
+
+void CursesTerminalView::RedrawAll() {
+  if (!drawnOnce_) return;
+  wclear(stdscr);
+  for (int row = 0; row < kRows; ++row) DrawRow(row);
+  PlaceCursor();
+  wrefresh(stdscr);
+}
+
+std::optional<KeyStroke> CursesTerminalView::ReadKey() {
+  while (pendingBytes_.empty()) {
+    wint_t key = 0;
+    int kind = wget_wch(stdscr, &key);
+    if (kind == ERR) return std::nullopt;
+    if (kind == KEY_CODE_YES) {
+      if (key == KEY_RESIZE) RedrawAll();
+      if (auto stroke = SpecialKeyStroke(key)) return stroke;
+      continue;
+    }
+    if (key < 0x80) return AsciiKeyStroke(key);
+    for (char byte : Utf8ToGb2312(EncodeUtf8(key))) pendingBytes_.push_back(byte);
+  }
+  uint8_t byte = pendingBytes_.front();
+  pendingBytes_.pop_front();
+  return KeyStroke{byte, 0};
+}
+
+void CursesTerminalView::Beep() {
+  beep();
+}
+
+std::unique_ptr<TerminalView> OpenSysopView(const Settings& settings) {
+  if (settings.console == ConsoleSetting::None) return nullptr;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  return CursesTerminalView::Open(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// How the virtual PC is wired to the host, read from the environment.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// PINBOD_CONSOLE: where the sysop's view of the PC screen goes.
+enum class ConsoleSetting {
+  Auto,  // "auto" (the default): drawn on the terminal when there is one
+  None,  // "none": no view; the screen lives in memory only
+};
+
+// A variable whose value was not understood; its default was used instead, and the
+// program may warn about it.
+struct UnrecognisedSetting {
+  std::string name;
+  std::string value;
+};
+
+struct Settings {
+  ConsoleSetting console = ConsoleSetting::Auto;
+  std::vector<UnrecognisedSetting> unrecognised;
+};
+
+// Looks an environment variable up, as getenv does: null when it is not set.
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// Values are matched without regard to case; an empty value counts as not set.
+Settings ReadSettings(const EnvironmentLookup& lookup);
+// From the process environment.
+Settings ReadSettings();
+
+}  // namespace host

@@ -1,0 +1,155 @@
+#include "door/config/local_logon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_door.h"
+
+namespace {
+
+using testing_support::TestDoor;
+
+const std::string kBlankRow(80, ' ');
+
+// As session start-up leaves the console: the door window of rows 1 to 24, cleared.
+void PrepareConsole(TestDoor& t) {
+  t.console().SetWindow(1, 1, 80, 24);
+  t.console().ClearWindow();
+}
+
+TEST(LocalLogonTest, DrawsTheBoxAndPromptAndAnEmptyAnswerMeansTheSysop) {
+  TestDoor t;
+  t.ConnectCaller();
+  t.door.session.sysopFirstName = "Orvan";
+  t.door.session.sysopLastName = "Telmik";
+  t.door.session.graphicsLevel = 1;
+  t.door.session.minutesAllowed = 0;
+  t.door.session.securityLevel = 10;
+  PrepareConsole(t);
+  t.TypeLocal("\r");
+
+  door::LocalLogon(t.door);
+
+  EXPECT_EQ(t.ScreenText(1), kBlankRow);
+  // Single-line box characters of code page 437: ┌─┐ │ │ └─┘.
+  EXPECT_EQ(t.ScreenText(2, 1, 33), "\xDA" + std::string(31, '\xC4') + "\xBF");
+  EXPECT_EQ(t.ScreenText(3, 1, 33), "\xB3          Local Logon          \xB3");
+  EXPECT_EQ(t.ScreenText(4, 1, 33), "\xC0" + std::string(31, '\xC4') + "\xD9");
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(t.ScreenText(row, 34, 80), std::string(47, ' '));
+  EXPECT_EQ(t.ScreenText(5), kBlankRow);
+  // The sysop names as the control file wrote them.
+  EXPECT_EQ(t.ScreenText(6, 1, 64),
+            "Please enter your name below (or leave blank for Orvan Telmik): ");
+  EXPECT_EQ(t.ScreenText(7, 1, 2), "> ");
+  EXPECT_EQ(t.ScreenText(8), kBlankRow);  // no second prompt
+  EXPECT_EQ(t.console().CursorRow(), 8);
+
+  const door::DoorSession& session = t.door.session;
+  EXPECT_EQ(session.userFirstName, "ORVAN");
+  EXPECT_EQ(session.userLastName, "TELMIK");
+  EXPECT_TRUE(session.localOnly);
+  EXPECT_EQ(session.graphicsLevel, 3);
+  EXPECT_EQ(session.minutesAllowed, 120);
+  EXPECT_EQ(session.securityLevel, 255);
+  EXPECT_EQ(session.baudRate, 0u);
+  EXPECT_EQ(t.TakeSent(), "");  // the log-on is the sysop's alone
+}
+
+TEST(LocalLogonTest, SplitsTheAnswerAndAsksOnceForAMissingLastName) {
+  struct Case {
+    std::string answer;
+    bool asksLastName;
+    std::string lastNameAnswer;
+    std::string first, last;
+  };
+  const Case cases[] = {
+      {"bob smith", false, "", "BOB", "SMITH"},
+      {"ann marie lee", false, "", "ANN", "MARIELEE"},
+      {"bob  smith", false, "", "BOB", "SMITH"},
+      // The first blank already switches to the last name.
+      {"   bob", false, "", "", "BOB"},
+      {"bob", true, "van dyke", "BOB", "VAN DYKE"},
+      {"bob", true, "", "BOB", ""},
+      {"bob ", true, "  lee ", "BOB", "  LEE "},
+      {"   ", true, "x", "", "X"},
+      // Only a-z change case; other bytes stay as typed.
+      {"jo-ann o'neil", false, "", "JO-ANN", "O'NEIL"},
+      {"\xC0\xEEwu chen", false, "", "\xC0\xEEWU", "CHEN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("answer '" + c.answer + "'");
+    TestDoor t;
+    PrepareConsole(t);
+    // Only the keys the log-on should read: a question too many waits and fails.
+    t.TypeLocal(c.answer + "\r");
+    if (c.asksLastName) t.TypeLocal(c.lastNameAnswer + "\r");
+
+    door::LocalLogon(t.door);
+
+    EXPECT_EQ(t.door.session.userFirstName, c.first);
+    EXPECT_EQ(t.door.session.userLastName, c.last);
+    EXPECT_FALSE(t.console().KeyPressed());
+    EXPECT_EQ(t.ScreenText(7, 1, 1 + c.answer.size()), ">" + c.answer);
+    if (c.asksLastName) {
+      EXPECT_EQ(t.ScreenText(8, 1, 29), "Please enter your last name: ");
+      EXPECT_EQ(t.ScreenText(9, 1, 1 + c.lastNameAnswer.size()), ">" + c.lastNameAnswer);
+    } else {
+      EXPECT_EQ(t.ScreenText(8), kBlankRow);
+    }
+  }
+}
+
+TEST(LocalLogonTest, NodeNumberComesFromAPositiveFirstParameter) {
+  struct Case {
+    std::vector<std::string> parameters;
+    uint8_t node;
+  };
+  // The node already set (as by /N4) stays unless the first parameter is a positive number.
+  const Case cases[] = {
+      {{}, 4},     {{"3"}, 3},  {{"3", "/N9"}, 3}, {{"/N4", "3"}, 4}, {{"/L"}, 4},  {{"0"}, 4},
+      {{"-2"}, 4}, {{"3 "}, 4}, {{"$A"}, 10},      {{" 12"}, 12},     {{"259"}, 3},  // the low 8
+                                                                                     // bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters.empty() ? "no parameters" : "first '" + c.parameters[0] + "'");
+    TestDoor t;
+    t.door.session.nodeNumber = 4;
+    t.machine.SetParameters(c.parameters);
+    t.TypeLocal("\r");
+
+    door::LocalLogon(t.door);
+
+    EXPECT_EQ(t.door.session.nodeNumber, c.node);
+  }
+}
+
+TEST(MaintenanceLogonTest, MakesTheMaintenanceCallerWithoutOutputOrInput) {
+  TestDoor t;
+  t.ConnectCaller();
+  t.door.session.graphicsLevel = 1;
+  t.door.session.securityLevel = 17;
+  t.door.session.nodeNumber = 2;
+  t.machine.SetParameters({"3"});
+  PrepareConsole(t);
+  t.TypeLocal("x");
+
+  door::MaintenanceLogon(t.door);
+
+  const door::DoorSession& session = t.door.session;
+  EXPECT_TRUE(session.localOnly);
+  EXPECT_EQ(session.userFirstName, "SYSTEM");
+  EXPECT_EQ(session.userLastName, "MAINTENANCE");
+  EXPECT_EQ(session.minutesAllowed, 120);
+  EXPECT_EQ(session.graphicsLevel, 3);
+  EXPECT_EQ(session.securityLevel, 17);
+  EXPECT_EQ(session.nodeNumber, 2);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.ScreenText(row), kBlankRow) << "row " << row;
+  EXPECT_EQ(t.console().CursorColumn(), 1);
+  EXPECT_EQ(t.console().CursorRow(), 1);
+  EXPECT_EQ(t.console().ReadKey(), 'x');  // the typed key is still waiting
+  EXPECT_EQ(t.TakeSent(), "");
+}
+
+}  // namespace
