@@ -1,0 +1,292 @@
+#include "door/config/control_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch_directory.h"
+#include "tests/support/test_door.h"
+
+namespace {
+
+using door::DoorSession;
+using testing_support::ScratchDirectory;
+
+constexpr int kWentOn = -1;  // the reader returned instead of ending the program
+
+class ControlFileTest : public ::testing::Test {
+ protected:
+  // Reads `contents` as pinbod.ctl under the given switches; returns the exit status, or
+  // kWentOn when the program was not ended.
+  int Read(const std::string& contents, std::vector<std::string> parameters = {}) {
+    ScratchDirectory::Write("pinbod.ctl", contents);
+    return ReadExisting(std::move(parameters));
+  }
+  int ReadExisting(std::vector<std::string> parameters = {}) {
+    t.machine.SetParameters(std::move(parameters));
+    bool returned = false;
+    int status = t.machine.RunProgram([&] {
+      door::ReadControlFile(t.door, "pinbod.ctl");
+      returned = true;
+    });
+    return returned ? kWentOn : status;
+  }
+  const DoorSession& session() { return t.door.session; }
+  std::string Row(int row) {
+    std::string text = t.ScreenText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  ScratchDirectory dir;
+  testing_support::TestDoor t;
+};
+
+TEST_F(ControlFileTest, EveryBbsTypeWordGivesItsCodeWhateverTheCase) {
+  const std::pair<const char*, int> cases[] = {
+      {"BBSTYPE LOCAL", 1},    {"BBSTYPE QUICK", 3},     {"BBSTYPE PCB12", 4},
+      {"BBSTYPE WWIV", 5},     {"BBSTYPE PCB15", 6},     {"BBSTYPE RBBS", 7},
+      {"BBSTYPE PHOENIX", 8},  {"BBSTYPE DORINFO1", 9},  {"BBSTYPE PCB14", 10},
+      {"BBSTYPE DOORSYS", 11}, {"BBSTYPE SPITFIRE", 12}, {"BBSTYPE 2AM", 13},
+      {"BBSTYPE TRIBBS", 14},  {"bbstype doorsys", 11},  {"  BbsType   Wwiv  extra", 5},
+  };
+  for (auto [line, code] : cases) {
+    ASSERT_EQ(Read(std::string(line) + "\r\n"), kWentOn) << line;
+    EXPECT_EQ(session().bbsType, code) << line;
+  }
+}
+
+TEST_F(ControlFileTest, TextValuesKeepInnerBlanksAndCaseButNotOuterBlanks) {
+  ASSERT_EQ(Read("   bbsname    The  Night Owl   \r\n"
+                 "SYSOPFIRST Ada\r\n"
+                 "sysoplast  van der Berg \r\n"
+                 "PAUSECODE <more>\r\n"),
+            kWentOn);
+  EXPECT_EQ(session().bbsName, "The  Night Owl");
+  EXPECT_EQ(session().sysopFirstName, "Ada");
+  EXPECT_EQ(session().sysopLastName, "van der Berg");
+  EXPECT_EQ(session().pauseCode, "<more>");
+
+  // There are no trailing comments, and the value is cut to 80 bytes.
+  ASSERT_EQ(Read("BBSNAME Home ; main board\r\nSYSOPFIRST " + std::string(100, 'x') + "\r\n"),
+            kWentOn);
+  EXPECT_EQ(session().bbsName, "Home ; main board");
+  EXPECT_EQ(session().sysopFirstName, std::string(80, 'x'));
+
+  // A keyword alone gives an empty text.
+  ASSERT_EQ(Read("BBSNAME   \r\n"), kWentOn);
+  EXPECT_EQ(session().bbsName, "");
+}
+
+TEST_F(ControlFileTest, SemicolonFirstOrSecondMakesAComment) {
+  ASSERT_EQ(Read(";BBSTYPE WWIV\r\n"
+                 "X;BBSTYPE WWIV\r\n"
+                 "  ;BBSTYPE WWIV\r\n"  // no comment, but ";BBSTYPE" is no keyword
+                 "\r\n"
+                 "    \r\n"
+                 "BBSTYPE\tWWIV\r\n"  // a tab is part of the word
+                 ";STATUS nonsense\r\n"),
+            kWentOn);
+  EXPECT_EQ(session().bbsType, door::kLocal);
+}
+
+TEST_F(ControlFileTest, NumbersKeepTheirLowBitsAndUnreadableOnesAreZero) {
+  struct Case {
+    const char* line;
+    uint32_t (*field)(const DoorSession&);
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"PORT2 2E8 5", [](const DoorSession& s) -> uint32_t { return s.portBase[1]; }, 0x2E8},
+      {"PORT2 2E8 5", [](const DoorSession& s) -> uint32_t { return s.portIrq[1]; }, 5},
+      {"PORT2 0x2E8 5", [](const DoorSession& s) -> uint32_t { return s.portBase[1]; }, 0},
+      {"port4 2e0 10", [](const DoorSession& s) -> uint32_t { return s.portBase[3]; }, 0x2E0},
+      {"PORT1 3F8", [](const DoorSession& s) -> uint32_t { return s.portIrq[0]; }, 0},
+      {"PORT5 100 7", [](const DoorSession& s) -> uint32_t { return s.portBase[0]; }, 0x3F8},
+      {"MAXTIME 45 ", [](const DoorSession& s) -> uint32_t { return s.maxTime; }, 45},
+      {"MAXTIME", [](const DoorSession& s) -> uint32_t { return s.maxTime; }, 0},
+      {"MAXTIME 45min", [](const DoorSession& s) -> uint32_t { return s.maxTime; }, 0},
+      {"COMPORT 257", [](const DoorSession& s) -> uint32_t { return s.comPort; }, 1},
+      {"COMPORT $2", [](const DoorSession& s) -> uint32_t { return s.comPort; }, 2},
+      {"LOCKBAUD 115200", [](const DoorSession& s) -> uint32_t { return s.lockedBaud; }, 115200},
+      {"STATFORE 14", [](const DoorSession& s) -> uint32_t { return s.statusFore; }, 14},
+      {"STATBACK 4", [](const DoorSession& s) -> uint32_t { return s.statusBack; }, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Read(std::string(c.line) + "\r\n"), kWentOn) << c.line;
+    EXPECT_EQ(c.field(session()), c.expected) << c.line;
+  }
+}
+
+TEST_F(ControlFileTest, FlagKeywordsAreWholeWordsAndNeverCleared) {
+  ASSERT_EQ(Read("MONO\r\nCOLOR1\r\nFOSSIL\r\nDIGI\r\nSTATUS off\r\nCOLORS\r\n"), kWentOn);
+  EXPECT_FALSE(session().localColour);  // "COLOR1" and "COLORS" are not "COLOR"
+  EXPECT_TRUE(session().colour1Flag);
+  EXPECT_TRUE(session().useFossil);
+  EXPECT_TRUE(session().useDigi);
+  EXPECT_FALSE(session().extendedFossil);
+  EXPECT_FALSE(session().statusLineOn);
+
+  ASSERT_EQ(Read("MONO\r\nCOLOR\r\nXFOSSIL\r\nSTATUS OFF\r\nSTATUS On\r\n"), kWentOn);
+  EXPECT_TRUE(session().localColour);
+  EXPECT_TRUE(session().useFossil);
+  EXPECT_TRUE(session().extendedFossil);
+  EXPECT_TRUE(session().statusLineOn);
+}
+
+TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
+  DoorSession& s = t.door.session;
+  s.bbsType = 9;
+  s.bbsName = "old";
+  s.maxTime = 5;
+  s.comPort = 3;
+  s.nodeNumber = 7;
+  s.dropPath = "X\\";
+  s.useFossil = s.useDigi = s.colour1Flag = s.localScreenOff = s.networkIdle = true;
+  s.localColour = s.statusLineOn = false;
+  s.ripForced = 4;
+  s.lockedBaud = 9600;
+  ASSERT_EQ(Read("; nothing set\r\n"), kWentOn);
+  const DoorSession defaults;
+  EXPECT_EQ(s.bbsType, door::kLocal);
+  EXPECT_EQ(s.bbsName, defaults.bbsName);
+  EXPECT_EQ(s.sysopFirstName, "ORVAN");
+  EXPECT_EQ(s.sysopLastName, "TELMIK");
+  EXPECT_EQ(s.pauseCode, "@PAUSE@");
+  EXPECT_EQ(s.maxTime, 999);
+  EXPECT_EQ(s.comPort, 0);
+  EXPECT_EQ(s.nodeNumber, 1);
+  EXPECT_EQ(s.dropPath, "");
+  EXPECT_EQ(s.lockedBaud, 0u);
+  EXPECT_EQ(s.ripForced, 0);
+  EXPECT_FALSE(s.useFossil || s.useDigi || s.colour1Flag || s.localScreenOff || s.networkIdle);
+  EXPECT_TRUE(s.localColour && s.statusLineOn);
+}
+
+TEST_F(ControlFileTest, TheFileOverridesComPortAndBaudSwitches) {
+  ASSERT_EQ(Read("COMPORT 1\r\n", {"/c2", "/n3", "/pC:\\BBS"}), kWentOn);
+  EXPECT_EQ(session().comPort, 1);
+  EXPECT_EQ(session().nodeNumber, 3);
+  EXPECT_EQ(session().dropPath, "C:\\BBS\\");
+
+  ASSERT_EQ(Read("LOCKBAUD 19200\r\n", {"/B38400", "/C4"}), kWentOn);
+  EXPECT_EQ(session().lockedBaud, 19200u);
+  EXPECT_EQ(session().comPort, 4);  // no COMPORT line: the switch stays
+}
+
+TEST_F(ControlFileTest, TheLastStartSwitchOverridesTheFilesBbsType) {
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{}, door::kDoorSys},         {{"/L", "/F"}, door::kMaintenanceLogon},
+      {{"/F", "/L"}, door::kLocal}, {{"/h"}, door::kMaintenanceLogon},
+      {{"/l"}, door::kLocal},
+  };
+  for (const auto& [parameters, code] : cases) {
+    ASSERT_EQ(Read("BBSTYPE DOORSYS\r\n", parameters), kWentOn);
+    EXPECT_EQ(session().bbsType, code) << ::testing::PrintToString(parameters);
+  }
+}
+
+TEST_F(ControlFileTest, SwitchesAreCaseBlindAndStrangeParametersIgnored) {
+  ASSERT_EQ(Read("", {"/r", "/V", "/w", "/", "-r", "3", "/x99", "/n2", "/N5", "/pnode\\"}),
+            kWentOn);
+  EXPECT_EQ(session().ripForced, 4);
+  EXPECT_TRUE(session().localScreenOff);
+  EXPECT_TRUE(session().networkIdle);
+  EXPECT_EQ(session().nodeNumber, 5);       // the last value given
+  EXPECT_EQ(session().dropPath, "NODE\\");  // upper case, no second backslash
+
+  // "-r" alone sets nothing; "/P" with no path stays the current directory.
+  ASSERT_EQ(Read("", {"-r", "/P"}), kWentOn);
+  EXPECT_EQ(session().ripForced, 0);
+  EXPECT_EQ(session().dropPath, "");
+}
+
+TEST_F(ControlFileTest, ParseCommandLineReturnsSuffixAndStartMode) {
+  t.machine.SetParameters({"/m7x", "/L"});
+  door::CommandLine commandLine = door::ParseCommandLine(t.door);
+  EXPECT_EQ(commandLine.controlSuffix, "7X");
+  EXPECT_EQ(commandLine.startMode, door::StartMode::LocalLogon);
+
+  t.machine.SetParameters({"/M"});
+  commandLine = door::ParseCommandLine(t.door);
+  EXPECT_EQ(commandLine.controlSuffix, "");
+  EXPECT_EQ(commandLine.startMode, door::StartMode::None);
+}
+
+TEST(SuffixedFileNameTest, SuffixGoesBetweenBaseNameAndExtension) {
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"pinbod.ctl", "", "pinbod.ctl"},
+      {"pinbod.ctl", "2", "pinbod2.ctl"},
+      {"C:\\DOORS\\PINBOD.CTL", "7", "C:\\DOORS\\PINBOD7.CTL"},
+      {"A:x.ctl", "12", "A:x12.ctl"},
+      {"node.d/pinbod", "3", "node.d/pinbod3"},  // a dot in the directory is no extension
+      {"longbasename.control", "7", "longbase7.con"},
+      {"a.b.ctl", "1", "a.b1.ctl"},                         // the extension begins at the last dot
+      {std::string(90, 'd') + "/p.ctl", "1", "dddddddd1"},  // cut to 79 first
+  };
+  for (const auto& [name, suffix, expected] : cases)
+    EXPECT_EQ(door::SuffixedFileName(name, suffix), expected) << name << " + " << suffix;
+}
+
+TEST_F(ControlFileTest, SuffixedNameThenFallbackThenMissingMessage) {
+  ScratchDirectory::Write("pinbod.ctl", "BBSTYPE WWIV\r\n");
+  ScratchDirectory::Write("pinbod7.ctl", "BBSTYPE RBBS\r\n");
+  ASSERT_EQ(ReadExisting({"/M7"}), kWentOn);
+  EXPECT_EQ(session().bbsType, door::kRbbs);
+
+  // Without pinbod7.ctl the unsuffixed name is not tried: ravkit.ctl is.
+  std::filesystem::remove("pinbod7.ctl");
+  ScratchDirectory::Write("ravkit.ctl", "BBSTYPE PHOENIX\r\n");
+  ASSERT_EQ(ReadExisting({"/M7"}), kWentOn);
+  EXPECT_EQ(session().bbsType, door::kPhoenix);
+
+  std::filesystem::remove("ravkit.ctl");
+  EXPECT_EQ(ReadExisting({"/M7"}), 0);
+  // The bells act and draw nothing.
+  EXPECT_EQ(Row(1), "ERROR: Configuration file, pinbod7.ctl, is missing!");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(t.TakeSent(), "");
+}
+
+TEST_F(ControlFileTest, BadBbsTypeOrStatusEndsTheProgram) {
+  for (const char* line : {"BBSTYPE", "BBSTYPE OPUS", "STATUS", "STATUS YES"}) {
+    t.console().ClearWindow();
+    EXPECT_EQ(Read("MAXTIME 5\r\n" + std::string(line) + "\r\n"), 0) << line;
+    EXPECT_EQ(Row(1), "ERROR: Invalid parameter") << line;
+    EXPECT_EQ(Row(2), "") << line;
+  }
+}
+
+TEST_F(ControlFileTest, LinesEndAtLfOrCrLfAndTheFileAtSub) {
+  ASSERT_EQ(Read("MAXTIME 45\nSTATFORE 3\r\nSTATBACK 2\r\n\x1a"
+                 "BBSTYPE WWIV\r\n"),
+            kWentOn);
+  EXPECT_EQ(session().maxTime, 45);
+  EXPECT_EQ(session().statusFore, 3);
+  EXPECT_EQ(session().statusBack, 2);
+  EXPECT_EQ(session().bbsType, door::kLocal);
+
+  // The last line needs no line end.
+  ASSERT_EQ(Read("STATFORE 3\r\nMAXTIME 12"), kWentOn);
+  EXPECT_EQ(session().maxTime, 12);
+}
+
+TEST_F(ControlFileTest, OnlyTheFirst255BytesOfALineCount) {
+  // "456" straddles the limit; a CR right after 255 bytes still ends the line cleanly;
+  // a long line's tail is skipped, not read as a line of its own.
+  const std::string padding(246, ' ');
+  ASSERT_EQ(Read("MAXTIME" + padding + "456\r\n"), kWentOn);
+  EXPECT_EQ(session().maxTime, 45);
+  ASSERT_EQ(Read("STATFORE" + padding.substr(1) + "12\r\nSTATBACK 6\r\n"), kWentOn);
+  EXPECT_EQ(session().statusFore, 12);
+  EXPECT_EQ(session().statusBack, 6);
+
+  std::string longLine = "BBSNAME x" + std::string(255, ' ') + "BBSTYPE WWIV";
+  ASSERT_EQ(Read(longLine + "\r\n" + "MAXTIME 30\r\n"), kWentOn);
+  EXPECT_EQ(session().bbsName, "x");
+  EXPECT_EQ(session().bbsType, door::kLocal);
+  EXPECT_EQ(session().maxTime, 30);
+
+  // Lines longer than the read block are skipped across block ends.
+  ASSERT_EQ(Read(std::string(2000, 'z') + "\nCOMPORT 2\n"), kWentOn);
+  EXPECT_EQ(session().comPort, 2);
+}
+
+}  // namespace
