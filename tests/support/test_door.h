@@ -13,6 +13,14 @@ inline constexpr door::Program kTestProgram{"Kelmora_Works BBS test title Ko Var
                                             door::SysopKeyTable::Standard};
 
 struct TestDoor {
+  // A caller who has just come on, with an hour to spend.
+  TestDoor() {
+    door.session.minutesAllowed = 60;
+    door.session.startHour = static_cast<uint16_t>(clock.now.hour);
+    door.session.startMinute = static_cast<uint16_t>(clock.now.minute);
+    door.session.startSecond = static_cast<uint16_t>(clock.now.second);
+  }
+
   ManualClock clock;
   pc::Machine machine{clock, nullptr};
   door::Door door{machine, kTestProgram};
@@ -35,6 +43,12 @@ struct TestDoor {
     for (int column = from; column <= to; ++column)
       text += static_cast<char>(machine.video().CharacterAt(row - 1, column - 1));
     return text;
+  }
+  // True when `text` stands on some row of the local screen.
+  bool ScreenShows(const std::string& text) {
+    for (int row = 1; row <= pc::VideoBios::kRows; ++row)
+      if (ScreenText(row).find(text) != std::string::npos) return true;
+    return false;
   }
   uint8_t AttributeAt(int column, int row) {
     return machine.video().AttributeAt(row - 1, column - 1);

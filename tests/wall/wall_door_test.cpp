@@ -68,6 +68,7 @@ class WallDoorTest : public ::testing::Test {
 };
 
 struct ReadFirstCase {
+  const char* name;
   std::vector<std::string> parameters;
   std::string answer;
   bool asked, menuShown;
@@ -87,11 +88,12 @@ TEST_P(ReadFirstQuestionTest, OnlyAFirstParameterOfExactlyMinusRAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadFirstQuestionTest,
-                         ::testing::Values(ReadFirstCase{{"-r"}, "\r", true, true},
-                                           ReadFirstCase{{"-r"}, "y", true, true},
-                                           ReadFirstCase{{"-r"}, "n", true, false},
-                                           ReadFirstCase{{"-R"}, "", false, true},
-                                           ReadFirstCase{{"/N2", "-r"}, "", false, true}));
+                         ::testing::Values(ReadFirstCase{"Enter", {"-r"}, "\r", true, true},
+                                           ReadFirstCase{"Yes", {"-r"}, "y", true, true},
+                                           ReadFirstCase{"No", {"-r"}, "n", true, false},
+                                           ReadFirstCase{"UpperCase", {"-R"}, "", false, true},
+                                           ReadFirstCase{"Second", {"/N2", "-r"}, "", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WallDoorTest, MenuKeysIgnoreCaseAndUnknownKeysShowTheMenuAgain) {
   AnswerMenus("x?Q");

@@ -103,12 +103,6 @@ int SaveAs(TestDoor& t, const std::string& first, const std::string& last,
   });
 }
 
-bool ScreenShows(TestDoor& t, const std::string& text) {
-  for (int row = 1; row <= 25; ++row)
-    if (t.ScreenText(row).find(text) != std::string::npos) return true;
-  return false;
-}
-
 // Runs `work` in a child process and returns its exit status (-1 when it did not exit).
 int InChild(const std::function<int()>& work) {
   pid_t child = fork();
@@ -353,7 +347,7 @@ TEST_F(WallFileTest, AnIncompleteLastRecordEndsTheProgramWithOneHundred) {
   }),
             100);
   EXPECT_EQ(entriesRead, 2);
-  EXPECT_TRUE(ScreenShows(t, "pinbod.dat: incomplete record at the end (error 100)"));
+  EXPECT_TRUE(t.ScreenShows("pinbod.dat: incomplete record at the end (error 100)"));
 
   // A save over it fails the same way, in the lookup or in the copy, and changes nothing.
   for (const char* lastName : {"NEWCOMER", "00"}) {
@@ -417,7 +411,7 @@ TEST_F(WallFileTest, AFailedSaveLeavesTheWallAsItWas) {
       c.limit();
       TestDoor door;
       int exitStatus = SaveAs(door, "WRITER", "NEWCOMER", "words");
-      return ScreenShows(door, c.line) ? exitStatus : 200;
+      return door.ScreenShows(c.line) ? exitStatus : 200;
     });
     chmod(".", 0700);
     EXPECT_EQ(status, c.status);
