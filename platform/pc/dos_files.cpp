@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace pc {
 
@@ -28,6 +30,63 @@ bool ParentDirectoryExists(const std::string& path) {
 int PathError(const std::string& path, int error) {
   if (error == ENOENT && !ParentDirectoryExists(path)) return DosFiles::kPathNotFound;
   return DosErrorFromErrno(error);
+}
+
+bool NameExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+// The one entry of `directory` whose name differs from `name` at most in letter case;
+// `name` itself when there is none, or more than one.
+std::string MatchIgnoringCase(const std::string& directory, const std::string& name) {
+  std::error_code error;  // an unreadable directory has no entries to match
+  std::string match;
+  int matches = 0;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string entryName = entry->path().filename().string();
+    if (!SameIgnoringCase(entryName, name)) continue;
+    match = entryName;
+    ++matches;
+  }
+  return matches == 1 ? match : name;
+}
+
+// A DOS path on a Linux disk: BBS packages and the sysop write names in any letter case
+// and with backslashes. A path that names something exactly is taken as it is.
+std::string ResolveDosPath(const std::string& path) {
+  if (NameExists(path)) return path;
+  std::string slashed = path;
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  std::string resolved;
+  size_t start = 0;
+  if (slashed.starts_with('/')) {
+    resolved = "/";
+    start = 1;
+  }
+  for (;;) {
+    size_t end = std::min(slashed.find('/', start), slashed.size());
+    std::string component = slashed.substr(start, end - start);
+    if (!component.empty() && !NameExists(resolved + component))
+      component = MatchIgnoringCase(resolved.empty() ? "." : resolved, component);
+    resolved += component;
+    if (end == slashed.size()) return resolved;
+    resolved += '/';
+    start = end + 1;
+  }
 }
 
 int OpenDescriptor(const std::string& path, int flags) {
@@ -80,7 +139,7 @@ int DosFiles::Open(const std::string& path, int flags, Handle& handle) {
 }
 
 int DosFiles::OpenRead(const std::string& path, Handle& handle) {
-  return Open(path, O_RDONLY, handle);
+  return Open(ResolveDosPath(path), O_RDONLY, handle);
 }
 
 int DosFiles::OpenReadWrite(const std::string& path, Handle& handle) {
@@ -163,7 +222,7 @@ int DosFiles::Delete(const std::string& path) {
 
 bool DosFiles::Exists(const std::string& path) {
   // O_NONBLOCK: asking about a FIFO must not wait for its writer.
-  int descriptor = OpenDescriptor(path, O_RDONLY | O_NONBLOCK);
+  int descriptor = OpenDescriptor(ResolveDosPath(path), O_RDONLY | O_NONBLOCK);
   if (descriptor < 0) return false;
   struct stat status {};
   bool isFile = ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);

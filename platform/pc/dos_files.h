@@ -28,6 +28,9 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
   ~DosFiles();  // closes what the program left open
 
+  // Opens an existing file for reading, found by its DOS name: backslashes separate
+  // directories, and a path component that is not there exactly is matched regardless
+  // of letter case when exactly one entry of its directory matches.
   int OpenRead(const std::string& path, Handle& handle);
   int OpenReadWrite(const std::string& path, Handle& handle);
   // Opens the file for reading and writing, creating it empty when it is missing; a file
@@ -48,8 +51,8 @@ class DosFiles {
   int Rewind(Handle handle);
 
   int Delete(const std::string& path);
-  // True when the file can be opened for reading (a directory cannot); it is closed
-  // again at once.
+  // True when the file can be opened for reading (a directory cannot), found by its DOS
+  // name as OpenRead finds it; it is closed again at once.
   bool Exists(const std::string& path);
 
   // Exclusive advisory lock on the open file, waiting for other holders.

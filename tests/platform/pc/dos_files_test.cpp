@@ -207,4 +207,53 @@ TEST_F(DosFilesTest, HandlesLeftOpenAreClosedWithTheFiles) {
   EXPECT_EQ(fcntl(handle, F_GETFD), -1);
 }
 
+// BBS packages on Linux write door.sys, DOOR.SYS or Door.Sys, and DOS paths use backslashes.
+TEST_F(DosFilesTest, FindsFilesToReadByTheirDosName) {
+  fs::create_directories("Node1/Drop");
+  WriteFile("Node1/Drop/Door.Sys", "door");
+  WriteFile("odd\\name", "exact");
+  struct Case {
+    std::string path;
+    const char* contents;
+  };
+  const Case cases[] = {
+      {"Node1/Drop/Door.Sys", "door"},
+      {"NODE1\\DROP\\DOOR.SYS", "door"},
+      {"node1/drop/door.sys", "door"},
+      {(directory.path() / "NODE1").string() + "\\drop\\DOOR.SYS", "door"},
+      {"odd\\name", "exact"},  // a name that holds a backslash is taken as it is
+  };
+  for (const Case& c : cases) {
+    DosFiles::Handle handle = -1;
+    ASSERT_EQ(files.OpenRead(c.path, handle), 0) << c.path;
+    char buffer[8] = {};
+    size_t got = 0;
+    EXPECT_EQ(files.Read(handle, buffer, sizeof buffer, got), 0);
+    EXPECT_EQ(std::string(buffer, got), c.contents) << c.path;
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_TRUE(files.Exists(c.path)) << c.path;
+  }
+
+  DosFiles::Handle handle = -1;
+  EXPECT_EQ(files.OpenRead("C:\\NODE1\\DROP\\DOOR.SYS", handle), DosFiles::kPathNotFound);
+  EXPECT_EQ(files.OpenRead("NODE1\\DROP\\DORINFO1.DEF", handle), DosFiles::kFileNotFound);
+  EXPECT_EQ(files.OpenRead("NODE2\\DOOR.SYS", handle), DosFiles::kPathNotFound);
+  EXPECT_FALSE(files.Exists("NODE1\\DROP"));  // a directory, found but not a file
+}
+
+TEST_F(DosFilesTest, AnExactNameWinsAndSeveralCaseMatchesFindNothing) {
+  WriteFile("door.sys", "lower");
+  WriteFile("DOOR.SYS", "upper");
+  DosFiles::Handle handle = -1;
+  char buffer[5];
+  for (const char* name : {"door.sys", "DOOR.SYS"}) {
+    ASSERT_EQ(files.OpenRead(name, handle), 0);
+    ASSERT_EQ(files.ReadExactly(handle, buffer, 5), 0);
+    EXPECT_EQ(std::string(buffer, 5), name[0] == 'd' ? "lower" : "upper");
+    EXPECT_EQ(files.Close(handle), 0);
+  }
+  EXPECT_EQ(files.OpenRead("Door.Sys", handle), DosFiles::kFileNotFound);
+  EXPECT_FALSE(files.Exists("Door.Sys"));
+}
+
 }  // namespace

@@ -1,0 +1,51 @@
+// CHAIN.TXT of WWIV: twenty-three lines, the BBS and sysop names among them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/config/drop_file_reader.h"
+#include "door/config/drop_files.h"
+#include "door/config/parse_number.h"
+#include "door/door.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kLineCount = 23;
+constexpr size_t kTextLimit = 80;  // as the control file keeps these texts
+
+// Seconds left, as '3540.00' or, from several packages, in whole seconds ('2712'): the
+// whole seconds are what comes before any decimal point.
+int16_t MinutesLeft(std::string_view line) {
+  std::string_view seconds = line.substr(0, line.find('.'));
+  return static_cast<int16_t>(static_cast<uint16_t>(ParseNumber(seconds)) / 60);
+}
+
+std::string Text(std::string_view text) {
+  return std::string(text.substr(0, kTextLimit));
+}
+
+}  // namespace
+
+void ReadChainTxt(Door& door) {
+  DoorSession& s = door.session;
+  ShowOpeningNotice(door, "Opening file \"Chain.txt\"");
+  DropFileLines lines =
+      ReadDropFileLines(door, "chain.txt", kLineCount, "Error in opening \"Chain.txt\"");
+  NameParts name = SplitName(lines.Line(2));
+  s.userFirstName = name.first;
+  s.userLastName = name.last;
+  s.securityLevel = static_cast<uint16_t>(lines.Number(11));
+  s.graphicsLevel = lines.Line(14) == "0" ? 1 : 3;
+  s.localOnly = lines.Line(15) == "0";
+  s.minutesAllowed = MinutesLeft(lines.Line(16));
+  s.baudRate = static_cast<uint32_t>(lines.Number(20));
+  s.comPort = static_cast<uint8_t>(lines.Number(21));
+  s.bbsName = Text(lines.Line(22));
+  NameParts sysop = SplitName(lines.Line(23));
+  s.sysopFirstName = Text(sysop.first);
+  s.sysopLastName = Text(sysop.last);
+}
+
+}  // namespace door

@@ -1,0 +1,47 @@
+// DOOR.SYS, the drop file many BBS packages write: the first twenty lines are used.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "door/config/drop_file_reader.h"
+#include "door/config/drop_files.h"
+#include "door/config/parse_number.h"
+#include "door/door.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kLineCount = 20;
+
+// 'COM1:' gives 1. Only one-digit ports are understood: 'COM10:' gives 0.
+uint8_t Port(std::string_view line) {
+  std::string port(line.substr(std::min<size_t>(3, line.size())));
+  if (port.size() >= 2) port.erase(1, 1);
+  return static_cast<uint8_t>(ParseNumber(port));
+}
+
+uint8_t GraphicsLevel(std::string_view mode) {
+  if (mode == "GR") return 3;
+  if (mode == "RIP") return 5;
+  return 1;
+}
+
+}  // namespace
+
+void ReadDoorSys(Door& door) {
+  DoorSession& s = door.session;
+  ShowOpeningNotice(door, "Opening \"DOOR.SYS\".");
+  DropFileLines lines = ReadDropFileLines(door, "DOOR.SYS", kLineCount, "Cannot load DOOR.SYS");
+  s.comPort = Port(lines.Line(1));
+  s.localOnly = s.comPort == 0;  // the line rate does not decide it
+  s.baudRate = static_cast<uint32_t>(lines.Number(5));
+  NameParts name = SplitName(lines.Line(10));
+  s.userFirstName = name.first;
+  s.userLastName = name.last;
+  s.securityLevel = static_cast<uint16_t>(lines.Number(15));
+  s.minutesAllowed = MinutesFrom(lines.Number(19));
+  s.graphicsLevel = GraphicsLevel(lines.Line(20));
+}
+
+}  // namespace door

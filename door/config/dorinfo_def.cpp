@@ -1,0 +1,55 @@
+// DORINFOn.DEF of QuickBBS, RBBS and others: twelve lines, n being the node.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/config/drop_file_reader.h"
+#include "door/config/drop_files.h"
+#include "door/config/parse_number.h"
+#include "door/door.h"
+#include "door/screen/video.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kLineCount = 12;
+constexpr size_t kPortDigitAt = 3;  // 'COM1'
+
+// '2400 BAUD,N,8,1' gives 2400. Some packages write the bare rate ('57600') or "LOCAL",
+// so without "BAUD" the whole line is the number.
+uint32_t LineRate(std::string_view line) {
+  std::string upper = UpperCaseText(line);
+  std::string_view rate = std::string_view(upper).substr(0, upper.find("BAUD"));
+  return static_cast<uint32_t>(ParseNumber(TrimBlanks(rate)));
+}
+
+int32_t NumberLine(const DropFileLines& lines, int number) {
+  return ParseNumber(TrimTrailingBlanks(lines.Line(number)));
+}
+
+}  // namespace
+
+void ReadDorinfo(Door& door) {
+  DoorSession& s = door.session;
+  // These packages always count the graphics value one level higher.
+  if (s.bbsType == kQuick || s.bbsType == kDorinfo1) s.colour1Flag = true;
+  std::string name = "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
+  DropFileLines lines = ReadDropFileLines(door, name, kLineCount, "Can't open " + name);
+  s.localOnly = false;
+  std::string_view port = lines.Line(4);
+  // A line too short to hold the digit names no port.
+  s.comPort = port.size() <= kPortDigitAt
+                  ? 0
+                  : static_cast<uint8_t>(ParseNumber(port.substr(kPortDigitAt, 1)));
+  if (s.comPort == 0) s.localOnly = true;
+  s.baudRate = LineRate(lines.Line(5));
+  if (s.baudRate == 0) s.localOnly = true;
+  s.userFirstName = lines.Line(7);
+  s.userLastName = lines.Line(8);
+  s.graphicsLevel = static_cast<uint8_t>(NumberLine(lines, 10) + 1 + (s.colour1Flag ? 1 : 0));
+  s.securityLevel = static_cast<uint16_t>(NumberLine(lines, 11));
+  s.minutesAllowed = MinutesFrom(NumberLine(lines, 12));
+}
+
+}  // namespace door

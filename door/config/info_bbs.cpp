@@ -1,0 +1,24 @@
+// INFO.BBS of Phoenix: nine lines.
+#include "door/config/drop_file_reader.h"
+#include "door/config/drop_files.h"
+#include "door/door.h"
+#include "door/screen/video.h"
+
+namespace door {
+
+void ReadInfoBbs(Door& door) {
+  DoorSession& s = door.session;
+  ShowOpeningNotice(door, "Opening file \"info.bbs\"");
+  DropFileLines lines = ReadDropFileLines(door, "info.bbs", 9, "Error in opening \"info.bbs\"");
+  NameParts name = SplitName(lines.Line(1), NameSeparators::BlankOrNul);
+  s.userFirstName = name.first;
+  s.userLastName = name.last;
+  s.baudRate = static_cast<uint32_t>(lines.Number(2));
+  s.comPort = static_cast<uint8_t>(lines.Number(3));
+  s.securityLevel = static_cast<uint16_t>(lines.Number(4));
+  s.localOnly = UpperCaseText(lines.Line(5)) == "TRUE";
+  s.minutesAllowed = MinutesFrom(lines.Number(7));
+  s.graphicsLevel = lines.Line(8) == "TRUE" ? 3 : 1;
+}
+
+}  // namespace door

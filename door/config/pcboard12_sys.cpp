@@ -1,0 +1,72 @@
+// PCBOARD.SYS of PCBoard 12.x: a 128-byte record with the time as MBF reals.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/config/drop_file_reader.h"
+#include "door/config/drop_files.h"
+#include "door/door.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t kRecordSize = 128;
+constexpr size_t kRateCodeAt = 10;
+constexpr size_t kFullNameAt = 14, kFullNameWidth = 25;
+constexpr size_t kGraphicsAt = 57;
+// The three times of the minutes formula (A - B + C) / 60.
+constexpr size_t kValueAAt = 72, kValueCAt = 76, kValueBAt = 80;
+constexpr double kMostMinutes = 255;
+
+uint32_t LineRate(std::string_view code) {
+  if (code == "12") return 1200;
+  if (code == "19") return 19200;
+  switch (code[0]) {
+    case '2':
+      return 2400;
+    case '4':
+      return 4800;
+    case '9':
+      return 9600;
+    default:
+      return 300;
+  }
+}
+
+double Mbf(std::string_view record, size_t at) {
+  std::array<uint8_t, 4> bytes{};
+  std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
+  return MbfToReal(bytes);
+}
+
+// Rounded to the nearest minute; the field holds 0 to 255, so a negative time is none.
+int16_t Minutes(std::string_view record) {
+  double seconds = Mbf(record, kValueAAt) - Mbf(record, kValueBAt) + Mbf(record, kValueCAt);
+  return static_cast<int16_t>(std::clamp(std::round(seconds / 60), 0.0, kMostMinutes));
+}
+
+}  // namespace
+
+void ReadPcboard12(Door& door) {
+  DoorSession& s = door.session;
+  s.securityLevel = 0;
+  s.localOnly = false;
+  std::string bytes =
+      ReadDropFileRecord(door, "PCBOARD.SYS", kRecordSize, "Can't read system file PCBOARD.SYS");
+  std::string_view record = bytes;
+  std::string_view rateCode = record.substr(kRateCodeAt, 2);
+  s.baudRate = LineRate(rateCode);
+  if (rateCode[0] == 'L') s.localOnly = true;
+  NameParts name =
+      SplitName(record.substr(kFullNameAt, kFullNameWidth), NameSeparators::BlankOrNul);
+  s.userFirstName = name.first;
+  s.userLastName = name.last;
+  s.graphicsLevel = record[kGraphicsAt] == '0' ? 1 : 3;
+  s.minutesAllowed = Minutes(record);
+}
+
+}  // namespace door

@@ -1,0 +1,25 @@
+// SFDOORS.DAT of Spitfire: eleven lines.
+#include "door/config/drop_file_reader.h"
+#include "door/config/drop_files.h"
+#include "door/door.h"
+#include "door/screen/video.h"
+
+namespace door {
+
+void ReadSfdoorsDat(Door& door) {
+  DoorSession& s = door.session;
+  ShowOpeningNotice(door, "Opening \"SFDOORS.DAT\".");
+  DropFileLines lines = ReadDropFileLines(door, "SFDOORS.DAT", 11, "Cannot load SFDOORS.DAT");
+  NameParts name = SplitName(lines.Line(2));
+  s.userFirstName = name.first;
+  s.userLastName = name.last;
+  s.baudRate = static_cast<uint32_t>(lines.Number(5));
+  // The port decides alone: a rate of 0 on a port is still a caller.
+  s.comPort = static_cast<uint8_t>(lines.Number(6));
+  s.localOnly = s.comPort == 0;
+  s.minutesAllowed = MinutesFrom(lines.Number(7));
+  s.graphicsLevel = UpperCaseText(lines.Line(10)) == "TRUE" ? 3 : 1;
+  s.securityLevel = static_cast<uint16_t>(lines.Number(11));
+}
+
+}  // namespace door

@@ -1,0 +1,70 @@
+// A node directory, a fresh door and ReadDropFile run inside the program, so that a
+// start-up error shows as an ended program with its lines on the local screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "door/config/drop_files.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/test_door.h"
+
+namespace testing_support {
+
+using DropLines = std::map<int, std::string>;
+
+// A text drop file of `count` CR LF lines: `lines` with `changes` over them, and every
+// other line n reading "90n", so that a reader taking a wrong line is seen.
+inline std::string DropText(int count, DropLines lines, const DropLines& changes = {}) {
+  for (const auto& [n, line] : changes) lines[n] = line;
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    auto found = lines.find(n);
+    text += (found != lines.end() ? found->second : std::to_string(900 + n)) + "\r\n";
+  }
+  return text;
+}
+
+// DOOR.SYS of a caller on COM1 at 38400: MARA QUILL, security 20, 45 minutes, ANSI colour.
+inline std::string DoorSysText(const DropLines& changes = {}) {
+  return DropText(
+      20, {{1, "COM1:"}, {5, "38400"}, {10, "mara quill"}, {15, "20"}, {19, "45"}, {20, "GR"}},
+      changes);
+}
+
+class DropFileTest : public testing::Test {
+ protected:
+  // Runs ReadDropFile for `type`; false when it ended the program (see exitStatus).
+  bool Read(uint8_t type) {
+    t.door.session.bbsType = type;
+    bool returned = false;
+    exitStatus = t.machine.RunProgram([&] {
+      door::ReadDropFile(t.door);
+      returned = true;
+    });
+    return returned;
+  }
+
+  // The local screen's rows with text, without their trailing blanks.
+  std::vector<std::string> ShownLines() {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= 25; ++row) {
+      std::string text = t.ScreenText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (!text.empty()) lines.push_back(text);
+    }
+    return lines;
+  }
+
+  door::DoorSession& session() { return t.door.session; }
+
+  ScratchDirectory directory;
+  TestDoor t;
+  int exitStatus = -1;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,237 @@
+#include "door/config/drop_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/door/config/drop_file_fixture.h"
+
+namespace {
+
+using door::NameParts;
+using door::NameSeparators;
+using testing_support::DoorSysText;
+using testing_support::DropFileTest;
+using testing_support::ScratchDirectory;
+using Lines = std::vector<std::string>;
+
+TEST(SplitNameTest, CutsAtTheFirstSeparatorAndDropsTheLaterOnes) {
+  struct Case {
+    std::string text;
+    NameSeparators separators;
+    std::string first, last;
+  };
+  const Case cases[] = {
+      {"JAN VAN DER BERG", NameSeparators::Blank, "JAN", "VANDERBERG"},
+      {"MARA QUILL", NameSeparators::Blank, "MARA", "QUILL"},
+      {"MADONNA", NameSeparators::Blank, "MADONNA", ""},
+      {"", NameSeparators::Blank, "", ""},
+      {" MARA", NameSeparators::Blank, "", "MARA"},
+      {"MARA  QUILL  ", NameSeparators::Blank, "MARA", "QUILL"},
+      {std::string("MARA\0QUILL", 10), NameSeparators::Blank, std::string("MARA\0QUILL", 10), ""},
+      {std::string("MARA\0QUILL\0\0", 12), NameSeparators::BlankOrNul, "MARA", "QUILL"},
+      {std::string("MARA Q\0UILL", 11), NameSeparators::BlankOrNul, "MARA", "QUILL"},
+      {"\xc0\xee \xcb\xc4", NameSeparators::Blank, "\xc0\xee", "\xcb\xc4"},  // 李 四
+  };
+  for (const Case& c : cases) {
+    NameParts name = door::SplitName(c.text, c.separators);
+    EXPECT_EQ(name.first, c.first) << c.text;
+    EXPECT_EQ(name.last, c.last) << c.text;
+  }
+}
+
+TEST(NodeCharacterTest, LettersForTenToThirtyFiveAndNumbersOtherwise) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "0"}, {1, "1"}, {9, "9"}, {10, "A"}, {12, "C"}, {35, "Z"}, {36, "36"}, {255, "255"},
+  };
+  for (auto [node, text] : cases) EXPECT_EQ(door::NodeCharacter(node), text) << node;
+}
+
+TEST(MbfToRealTest, DecodesAndTruncatesTowardsZero) {
+  struct Case {
+    std::array<uint8_t, 4> bytes;
+    double value;
+  };
+  const Case cases[] = {
+      {{0x00, 0x00, 0x00, 0x81}, 1},
+      {{0x00, 0x00, 0x80, 0x81}, -1},
+      {{0x00, 0x00, 0x40, 0x81}, 1},    // 1.5
+      {{0x00, 0x00, 0x00, 0x80}, 0},    // 0.5
+      {{0x00, 0x00, 0x2c, 0x84}, 10},   // 10.75
+      {{0x00, 0x00, 0xac, 0x84}, -10},  // -10.75
+      {{0x9a, 0x99, 0x6f, 0x86}, 59},   // 59.9
+      {{0x00, 0xc0, 0x28, 0x8c}, 2700},
+      {{0x00, 0xa0, 0x0c, 0x90}, 36000},
+      {{0x00, 0x00, 0x00, 0xa9}, 1099511627776.0},  // 2^40: no 32-bit overflow
+      {{0x12, 0x34, 0xd6, 0x00}, 0},                // exponent 0 is zero whatever the rest
+  };
+  for (const Case& c : cases) EXPECT_EQ(door::MbfToReal(c.bytes), c.value) << c.value;
+}
+
+TEST_F(DropFileTest, NormalisesNamesGraphicsAndMinutesAfterTheReader) {
+  struct Case {
+    std::string minutes;
+    uint16_t maxTime;
+    std::string graphics;
+    int16_t minutesAllowed;
+    bool ansiCapable;
+  };
+  const Case cases[] = {
+      {"120", 60, "GR", 60, true}, {"120", 999, "NG", 120, false},  {"60", 60, "RIP", 60, true},
+      {"-5", 60, "GR", -5, true},  {"40000", 999, "GR", 999, true},  // held at the 16-bit limit,
+                                                                     // then capped
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}, {20, c.graphics}}));
+    session().maxTime = c.maxTime;
+    ASSERT_TRUE(Read(door::kDoorSys));
+    EXPECT_EQ(session().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
+    EXPECT_EQ(session().ansiCapable, c.ansiCapable) << c.graphics;
+    EXPECT_EQ(session().userFirstName, "MARA");
+    EXPECT_EQ(session().userLastName, "QUILL");
+  }
+}
+
+TEST_F(DropFileTest, UpperCasesOnlyAToZAndLeavesTheCutToThirtyToTheSession) {
+  const std::string li = "\xc0\xee";  // 李 in GB2312
+  const std::string name = li + "ara " + std::string(40, 'q');
+  ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, name}}));
+  ASSERT_TRUE(Read(door::kDoorSys));
+  EXPECT_EQ(session().userFirstName, li + "ARA");
+  EXPECT_EQ(session().userLastName, std::string(40, 'Q'));
+}
+
+TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
+  session().baudRate = 9600;
+  session().comPort = 3;
+  session().userFirstName = "orvan";
+  session().minutesAllowed = 2000;
+  session().maxTime = 999;
+  session().graphicsLevel = 2;
+  ASSERT_TRUE(Read(2));
+  EXPECT_EQ(session().baudRate, 0u);
+  EXPECT_EQ(session().comPort, 3);
+  EXPECT_EQ(session().userFirstName, "ORVAN");
+  EXPECT_EQ(session().minutesAllowed, 999);
+  EXPECT_FALSE(session().ansiCapable);
+  EXPECT_TRUE(ShownLines().empty());
+}
+
+TEST_F(DropFileTest, TheTwoLogOnsReadNoFile) {
+  ASSERT_TRUE(Read(door::kMaintenanceLogon));
+  EXPECT_EQ(session().userFirstName, "SYSTEM");
+  EXPECT_EQ(session().userLastName, "MAINTENANCE");
+
+  session().sysopFirstName = "Orvan";
+  session().sysopLastName = "Telmik";
+  t.TypeLocal("\r");  // an empty answer: the sysop
+  ASSERT_TRUE(Read(door::kLocal));
+  EXPECT_EQ(session().userFirstName, "ORVAN");
+  EXPECT_EQ(session().userLastName, "TELMIK");
+  EXPECT_TRUE(session().localOnly);
+}
+
+TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
+  struct Case {
+    uint8_t type;
+    uint8_t node;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {door::kPcb14, 1, {"ERROR: ... Unable to open pcboard.sys file..."}},
+      {door::kPcb15, 1, {"ERROR: ... Unable to open pcboard.sys file..."}},
+      {door::kPcb12, 1, {"ERROR: Can't read system file PCBOARD.SYS"}},
+      {door::kRbbs, 12, {"ERROR: Can't open DORINFOC.DEF"}},
+      {door::kQuick, 36, {"ERROR: Can't open DORINFO36.DEF"}},
+      {door::kDorinfo1, 7, {"ERROR: Can't open DORINFO1.DEF"}},
+      {door::kPhoenix, 1, {"Opening file \"info.bbs\"", "ERROR: Error in opening \"info.bbs\""}},
+      {door::kWwiv, 1, {"Opening file \"Chain.txt\"", "ERROR: Error in opening \"Chain.txt\""}},
+      {door::kDoorSys, 1, {"Opening \"DOOR.SYS\".", "ERROR: Cannot load DOOR.SYS"}},
+      {door::kSpitfire, 1, {"Opening \"SFDOORS.DAT\".", "ERROR: Cannot load SFDOORS.DAT"}},
+      {door::kTwoAm, 1, {"Opening JUMPER.DAT", "ERROR: Cannot open JUMPER.DAT"}},
+      {door::kTriBbs, 1, {"Opening TRIBBS.SYS", "ERROR: Cannot open TRIBBS.SYS"}},
+  };
+  for (const Case& c : cases) {
+    t.machine.console().ClearWindow();
+    session().nodeNumber = c.node;
+    EXPECT_FALSE(Read(c.type)) << int{c.type};
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(ShownLines(), c.shown) << int{c.type};
+  }
+}
+
+TEST_F(DropFileTest, ReadsLinesAsADosProgramReadsAText) {
+  const std::string full =
+      "COM2:\r\n2\r\n3\r\n4\r\n38400\r\n6\r\n7\r\n8\r\n9\r\nmara quill\r\n"
+      "11\r\n12\r\n13\r\n14\r\n20\r\n16\r\n17\r\n18\r\n45\r\nGR\r\n";
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string lastName;
+    uint16_t securityLevel;
+    int16_t minutes;
+    uint8_t graphicsLevel;
+  };
+  const Case cases[] = {
+      {"CR LF", full, "QUILL", 20, 45, 3},
+      {"LF alone", replace(full, "\r\n", "\n"), "QUILL", 20, 45, 3},
+      {"CR alone", replace(full, "\r\n", "\r"), "QUILL", 20, 45, 3},
+      {"no end on the last line", full.substr(0, full.size() - 2), "QUILL", 20, 45, 3},
+      {"Ctrl-Z after line 15",
+       replace(full, "20\r\n16",
+               "20\r\n\x1a"
+               "16"),
+       "QUILL", 20, 0, 1},
+      {"a 300-byte line 10 is cut, its rest skipped",
+       replace(full, "mara quill", "mara " + std::string(300, 'q')), std::string(250, 'Q'), 20, 45,
+       3},
+      {"only line 1", "COM2:\r\n", "", 0, 0, 1},
+      {"empty", "", "", 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory::Write("DOOR.SYS", c.bytes);
+    ASSERT_TRUE(Read(door::kDoorSys)) << c.what;
+    EXPECT_EQ(session().userLastName, c.lastName) << c.what;
+    EXPECT_EQ(session().securityLevel, c.securityLevel) << c.what;
+    EXPECT_EQ(session().minutesAllowed, c.minutes) << c.what;
+    EXPECT_EQ(session().graphicsLevel, c.graphicsLevel) << c.what;
+  }
+}
+
+TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
+  std::filesystem::create_directory("Node7");
+  ScratchDirectory::Write("Node7/door.sys", DoorSysText());
+  session().dropPath = "NODE7\\";  // as the /P switch leaves a path
+  ASSERT_TRUE(Read(door::kDoorSys));
+  EXPECT_EQ(session().userFirstName, "MARA");
+  EXPECT_EQ(session().minutesAllowed, 45);
+
+  session().dropPath = "C:\\NODE7\\";  // a drive means nothing here
+  EXPECT_FALSE(Read(door::kDoorSys));
+}
+
+TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
+  const std::pair<uint8_t, const char*> cases[] = {
+      {door::kDoorSys, ""},  {door::kDorinfo1, ""}, {door::kQuick, ""},
+      {door::kRbbs, ""},     {door::kPhoenix, ""},  {door::kWwiv, ""},
+      {door::kSpitfire, ""}, {door::kTwoAm, ""},    {door::kTriBbs, ""},
+      {door::kPcb14, ""},    {door::kPcb15, ""},    {door::kPcb12, "pcboard12/"},
+  };
+  for (auto [type, folder] : cases) {
+    session().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;
+    ASSERT_TRUE(Read(type)) << int{type};
+    EXPECT_EQ(session().userFirstName, "MARA") << int{type};
+    EXPECT_EQ(session().userLastName, "QUILL") << int{type};
+    EXPECT_EQ(session().minutesAllowed, 45) << int{type};
+    EXPECT_TRUE(session().localOnly) << int{type};
+  }
+}
+
+}  // namespace
