@@ -70,6 +70,7 @@ struct DoorSession {
   uint16_t startHour = 0, startMinute = 0, startSecond = 0;
   uint16_t lastShownSeconds = 999;
   bool statusDirty = true, countdownOn = true, helpShown = false, inChat = false;
+  uint16_t emoticonColumn = 0, emoticonRow = 0;  // pinbodx: where the next emoticon goes
   bool portOpen = false;
   uint8_t multitasker = 0;
 };

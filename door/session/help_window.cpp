@@ -1,0 +1,38 @@
+#include "door/session/help_window.h"
+
+#include <cstdint>
+
+#include "door/door.h"
+#include "door/screen/video.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kLeft = 30, kTop = 7, kRight = 60, kBottom = 23;
+constexpr uint8_t kMonoTextMode = 7;
+constexpr uint8_t kLastColourTextMode = 3;
+
+// The screen can be saved only while the adapter shows text.
+bool InTextMode(Door& door) {
+  pc::Registers r;
+  r.ax = 0x0F00;
+  door.pc.Interrupt(0x10, r);
+  return r.al() <= kLastColourTextMode || r.al() == kMonoTextMode;
+}
+
+}  // namespace
+
+void ShowHelpWindow(Door& door) {
+  pc::Console& console = door.pc.console();
+  bool saved = InTextMode(door);
+  if (saved) SaveScreen(door);
+  console.SetWindow(kLeft, kTop, kRight, kBottom);
+  console.Write("F3--- :-)");
+  console.NewLine();
+  console.ReadLine();  // holds the program until Enter; the line itself is not used
+  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.session.screenRows - 1);
+  if (saved) RestoreScreen(door);
+}
+
+}  // namespace door
