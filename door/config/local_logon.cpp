@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/config/drop_files.h"
 #include "door/config/parse_number.h"
 #include "door/door.h"
 #include "door/screen/video.h"
@@ -45,19 +46,6 @@ std::string AskLine(pc::Console& console) {
 }
 
 // Blanks are dropped; the first blank switches from the first name to the last.
-void SplitName(DoorSession& session, const std::string& answer) {
-  std::string first, last;
-  bool inLastName = false;
-  for (char c : answer) {
-    if (c == ' ')
-      inLastName = true;
-    else
-      (inLastName ? last : first) += c;
-  }
-  session.userFirstName = UpperCaseText(first);
-  session.userLastName = UpperCaseText(last);
-}
-
 }  // namespace
 
 void LocalLogon(Door& door) {
@@ -76,7 +64,9 @@ void LocalLogon(Door& door) {
     session.userFirstName = UpperCaseText(session.sysopFirstName);
     session.userLastName = UpperCaseText(session.sysopLastName);
   } else {
-    SplitName(session, answer);
+    NameParts name = SplitName(answer);
+    session.userFirstName = UpperCaseText(name.first);
+    session.userLastName = UpperCaseText(name.last);
   }
 
   // Asked once only: an empty answer leaves the last name empty.
