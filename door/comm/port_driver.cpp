@@ -41,16 +41,42 @@ uint8_t FossilRateCode(uint32_t rate) {
 
 }  // namespace
 
+// The identification texts of the FOSSIL and Digi drivers come with their back-ends.
+std::string SelectFossilDriver(Door& door) {
+  door.port.backEnd = PortBackEnd::Fossil;
+  return "";
+}
+
+std::string SelectDigiDriver(Door& door) {
+  door.port.backEnd = PortBackEnd::Digi;
+  return "";
+}
+
+void SelectInternalDriver(Door& door) {
+  door.port.backEnd = PortBackEnd::Internal;
+}
+
+PortTable ReadPortTable(Door& door) {
+  return door.port.table;
+}
+
+void WritePortTable(Door& door, const PortTable& table) {
+  door.port.table = table;
+}
+
 bool OpenPort(Door& door, uint8_t port) {
   door.port.port = port;
+  door.port.openSucceeded = false;
   if (!IsFossil(door)) return false;
   if (door.session.extendedFossil) {
     CallFossil(door, 0x09);
     CallFossil(door, 0x0A);
-    return true;
+    door.port.openSucceeded = true;
+  } else {
+    CallFossil(door, 0x05);
+    door.port.openSucceeded = CallFossil(door, 0x04).ax == 0x1954;
   }
-  CallFossil(door, 0x05);
-  return CallFossil(door, 0x04).ax == 0x1954;
+  return door.port.openSucceeded;
 }
 
 void ClosePort(Door& door, uint8_t port) {

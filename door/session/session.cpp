@@ -1,9 +1,12 @@
 #include "door/session/session.h"
 
 #include "door/comm/port_driver.h"
+#include "door/config/control_file.h"
+#include "door/config/drop_files.h"
 #include "door/door.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
+#include "door/session/environment.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
 
@@ -12,18 +15,35 @@ namespace door {
 namespace {
 
 constexpr size_t kNameLimit = 30;
-
-void SetDoorWindow(Door& door) {
-  pc::Console& console = door.pc.console();
-  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.session.screenRows - 1);
-  console.ClearWindow();
-}
+constexpr uint8_t kRipLevel = 5;
+constexpr uint8_t kAnsiColourLevel = 3;
+constexpr uint8_t kDosWithNetwork = 5;
+constexpr uint8_t kDosFive = 6;
 
 pc::Registers VideoCall(Door& door, uint16_t ax) {
   pc::Registers r;
   r.ax = ax;
   door.pc.Interrupt(0x10, r);
   return r;
+}
+
+uint8_t VideoMode(Door& door) {
+  return VideoCall(door, 0x0F00).al();
+}
+
+// The whole local screen cleared, then the door window above the status row.
+void ClearLocalScreen(Door& door) {
+  pc::Console& console = door.pc.console();
+  console.SetWindow(1, 1, pc::VideoBios::kColumns, pc::VideoBios::kRows);
+  console.ClearWindow();
+  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.session.screenRows - 1);
+}
+
+void OpenSessionPort(Door& door) {
+  DoorSession& s = door.session;
+  OpenPort(door, s.comPort);
+  SetLineRate(door, s.lockedBaud != 0 ? s.lockedBaud : s.baudRate);
+  s.portOpen = true;
 }
 
 void CloseSessionPort(Door& door) {
@@ -34,32 +54,58 @@ void CloseSessionPort(Door& door) {
 
 void SessionExitHandler(Door& door) {
   if (!door.session.localOnly) CloseSessionPort(door);
-  if (VideoCall(door, 0x0F00).al() != door.session.savedTextMode)
-    VideoCall(door, door.session.savedTextMode);
+  if (VideoMode(door) != door.session.savedTextMode) VideoCall(door, door.session.savedTextMode);
   ShowCursor(door);
 }
 
-// Until the control file and drop files are read, every session is a local one with
-// the sysop as the caller.
-void ReadLocalDefaults(Door& door) {
+// The lines for the sysop when the port would not open; then the program ends.
+[[noreturn]] void PortFailed(Door& door) {
+  pc::Console& console = door.pc.console();
+  console.NewLine();
+  if (door.session.useFossil) {
+    console.Write("Fossil was not initialized properly! You should change to INTERNAL");
+    console.NewLine();
+    console.Write("communications routines.");
+    console.NewLine();
+  } else if (door.session.useDigi) {
+    console.Write("DigiDriver was not initialized properly!");
+    console.NewLine();
+  }
+  door.pc.DelayMs(3000);
+  EndProgram(door, 0);
+}
+
+// Chooses the back-end, opens the port; the driver's identification for the report.
+std::string ConnectCaller(Door& door) {
   DoorSession& s = door.session;
-  s.localOnly = true;
-  s.userFirstName = s.sysopFirstName;
-  s.userLastName = s.sysopLastName;
-  s.minutesAllowed = static_cast<int16_t>(s.maxTime);
+  std::string driverText;
+  if (s.useFossil)
+    driverText = SelectFossilDriver(door);
+  else if (s.useDigi)
+    driverText = SelectDigiDriver(door);
+  else
+    SelectInternalDriver(door);
+  OpenSessionPort(door);
+  if (!door.port.openSucceeded) PortFailed(door);
+  return driverText;
 }
 
 }  // namespace
 
-void StartSession(Door& door, const std::string&) {
+void InitialiseDoorLayer(Door& door) {
+  DetectMultitasker(door);
+  door.session.countdownOn = true;
+}
+
+void StartSession(Door& door, const std::string& controlFileName) {
   DoorSession& s = door.session;
   ResetAnsiEmulation(door);
-  s.savedTextMode = VideoCall(door, 0x0F00).al();
+  s.savedTextMode = VideoMode(door);
   s.localAnsiOn = s.useFossil = s.useDigi = false;
   s.screenRows = 25;
   s.waitCounter = 0;
   s.helpShown = s.inChat = false;
-  SetDoorWindow(door);
+  ClearLocalScreen(door);
   s.nodeNumber = 1;
   s.statusFore = 7;
   s.statusBack = 1;
@@ -69,7 +115,13 @@ void StartSession(Door& door, const std::string&) {
   s.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
   s.statusDirty = true;
-  ReadLocalDefaults(door);
+
+  PortTable ports = ReadPortTable(door);
+  s.portBase = ports.base;
+  s.portIrq = ports.irq;
+  ReadControlFile(door, controlFileName);
+  s.screenRows = 25;
+  ClearLocalScreen(door);
   SetLocalForeground(door, 7);
   SetLocalBackground(door, 0);
   s.defaultFore = 7;
@@ -78,11 +130,24 @@ void StartSession(Door& door, const std::string&) {
   s.startHour = static_cast<uint16_t>(now.hour);
   s.startMinute = static_cast<uint16_t>(now.minute);
   s.startSecond = static_cast<uint16_t>(now.second);
+
+  ReadDropFile(door);
+  WritePortTable(door, PortTable{s.portBase, s.portIrq});
+  std::string driverText = s.localOnly ? "" : ConnectCaller(door);
+
+  if (s.ripForced == 4 && s.localOnly) s.graphicsLevel = kRipLevel;
+  if (s.graphicsLevel != kRipLevel && DetectRip(door)) s.graphicsLevel = kRipLevel;
   s.currentFore = s.defaultFore;
   s.currentBack = s.defaultBack;
+  if (s.graphicsLevel == kAnsiColourLevel) {
+    SetForeground(door, s.statusFore);
+    SetBackground(door, s.statusBack);
+  }
   s.timeAdjust = 0;
   s.userFirstName = UpperCaseText(s.userFirstName).substr(0, kNameLimit);
   s.userLastName = UpperCaseText(s.userLastName).substr(0, kNameLimit);
+  if (!s.networkIdle && s.multitasker == kDosWithNetwork) s.multitasker = kDosFive;
+  ReportEnvironment(door, driverText);
 }
 
 void HandleCarrierLoss(Door& door) {

@@ -7,6 +7,9 @@ namespace door {
 
 struct Door;
 
+// What the door layer does once at program start, before the session: the environment
+// is detected and the countdown switched on.
+void InitialiseDoorLayer(Door& door);
 // Brings the session up; returns only when it is. Installs the session exit handler.
 void StartSession(Door& door, const std::string& controlFileName);
 // Tells the sysop the carrier is gone and ends the program; does not return.

@@ -22,6 +22,9 @@ struct UnrecognisedSetting {
 
 struct Settings {
   ConsoleSetting console = ConsoleSetting::Auto;
+  // PINBOD_PC: the DOS or multitasker the virtual PC answers as, by its name in lower
+  // case: "dos6" (the default), "dos33", "desqview", "windows3", "nt", "os2-1", "os2-2".
+  std::string pc = "dos6";
   std::vector<UnrecognisedSetting> unrecognised;
 };
 

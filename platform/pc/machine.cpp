@@ -20,7 +20,12 @@ struct ProgramEnd {
 }  // namespace
 
 Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adapter)
-    : clock_(clock), view_(view), video_(adapter), console_(*this, video_), fossil_(*this) {
+    : clock_(clock),
+      view_(view),
+      video_(adapter),
+      console_(*this, video_),
+      dos_(*this),
+      fossil_(*this) {
   lastActivityMs_ = clock_.Milliseconds();
 }
 
@@ -35,8 +40,17 @@ void Machine::Interrupt(uint8_t number, Registers& r) {
     case 0x14:
       fossil_.Interrupt14(r);
       break;
+    case 0x15:
+      dos_.Interrupt15(r);
+      break;
+    case 0x21:
+      dos_.Interrupt21(r);
+      break;
     case 0x28:
-      Idle();
+      dos_.Interrupt28(r);
+      break;
+    case 0x2F:
+      dos_.Interrupt2F(r);
       break;
     default:
       break;
@@ -62,6 +76,7 @@ TimeOfDay Machine::Now() {
 }
 
 void Machine::DelayMs(int ms) {
+  NoteActivity();  // a timed loop is busy: its idle calls stay short
   int64_t until = clock_.Milliseconds() + ms;
   RefreshView();
   for (int64_t left = ms; left > 0; left = until - clock_.Milliseconds()) {
@@ -76,7 +91,9 @@ void Machine::RefreshView() {
 }
 
 void Machine::PumpSysopKeys() {
-  if (view_ == nullptr) return;
+  // The key wait asks on every pass; the terminal is read at most once a millisecond.
+  if (view_ == nullptr || clock_.Milliseconds() == lastSysopKeysMs_) return;
+  lastSysopKeysMs_ = clock_.Milliseconds();
   while (auto key = view_->ReadKey()) {
     console_.PushKey(*key);
     NoteActivity();
@@ -85,15 +102,12 @@ void Machine::PumpSysopKeys() {
 
 void Machine::Idle() {
   if (host::TakeTerminationRequest()) EndProgram(0);
-  if (video_.TakeChanged()) {
-    video_.MarkChanged();
-    NoteActivity();
-  }
   RefreshView();
   std::vector<int> fds;
   if (view_ != nullptr) fds.push_back(view_->InputDescriptor());
   for (host::Line* line : lines_) {
     if (line == nullptr) continue;
+    if (line->OutputPending() > 0) NoteActivity();
     line->Flush();
     if (line->ReceiveReady()) NoteActivity();
     if (int fd = line->ReadinessDescriptor(); fd >= 0) fds.push_back(fd);

@@ -11,6 +11,7 @@
 #include "platform/host/line.h"
 #include "platform/host/terminal_view.h"
 #include "platform/pc/console.h"
+#include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
 #include "platform/pc/registers.h"
@@ -33,6 +34,9 @@ class Machine {
   VideoBios& video() { return video_; }
   Console& console() { return console_; }
   DosFiles& files() { return files_; }
+  // The DOS and multitasker behind INT 21h/2Fh/15h/28h; its profile is set before the
+  // program starts.
+  Dos& dos() { return dos_; }
   host::Clock& clock() { return clock_; }
 
   void Interrupt(uint8_t number, Registers& r);
@@ -49,7 +53,8 @@ class Machine {
   TimeOfDay Now();
   void DelayMs(int ms);
 
-  // A wait point: draws the sysop's view, then sleeps until input or a short while.
+  // The one wait point of every idle call: flushes the lines, draws the sysop's view,
+  // then sleeps until input or a short while.
   void Idle();
   void PumpSysopKeys();
   void Beep();
@@ -68,11 +73,13 @@ class Machine {
   VideoBios video_;
   Console console_;
   DosFiles files_;
+  Dos dos_;
   FossilDriver fossil_;
   std::array<host::Line*, 4> lines_{};
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
   int64_t lastActivityMs_ = 0;
+  int64_t lastSysopKeysMs_ = -1;
 };
 
 }  // namespace pc

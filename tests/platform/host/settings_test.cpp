@@ -39,6 +39,35 @@ TEST(SettingsTest, UnknownConsoleCountsAsAutoAndIsKeptForAWarning) {
   EXPECT_EQ(settings.unrecognised[0].value, "tty2");
 }
 
+TEST(SettingsTest, PcProfileIsDos6UnlessAnotherIsNamed) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "dos6"},
+      {"", "dos6"},
+      {"dos6", "dos6"},
+      {"dos33", "dos33"},
+      {"DESQview", "desqview"},
+      {"windows3", "windows3"},
+      {"NT", "nt"},
+      {"os2-1", "os2-1"},
+      {"OS2-2", "os2-2"},
+  };
+  for (const auto& [value, pc] : cases) {
+    std::map<std::string, std::string> environment;
+    if (value) environment["PINBOD_PC"] = *value;
+    Settings settings = ReadFrom(environment);
+    EXPECT_EQ(settings.pc, pc) << value.value_or("(unset)");
+    EXPECT_TRUE(settings.unrecognised.empty()) << value.value_or("(unset)");
+  }
+}
+
+TEST(SettingsTest, UnknownPcProfileCountsAsDos6AndIsKeptForAWarning) {
+  Settings settings = ReadFrom({{"PINBOD_PC", "os2"}, {"PINBOD_CONSOLE", "tty2"}});
+  EXPECT_EQ(settings.pc, "dos6");
+  ASSERT_EQ(settings.unrecognised.size(), 2u);
+  EXPECT_EQ(settings.unrecognised[1].name, "PINBOD_PC");
+  EXPECT_EQ(settings.unrecognised[1].value, "os2");
+}
+
 TEST(SettingsTest, ReadsTheProcessEnvironment) {
   const char* before = std::getenv("PINBOD_CONSOLE");
   std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
