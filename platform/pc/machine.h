@@ -14,6 +14,7 @@
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
+#include "platform/pc/memory.h"
 #include "platform/pc/registers.h"
 #include "platform/pc/video_bios.h"
 
@@ -38,6 +39,7 @@ class Machine {
   // program starts.
   Dos& dos() { return dos_; }
   host::Clock& clock() { return clock_; }
+  Memory& memory() { return memory_; }
 
   void Interrupt(uint8_t number, Registers& r);
 
@@ -70,6 +72,7 @@ class Machine {
 
   host::Clock& clock_;
   host::TerminalView* view_;
+  Memory memory_;
   VideoBios video_;
   Console console_;
   DosFiles files_;

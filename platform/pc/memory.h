@@ -1,0 +1,49 @@
+// The PC's conventional memory, for what DOS programs and drivers hand each other by far
+// pointer (a driver's identification text, a structure filled in by the driver).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct FarPointer {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+};
+
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 0x100000;  // 1 MiB
+
+  Memory() : bytes_(kSize) {}
+
+  uint8_t Read(FarPointer at) const { return bytes_[Linear(at)]; }
+  void Write(FarPointer at, uint8_t value) { bytes_[Linear(at)] = value; }
+  void WriteBytes(FarPointer at, const std::string& bytes);
+  // The zero-terminated text at `at`, terminator included, at most `limit` bytes.
+  std::string ReadText(FarPointer at, size_t limit) const;
+  uint16_t ReadWord(FarPointer at) const;
+  void WriteWord(FarPointer at, uint16_t value);
+  FarPointer ReadFarPointer(FarPointer at) const;  // offset first, then segment
+  void WriteFarPointer(FarPointer at, FarPointer value);
+
+  // A block of `size` bytes for a program or driver, paragraph aligned; kept for the run.
+  FarPointer Allocate(uint16_t size);
+
+ private:
+  static uint32_t Linear(FarPointer at) {
+    return ((uint32_t{at.segment} << 4) + at.offset) % kSize;
+  }
+
+  std::vector<uint8_t> bytes_;
+  uint16_t nextSegment_ = 0x1000;
+};
+
+// Moves a far pointer on by `count` bytes.
+inline FarPointer Advance(FarPointer at, uint16_t count) {
+  return FarPointer{at.segment, static_cast<uint16_t>(at.offset + count)};
+}
+
+}  // namespace pc
