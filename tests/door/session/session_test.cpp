@@ -98,10 +98,19 @@ TEST_F(SessionTest, VideoModeIsPutBackOnlyWhenTheProgramChangedIt) {
   EXPECT_TRUE(other.ScreenShows("last words"));
 }
 
+// The sample DOOR.SYS for a caller on COM1 at 2400 bits per second.
+std::string RemoteDoorSys() {
+  std::string sample = ScratchDirectory::Read(PINBOD_NODE_DIR "/samples/DOOR.SYS");
+  return "COM1:\r\n2400" + sample.substr(sample.find("\r\n0\r\n") + 3);
+}
+
 struct EndRoute {
   const char* name;
   const char* controlFile;
   std::vector<std::string> parameters;
+  const char* shown;  // what the sysop sees of the route
+  bool callerOnCom1 = false;
+  bool carrier = true;
 };
 
 class SessionEndTest : public SessionTest, public ::testing::WithParamInterface<EndRoute> {};
@@ -110,18 +119,41 @@ class SessionEndTest : public SessionTest, public ::testing::WithParamInterface<
 TEST_P(SessionEndTest, RunsTheExitHandler) {
   const EndRoute& route = GetParam();
   if (route.controlFile != nullptr) ScratchDirectory::Write("pinbod.ctl", route.controlFile);
+  ScratchDirectory::Write("DOOR.SYS", RemoteDoorSys());
+  if (route.callerOnCom1) t.machine.AttachLine(1, &t.caller);
+  t.caller.carrier = route.carrier;
   t.TypeLocal("\r");
   door::HideCursor(t.door);
   EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.door); }), 0);
   EXPECT_TRUE(t.machine.video().cursorVisible());
   EXPECT_EQ(t.machine.video().cursorStart(), 14);
+  EXPECT_TRUE(t.ScreenShows(route.shown)) << route.shown;
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, SessionEndTest,
-                         ::testing::Values(EndRoute{"NormalEnd", "BBSTYPE LOCAL\r\n", {}},
-                                           EndRoute{"ControlFileMissing", nullptr, {}},
-                                           EndRoute{"InvalidParameter", "BBSTYPE NONE\r\n", {}},
-                                           EndRoute{"DropFileMissing", "BBSTYPE DOORSYS\r\n", {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Routes, SessionEndTest,
+    ::testing::Values(
+        EndRoute{"NormalEnd", "BBSTYPE LOCAL\r\n", {}, "No Multiplexer Detected"},
+        EndRoute{"ControlFileMissing",
+                 nullptr,
+                 {},
+                 "ERROR: Configuration file, pinbod.ctl, is missing!"},
+        EndRoute{"InvalidParameter", "BBSTYPE NONE\r\n", {}, "ERROR: Invalid parameter"},
+        EndRoute{"DropFileMissing",
+                 "BBSTYPE PCB15\r\n",
+                 {},
+                 "ERROR: ... Unable to open pcboard.sys file..."},
+        // The FOSSIL finds no line on COM1: the port did not open.
+        EndRoute{"PortFailed",
+                 "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
+                 {},
+                 "Fossil was not initialized properly! You should change to INTERNAL"},
+        EndRoute{"CarrierLost",
+                 "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
+                 {},
+                 "Carrier Dropped, returning to BBS.",
+                 true,
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

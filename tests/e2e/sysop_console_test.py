@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""The sysop's console of a running door: the status row names the caller and the node
+and counts the time down, F1 toggles the key help, F10 throws the caller out."""
+
+import re
+import time
+import unittest
+
+from door_terminal import DoorTerminal, main
+
+
+class SysopConsoleTest(unittest.TestCase):
+    def setUp(self):
+        self.door = DoorTerminal()
+        self.addCleanup(self.door.close)
+        self.door.start("pinbod")
+        self.door.wait_for("Please enter your name")
+        self.door.keys("Enter")
+        self.door.wait_for("请选择...")
+
+    def status_row(self):
+        return self.door.screen().splitlines()[24]
+
+    def test_status_row_counts_down(self):
+        row = self.status_row()
+        self.assertTrue(row.startswith("ORVAN TELMIK"), row)
+        self.assertIn("Kelmora_Works BBS 软件工作室 Ko Varnedin", row)
+        self.assertIn("Node 1", row)
+        first = re.search(r"(\d+):(\d\d)\s*$", row)
+        self.assertIsNotNone(first, row)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and self.status_row() == row:
+            time.sleep(0.1)
+        self.assertNotEqual(self.status_row(), row, "the countdown did not move")
+
+    def test_f1_toggles_the_key_help(self):
+        self.door.keys("F1")
+        help_row = self.door.wait_for("F10")
+        self.assertIn("│", help_row.splitlines()[24])
+        self.door.keys("F1")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and "F10" in self.status_row():
+            time.sleep(0.05)
+        self.assertTrue(self.status_row().startswith("ORVAN TELMIK"))
+
+    def test_f10_ends_the_door(self):
+        self.door.keys("F10")
+        self.assertEqual(self.door.wait_for_exit(), (0, ["icanon", "echo"]))
+
+
+if __name__ == "__main__":
+    main()
