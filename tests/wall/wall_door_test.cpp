@@ -5,11 +5,14 @@
 #include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
+#include "tests/support/wall_files.h"
 #include "wall/wall_file.h"
 
 namespace {
 
+using testing_support::ReadWall;
 using testing_support::ScratchDirectory;
+using testing_support::WriteWall;
 
 const std::string kChoose(texts::kChoosePrompt);
 const std::string kSave(texts::kSavePrompt);
@@ -22,26 +25,6 @@ wall::WallEntry Entry(const std::string& name, const std::string& text) {
   entry.time = "04:05";
   entry.lines = {text, "", "", "", ""};
   return entry;
-}
-
-void WriteWall(const std::vector<wall::WallEntry>& entries) {
-  std::string bytes;
-  for (const wall::WallEntry& entry : entries) {
-    wall::EntryBytes record = wall::EncodeEntry(entry);
-    bytes.append(record.begin(), record.end());
-  }
-  ScratchDirectory::Write("pinbod.dat", bytes);
-}
-
-std::vector<wall::WallEntry> ReadWall() {
-  std::string bytes = ScratchDirectory::Read("pinbod.dat");
-  std::vector<wall::WallEntry> entries;
-  for (size_t at = 0; at + wall::kEntrySize <= bytes.size(); at += wall::kEntrySize) {
-    wall::EntryBytes record;
-    std::copy_n(bytes.begin() + at, wall::kEntrySize, record.begin());
-    entries.push_back(wall::DecodeEntry(record));
-  }
-  return entries;
 }
 
 class WallDoorTest : public ::testing::Test {

@@ -10,11 +10,13 @@
 #include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
+#include "tests/support/wall_files.h"
 #include "wall/wall_file.h"
 
 namespace {
 
 using testing_support::ScratchDirectory;
+using testing_support::WriteWall;
 
 // 青石市 ＲＯＶＥＮＡ ＢＢＳ 电子留言板 (V2.0)
 const std::string kTitle(texts::kViewerTitle);
@@ -44,15 +46,6 @@ std::vector<wall::WallEntry> NumberedWall(int size) {
   std::vector<wall::WallEntry> entries;
   for (int n = 1; n <= size; ++n) entries.push_back(NumberedEntry(n));
   return entries;
-}
-
-void WriteWall(const std::vector<wall::WallEntry>& entries) {
-  std::string bytes;
-  for (const wall::WallEntry& entry : entries) {
-    wall::EntryBytes record = wall::EncodeEntry(entry);
-    bytes.append(record.begin(), record.end());
-  }
-  ScratchDirectory::Write("pinbod.dat", bytes);
 }
 
 // 在 <date> <time> 的时候, Caller n 说 : at <date> <time>, Caller n said.
