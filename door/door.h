@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "door/comm/port_driver.h"
+#include "door/comm/uart_driver.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/session/door_session.h"
 #include "platform/pc/machine.h"
@@ -35,6 +36,7 @@ struct Door {
   Program program;
   DoorSession session;
   PortDriver port;
+  UartDriver uart;
   AnsiEmulator ansi;
   ScreenSave screenSave;
 };

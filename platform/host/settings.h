@@ -1,6 +1,7 @@
 // How the virtual PC is wired to the host, read from the environment.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ struct Settings {
   // PINBOD_PC: the DOS or multitasker the virtual PC answers as, by its name in lower
   // case: "dos6" (the default), "dos33", "desqview", "windows3", "nt", "os2-1", "os2-2".
   std::string pc = "dos6";
+  // PINBOD_COM1..PINBOD_COM4: the host line of each COM port: "stdio", "fd:N" or the
+  // path of a serial device or pty (opening it is the host lines' business).
+  std::array<std::string, 4> com = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+  // PINBOD_INT14: the driver resident behind INT 14h, in lower case: "fossil" (the
+  // default), "digi" or "none".
+  std::string int14 = "fossil";
+  // PINBOD_FOSSIL_ID, PINBOD_DIGI_ID: the drivers' identification texts, as given;
+  // empty: the driver's own.
+  std::string fossilId;
+  std::string digiId;
   std::vector<UnrecognisedSetting> unrecognised;
 };
 

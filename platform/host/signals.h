@@ -3,9 +3,12 @@
 
 namespace host {
 
-// SIGHUP, SIGTERM, SIGINT and SIGPIPE set a flag instead of killing the process.
+// SIGTERM and SIGINT set a termination flag and SIGHUP a hang-up flag instead of killing
+// the process; SIGPIPE is ignored, so a write to a vanished reader fails with EPIPE.
 void CatchTerminationSignals();
-// True once after such a signal arrived.
+// True once after SIGTERM or SIGINT arrived.
 bool TakeTerminationRequest();
+// True from the first SIGHUP on: the caller hung up, so no line has carrier any more.
+bool HangUpReceived();
 
 }  // namespace host

@@ -1,16 +1,25 @@
 #include "platform/pc/fossil_driver.h"
 
+#include <algorithm>
+
 #include "platform/pc/machine.h"
 
 namespace pc {
 
 namespace {
 
-// Status word of functions 01h-03h: AH line status, AL modem status.
+constexpr char kDefaultIdentification[] = "Quillmere FOSSIL driver, revision 5";
+
+// Status word of functions 00h-03h: AH line status, AL modem status.
 constexpr uint16_t kDataReady = 0x0100;
 constexpr uint16_t kTransmitEmpty = 0x6000;  // holding register and shift register empty
 constexpr uint16_t kAlwaysSet = 0x0008;
 constexpr uint16_t kCarrierDetect = 0x0080;
+
+// What the driver says of its buffers in function 1Bh.
+constexpr uint16_t kBufferSize = 4096;
+// 9600 bits per second, 8 data bits, no parity, 1 stop bit: the line before any 00h.
+constexpr uint8_t kStartLineParameters = 0xE3;
 
 // The rate codes of function 00h, bits 7-5 of AL.
 uint32_t RateOfCode(int code) {
@@ -18,7 +27,24 @@ uint32_t RateOfCode(int code) {
   return kRates[code & 7];
 }
 
+void AppendWord(std::string& record, uint16_t value) {
+  record += static_cast<char>(value & 0xFF);
+  record += static_cast<char>(value >> 8);
+}
+
 }  // namespace
+
+FossilDriver::FossilDriver(Machine& machine)
+    : machine_(machine), identification_(machine.memory().Allocate(kIdentificationLimit + 1)) {
+  lineParameters_.fill(kStartLineParameters);
+  SetIdentification(kDefaultIdentification);
+}
+
+void FossilDriver::SetIdentification(const std::string& text) {
+  std::string stored = text.substr(0, kIdentificationLimit);
+  stored += '\0';
+  machine_.memory().WriteBytes(identification_, stored);
+}
 
 host::Line* FossilDriver::LineFor(uint16_t port) {
   return port < 4 ? machine_.LineOf(port + 1) : nullptr;
@@ -32,24 +58,60 @@ uint16_t FossilDriver::Status(host::Line& line) {
   return status;
 }
 
+// Function 1Bh: the information record, cut to the CX bytes the caller has room for.
+void FossilDriver::FillInfo(Registers& r, host::Line* line) {
+  uint16_t inputFree = kBufferSize;
+  uint16_t outputFree = kBufferSize;
+  if (line != nullptr) {
+    if (line->ReceiveReady()) --inputFree;  // the line tells only that something waits
+    outputFree -= static_cast<uint16_t>(std::min<size_t>(line->OutputPending(), kBufferSize));
+  }
+  std::string record;
+  AppendWord(record, kInfoSize);
+  record += static_cast<char>(kFossilLevel);
+  record += static_cast<char>(kRevision);
+  AppendWord(record, identification_.offset);
+  AppendWord(record, identification_.segment);
+  AppendWord(record, kBufferSize);
+  AppendWord(record, inputFree);
+  AppendWord(record, kBufferSize);
+  AppendWord(record, outputFree);
+  record += static_cast<char>(VideoBios::kColumns);
+  record += static_cast<char>(VideoBios::kRows);
+  record += static_cast<char>(lineParameters_[r.dx]);
+  record.resize(std::min<size_t>(record.size(), r.cx));
+  machine_.memory().WriteBytes(FarPointer{r.es, r.di}, record);
+  r.ax = static_cast<uint16_t>(record.size());
+}
+
 void FossilDriver::Interrupt14(Registers& r) {
-  host::Line* line = LineFor(r.dx);
-  if (line == nullptr) {
+  if (r.dx >= 4) {
     r.ax = 0;  // no such port: nothing answers as a FOSSIL would
+    return;
+  }
+  host::Line* line = LineFor(r.dx);
+  if (r.ah() == 0x1B) {
+    FillInfo(r, line);  // about the driver: answered for a port without a line too
+    return;
+  }
+  if (line == nullptr) {
+    r.ax = 0;
     return;
   }
   switch (r.ah()) {
     case 0x00:
+      lineParameters_[r.dx] = r.al();
       line->SetRate(RateOfCode(r.al() >> 5));
       r.ax = Status(*line);
       break;
     case 0x01:
       line->Send(r.al());
-      r.ax = Status(*line) & 0xFF00;
+      r.ax = Status(*line);
       break;
     case 0x02:
-      while (!line->ReceiveReady()) machine_.Idle();
-      r.ax = *line->Receive();
+      // Waits for a byte, but not for one that can no longer come.
+      while (!line->ReceiveReady() && line->CarrierDetect()) machine_.Idle();
+      r.ax = line->Receive().value_or(0);
       break;
     case 0x03:
       r.ax = Status(*line);
@@ -57,9 +119,10 @@ void FossilDriver::Interrupt14(Registers& r) {
     case 0x04:
       line->SetDataTerminalReady(true);
       r.ax = kInitialised;
+      r.bx = static_cast<uint16_t>((kFossilLevel << 8) | 0x1B);  // highest function
       break;
     case 0x05:
-      break;
+      break;  // DTR is left as it is
     case 0x08:
       line->Flush();
       break;

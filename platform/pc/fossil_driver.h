@@ -1,7 +1,12 @@
-// A resident FOSSIL driver behind INT 14h, serving the COM ports over their host lines.
+// A resident FOSSIL driver behind INT 14h, serving COM1-COM4 (DX 0-3) over their host
+// lines, with the revision 5 functions a door uses: 00h-05h, 08h-0Ah and 1Bh.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "platform/host/line.h"
+#include "platform/pc/memory.h"
 #include "platform/pc/registers.h"
 
 namespace pc {
@@ -10,17 +15,29 @@ class Machine;
 
 class FossilDriver {
  public:
-  static constexpr uint16_t kInitialised = 0x1954;
+  static constexpr uint16_t kInitialised = 0x1954;  // AX after function 04h
+  static constexpr uint8_t kFossilLevel = 5;        // the FSC-0015 revision the driver follows
+  static constexpr uint8_t kRevision = 1;
+  static constexpr uint16_t kInfoSize = 19;            // the record of function 1Bh
+  static constexpr size_t kIdentificationLimit = 255;  // bytes, the terminator not counted
 
-  explicit FossilDriver(Machine& machine) : machine_(machine) {}
+  // The machine's memory must exist already: the identification text is kept there.
+  explicit FossilDriver(Machine& machine);
+
+  // The text function 1Bh points to; longer texts are cut.
+  void SetIdentification(const std::string& text);
 
   void Interrupt14(Registers& r);
 
  private:
   host::Line* LineFor(uint16_t port);
   uint16_t Status(host::Line& line);
+  void FillInfo(Registers& r, host::Line* line);
 
   Machine& machine_;
+  FarPointer identification_;
+  // The line parameters of the last function 00h per port, as function 1Bh reports them.
+  std::array<uint8_t, 4> lineParameters_;
 };
 
 }  // namespace pc

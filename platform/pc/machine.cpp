@@ -25,11 +25,20 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
       video_(adapter),
       console_(*this, video_),
       dos_(*this),
-      fossil_(*this) {
+      fossil_(*this),
+      digi_(*this) {
   lastActivityMs_ = clock_.Milliseconds();
 }
 
+std::optional<SerialDriver> SerialDriverNamed(std::string_view name) {
+  if (name == "fossil") return SerialDriver::Fossil;
+  if (name == "digi") return SerialDriver::Digi;
+  if (name == "none") return SerialDriver::None;
+  return std::nullopt;
+}
+
 void Machine::Interrupt(uint8_t number, Registers& r) {
+  if (number == tracedInterrupt_) trace_.push_back(r);
   switch (number) {
     case 0x10:
       video_.Interrupt10(r);
@@ -38,7 +47,7 @@ void Machine::Interrupt(uint8_t number, Registers& r) {
       r.ax = video_.EquipmentList();
       break;
     case 0x14:
-      fossil_.Interrupt14(r);
+      SerialInterrupt(r);
       break;
     case 0x15:
       dos_.Interrupt15(r);
@@ -55,14 +64,93 @@ void Machine::Interrupt(uint8_t number, Registers& r) {
     default:
       break;
   }
+  InstructionBoundary();
+}
+
+void Machine::SerialInterrupt(Registers& r) {
+  switch (serialDriver_) {
+    case SerialDriver::Fossil:
+      fossil_.Interrupt14(r);
+      break;
+    case SerialDriver::Digi:
+      digi_.Interrupt14(r);
+      break;
+    case SerialDriver::None:
+      // The BIOS serial services find no UART to talk to: 00h-03h time out, and every
+      // other function is unknown to them.
+      r.ax = r.ah() <= 0x03 ? 0x8000 : static_cast<uint16_t>(0xFF00 | r.al());
+      break;
+  }
 }
 
 void Machine::AttachLine(int comPort, host::Line* line) {
-  if (comPort >= 1 && comPort <= 4) lines_[comPort - 1] = line;
+  if (comPort < 1 || comPort > 4) return;
+  lines_[comPort - 1] = line;
+  uarts_[comPort - 1].Attach(line);
 }
 
 host::Line* Machine::LineOf(int comPort) {
   return comPort >= 1 && comPort <= 4 ? lines_[comPort - 1] : nullptr;
+}
+
+uint8_t Machine::In(uint16_t port) {
+  uint8_t value = 0xFF;
+  if (Pic::Decodes(port)) value = pic_.In(port);
+  for (Uart& uart : uarts_)
+    if (uart.Decodes(port)) value = uart.In(port);
+  InstructionBoundary();
+  return value;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+  if (Pic::Decodes(port)) pic_.Out(port, value);
+  for (Uart& uart : uarts_)
+    if (uart.Decodes(port)) uart.Out(port, value);
+  InstructionBoundary();
+}
+
+void Machine::EnableInterrupts() {
+  interruptsEnabled_ = true;
+  InstructionBoundary();
+}
+
+void Machine::SetVector(uint8_t number, InterruptHandler handler) {
+  vectors_[number] = std::move(handler);
+}
+
+void Machine::InstructionBoundary() {
+  if (handlersRunning_ == 0)
+    for (Uart& uart : uarts_) uart.Tick();
+  UpdateIrqLines();
+  if (!interruptsEnabled_) return;
+  while (std::optional<int> irq = pic_.NextRequest()) {
+    pic_.Acknowledge(*irq);
+    RunInterruptHandler(*irq);
+  }
+}
+
+// Two UARTs on one IRQ share its wire: either one pulls it up.
+void Machine::UpdateIrqLines() {
+  for (const Uart& uart : uarts_) {
+    bool high = false;
+    for (const Uart& other : uarts_) high |= other.irq() == uart.irq() && other.InterruptOutput();
+    pic_.SetInput(uart.irq(), high);
+  }
+}
+
+void Machine::RunInterruptHandler(int irq) {
+  // A copy: the handler may hook or unhook its own vector.
+  InterruptHandler handler = vectors_[irq < 8 ? 0x08 + irq : 0x70 + irq - 8];
+  interruptsEnabled_ = false;
+  ++handlersRunning_;
+  if (handler) {
+    handler();
+  } else {
+    if (irq >= 8) pic_.Out(Pic::kSlaveCommand, Pic::kEndOfInterrupt);
+    pic_.Out(Pic::kMasterCommand, Pic::kEndOfInterrupt);
+  }
+  --handlersRunning_;
+  interruptsEnabled_ = true;  // IRET
 }
 
 Date Machine::Today() {
@@ -81,6 +169,7 @@ void Machine::DelayMs(int ms) {
   RefreshView();
   for (int64_t left = ms; left > 0; left = until - clock_.Milliseconds()) {
     clock_.Wait(static_cast<int>(left), {});
+    InstructionBoundary();
   }
 }
 
@@ -114,6 +203,7 @@ void Machine::Idle() {
   }
   bool quiet = clock_.Milliseconds() - lastActivityMs_ > kQuietAfterMs;
   clock_.Wait(quiet ? kQuietWaitMs : kBusyWaitMs, fds);
+  InstructionBoundary();  // takes at once what came in during the wait
 }
 
 void Machine::Beep() {

@@ -4,18 +4,24 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/clock.h"
 #include "platform/host/line.h"
 #include "platform/host/terminal_view.h"
 #include "platform/pc/console.h"
+#include "platform/pc/digi_driver.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/pic.h"
 #include "platform/pc/registers.h"
+#include "platform/pc/uart.h"
 #include "platform/pc/video_bios.h"
 
 namespace pc {
@@ -26,6 +32,11 @@ struct Date {
 struct TimeOfDay {
   int hour, minute, second, hundredths;
 };
+
+// Which driver is resident behind INT 14h; with none, INT 14h is the bare BIOS.
+enum class SerialDriver { Fossil, Digi, None };
+// "fossil", "digi" or "none", in lower case; nothing for any other name.
+std::optional<SerialDriver> SerialDriverNamed(std::string_view name);
 
 class Machine {
  public:
@@ -43,6 +54,17 @@ class Machine {
 
   void Interrupt(uint8_t number, Registers& r);
 
+  // The drivers that can be resident behind INT 14h (the FOSSIL unless set otherwise),
+  // set before the program starts, with their identification texts.
+  void SetSerialDriver(SerialDriver driver) { serialDriver_ = driver; }
+  FossilDriver& fossil() { return fossil_; }
+  DigiDriver& digi() { return digi_; }
+
+  // Keeps the registers of every call of software interrupt `number` as they came in,
+  // until taken (for a monitor or a test); nothing is kept unless asked.
+  void TraceInterrupt(uint8_t number) { tracedInterrupt_ = number; }
+  std::vector<Registers> TakeTrace() { return std::exchange(trace_, {}); }
+
   // The program's command-line parameters, without the program name.
   void SetParameters(std::vector<std::string> parameters) { parameters_ = std::move(parameters); }
   const std::vector<std::string>& parameters() const { return parameters_; }
@@ -50,6 +72,27 @@ class Machine {
   // COM ports 1-4 and the host lines they are wired to (null: nothing connected).
   void AttachLine(int comPort, host::Line* line);
   host::Line* LineOf(int comPort);
+
+  // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
+  // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
+  // answers: other ports read FFh.
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+  Pic& pic() { return pic_; }
+  Uart& uart(int comPort) { return uarts_.at(comPort - 1); }
+
+  // The interrupt flag and the vector table. In, Out, EnableInterrupts, Interrupt, Idle
+  // and DelayMs end at an instruction boundary: the UARTs move on (not while a handler
+  // runs: it takes no time next to a character's), and with the flag set each pending
+  // unmasked IRQ runs the handler of its vector, with the flag off until it returns,
+  // before the call returns. An IRQ whose vector is empty gets the BIOS's handler: an
+  // end of interrupt, nothing more.
+  using InterruptHandler = std::function<void()>;
+  void DisableInterrupts() { interruptsEnabled_ = false; }
+  void EnableInterrupts();
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  const InterruptHandler& GetVector(uint8_t number) const { return vectors_[number]; }
+  void SetVector(uint8_t number, InterruptHandler handler);
 
   Date Today();
   TimeOfDay Now();
@@ -68,7 +111,11 @@ class Machine {
 
  private:
   void RefreshView();
+  void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
+  void InstructionBoundary();
+  void UpdateIrqLines();
+  void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
   host::TerminalView* view_;
@@ -77,8 +124,17 @@ class Machine {
   Console console_;
   DosFiles files_;
   Dos dos_;
-  FossilDriver fossil_;
+  FossilDriver fossil_;  // after memory_: both drivers keep their texts there
+  DigiDriver digi_;
+  SerialDriver serialDriver_ = SerialDriver::Fossil;
+  std::optional<uint8_t> tracedInterrupt_;
+  std::vector<Registers> trace_;
   std::array<host::Line*, 4> lines_{};
+  Pic pic_;
+  std::array<Uart, 4> uarts_{Uart(0x3F8, 4), Uart(0x2F8, 3), Uart(0x3E8, 4), Uart(0x2E8, 3)};
+  std::array<InterruptHandler, 256> vectors_;
+  bool interruptsEnabled_ = true;
+  int handlersRunning_ = 0;
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
   int64_t lastActivityMs_ = 0;

@@ -15,6 +15,7 @@ class ScriptedLine final : public host::Line {
   std::string sent;
   std::deque<uint8_t> incoming;
   bool carrier = true;
+  bool clearToSend = true;
   uint32_t rate = 0;
   int purges = 0;
 
@@ -51,7 +52,7 @@ class ScriptedLine final : public host::Line {
   void DiscardInput() override { incoming.clear(); }
   size_t OutputPending() override { return 0; }
   bool CarrierDetect() override { return carrier; }
-  bool ClearToSend() override { return true; }
+  bool ClearToSend() override { return clearToSend; }
   void SetDataTerminalReady(bool) override {}
   void SetRate(uint32_t bitsPerSecond) override { rate = bitsPerSecond; }
   int ReadinessDescriptor() override { return -1; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -66,6 +67,47 @@ TEST(SettingsTest, UnknownPcProfileCountsAsDos6AndIsKeptForAWarning) {
   ASSERT_EQ(settings.unrecognised.size(), 2u);
   EXPECT_EQ(settings.unrecognised[1].name, "PINBOD_PC");
   EXPECT_EQ(settings.unrecognised[1].value, "os2");
+}
+
+TEST(SettingsTest, ComPortsAreTheFirstFourSerialDevicesUnlessNamed) {
+  Settings settings = ReadFrom({{"PINBOD_COM1", "stdio"},
+                                {"PINBOD_COM2", ""},
+                                {"PINBOD_COM3", "fd:5"},
+                                {"PINBOD_COM5", "/dev/ttyUSB0"}});
+  const std::array<std::string, 4> expected = {"stdio", "/dev/ttyS1", "fd:5", "/dev/ttyS3"};
+  EXPECT_EQ(settings.com, expected);
+  EXPECT_TRUE(settings.unrecognised.empty());
+}
+
+TEST(SettingsTest, SerialDriverIsTheFossilUnlessAnotherIsNamed) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "fossil"}, {"", "fossil"},   {"FOSSIL", "fossil"},
+      {"digi", "digi"},         {"None", "none"},
+  };
+  for (const auto& [value, int14] : cases) {
+    std::map<std::string, std::string> environment;
+    if (value) environment["PINBOD_INT14"] = *value;
+    Settings settings = ReadFrom(environment);
+    EXPECT_EQ(settings.int14, int14) << value.value_or("(unset)");
+    EXPECT_TRUE(settings.unrecognised.empty()) << value.value_or("(unset)");
+  }
+}
+
+TEST(SettingsTest, UnknownSerialDriverCountsAsTheFossilAndIsKeptForAWarning) {
+  Settings settings = ReadFrom({{"PINBOD_INT14", "x00"}});
+  EXPECT_EQ(settings.int14, "fossil");
+  ASSERT_EQ(settings.unrecognised.size(), 1u);
+  EXPECT_EQ(settings.unrecognised[0].name, "PINBOD_INT14");
+  EXPECT_EQ(settings.unrecognised[0].value, "x00");
+}
+
+TEST(SettingsTest, DriverIdentificationsAreTakenAsTheyAre) {
+  EXPECT_EQ(ReadFrom({}).fossilId, "");
+  EXPECT_EQ(ReadFrom({}).digiId, "");
+  Settings settings =
+      ReadFrom({{"PINBOD_FOSSIL_ID", "BNU FOSSIL 1.70 "}, {"PINBOD_DIGI_ID", "digi XEM"}});
+  EXPECT_EQ(settings.fossilId, "BNU FOSSIL 1.70 ");
+  EXPECT_EQ(settings.digiId, "digi XEM");
 }
 
 TEST(SettingsTest, ReadsTheProcessEnvironment) {

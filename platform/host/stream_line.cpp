@@ -1,0 +1,172 @@
+#include "platform/host/stream_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/host/signals.h"
+
+namespace host {
+
+namespace {
+
+// A modem's carrier can drop without waking poll(), so a wait for room to write looks
+// at the carrier again this often.
+constexpr int kCarrierCheckMs = 100;
+
+void MakeNonBlocking(int descriptor) {
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+StreamLine::StreamLine(int input, int output, bool owned)
+    : input_(input),
+      output_(output),
+      owned_(owned),
+      // Both flags are read before either is changed: the two may share one open file.
+      inputFlags_(fcntl(input, F_GETFL)),
+      outputFlags_(fcntl(output, F_GETFL)) {
+  MakeNonBlocking(input_);
+  MakeNonBlocking(output_);
+  pending_.reserve(kBlockSize);
+}
+
+StreamLine::~StreamLine() {
+  if (owned_) {
+    close(input_);
+    if (output_ != input_) close(output_);
+    return;
+  }
+  // Inherited descriptors are shared with the BBS, which expects them as it gave them.
+  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_);
+  if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_);
+}
+
+void StreamLine::Use() {
+  if (inUse_) return;
+  inUse_ = true;
+  TakeIntoUse();
+}
+
+std::optional<uint8_t> StreamLine::Receive() {
+  Use();
+  if (!ReceiveReady()) return std::nullopt;
+  return received_[receivedStart_++];
+}
+
+bool StreamLine::ReceiveReady() {
+  // The idle wait asks every line; one the program has not used yet is not read.
+  if (!inUse_) return false;
+  if (receivedStart_ == receivedEnd_ && !carrierLost_) ReadBlock();
+  return receivedStart_ < receivedEnd_;
+}
+
+void StreamLine::ReadBlock() {
+  ssize_t count = read(input_, received_.data(), received_.size());
+  if (count > 0) {
+    receivedStart_ = 0;
+    receivedEnd_ = static_cast<size_t>(count);
+  } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+    LoseCarrier();  // end of file, or the other end is gone (EIO, ECONNRESET)
+  }
+}
+
+void StreamLine::Send(uint8_t byte) {
+  Use();
+  if (carrierLost_) return;  // nobody is there to receive it
+  pending_.push_back(byte);
+  if (pending_.size() >= kBlockSize) Flush();
+}
+
+void StreamLine::Flush() {
+  while (!pending_.empty() && !carrierLost_) {
+    ssize_t written = write(output_, pending_.data(), pending_.size());
+    if (written > 0) {
+      pending_.erase(pending_.begin(), pending_.begin() + written);
+    } else if (written < 0 && errno == EINTR) {
+      return;  // a signal: the program looks at the world again before more waiting
+    } else if (written < 0 && errno != EAGAIN) {
+      LoseCarrier();  // EPIPE, ECONNRESET, EIO
+    } else if (!WaitUntilWritable()) {
+      return;
+    }
+  }
+}
+
+bool StreamLine::WaitUntilWritable() {
+  while (CarrierDetect()) {
+    pollfd polled{output_, POLLOUT, 0};
+    int ready = poll(&polled, 1, kCarrierCheckMs);
+    if (ready > 0) return true;  // room, or an error the next write reports
+    if (ready < 0 && errno == EINTR) return false;
+  }
+  return false;
+}
+
+void StreamLine::DiscardOutput() {
+  Use();
+  pending_.clear();
+  tcflush(output_, TCOFLUSH);  // a terminal's queue goes too; nothing happens elsewhere
+}
+
+void StreamLine::DiscardInput() {
+  Use();
+  receivedStart_ = receivedEnd_ = 0;
+  // What has reached the host but not been read yet is part of the input too.
+  int waiting = 0;
+  if (ioctl(input_, FIONREAD, &waiting) != 0) return;
+  while (waiting > 0) {
+    size_t wanted = std::min(static_cast<size_t>(waiting), received_.size());
+    ssize_t count = read(input_, received_.data(), wanted);
+    if (count <= 0) break;
+    waiting -= static_cast<int>(count);
+  }
+}
+
+bool StreamLine::CarrierDetect() {
+  Use();
+  if (!carrierLost_ && (HangUpReceived() || OtherEndGone())) LoseCarrier();
+  return !carrierLost_;
+}
+
+// poll() tells of a hang-up, an error or a peer that shut its socket without a read.
+bool StreamLine::OtherEndGone() {
+  pollfd polled[2] = {{input_, POLLIN | POLLRDHUP, 0}, {output_, 0, 0}};
+  nfds_t count = output_ == input_ ? 1 : 2;
+  if (poll(polled, count, 0) <= 0) return false;
+  return std::any_of(polled, polled + count, [](const pollfd& p) {
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
+  });
+}
+
+void StreamLine::LoseCarrier() {
+  carrierLost_ = true;
+  pending_.clear();
+}
+
+bool StreamLine::ClearToSend() {
+  Use();
+  return true;
+}
+
+void StreamLine::SetDataTerminalReady(bool) {
+  Use();
+}
+
+void StreamLine::SetRate(uint32_t) {
+  Use();  // a stream has no line rate
+}
+
+int StreamLine::ReadinessDescriptor() {
+  // Not polled before use, nor after a hang-up, which would wake every poll at once.
+  return inUse_ && !carrierLost_ ? input_ : -1;
+}
+
+}  // namespace host

@@ -1,0 +1,124 @@
+#include "platform/pc/digi_driver.h"
+
+#include "platform/pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr char kDefaultName[] = "QDIGI";
+constexpr DigiDriver::Version kDefaultVersion{312, 17};  // version 3.12, build 17
+constexpr uint8_t kDefaultBoardType = 3;                 // PC/Xe
+
+constexpr uint8_t kUnknown = 0xFF;  // AH: no such port, function or answer
+
+// Status of function 03h: AH line status, AL modem status.
+constexpr uint16_t kDataReady = 0x0100;
+constexpr uint16_t kRoomToSend = 0x2000;
+constexpr uint16_t kTransmitEmpty = 0x4000;
+constexpr uint16_t kClearToSend = 0x0010;
+constexpr uint16_t kCarrierDetect = 0x0080;
+constexpr uint16_t kTimeOut = 0x8000;  // function 02h: nothing was received
+
+}  // namespace
+
+DigiDriver::DigiDriver(Machine& machine)
+    : machine_(machine),
+      name_(machine.memory().Allocate(kNameLimit + 1)),
+      version_(kDefaultVersion),
+      boardType_(kDefaultBoardType) {
+  SetName(kDefaultName);
+}
+
+void DigiDriver::SetName(const std::string& name) {
+  std::string stored = name.substr(0, kNameLimit);
+  stored += '\0';
+  machine_.memory().WriteBytes(name_, stored);
+}
+
+host::Line* DigiDriver::LineFor(uint16_t port) {
+  return port < 4 ? machine_.LineOf(port + 1) : nullptr;
+}
+
+// The board sends on its own: once its buffer is full it hands the bytes to the host.
+bool DigiDriver::RoomToSend(host::Line& line) {
+  if (line.OutputPending() >= kTransmitBufferSize) line.Flush();
+  return line.OutputPending() < kTransmitBufferSize;
+}
+
+uint16_t DigiDriver::Status(host::Line& line) {
+  uint16_t status = 0;
+  if (line.ReceiveReady()) status |= kDataReady;
+  if (RoomToSend(line)) status |= kRoomToSend;
+  if (line.OutputPending() == 0) status |= kTransmitEmpty;
+  if (line.ClearToSend()) status |= kClearToSend;
+  if (line.CarrierDetect()) status |= kCarrierDetect;
+  return status;
+}
+
+// Function 06h: AL=FFh the name at ES:BX, AL=01h the version, AL=02h (BX=0) the board.
+void DigiDriver::Describe(Registers& r) {
+  switch (r.al()) {
+    case 0xFF:
+      r.es = name_.segment;
+      r.bx = name_.offset;
+      r.SetAh(0);
+      return;
+    case 0x01:
+      if (!version_) break;
+      r.bx = version_->number;
+      r.ax = version_->build;
+      return;
+    case 0x02:
+      if (!boardType_ || r.bx != 0) break;
+      r.ax = *boardType_;
+      return;
+    default:
+      break;
+  }
+  r.SetAh(kUnknown);
+}
+
+void DigiDriver::Interrupt14(Registers& r) {
+  if (r.ah() == 0x06) {
+    Describe(r);  // about the driver, whatever the port
+    return;
+  }
+  host::Line* line = LineFor(r.dx);
+  if (line == nullptr) {
+    r.ax = kUnknown << 8;
+    return;
+  }
+  switch (r.ah()) {
+    case 0x01:
+      line->Send(r.al());
+      r.ax = RoomToSend(*line) ? kRoomToSend : 0;
+      break;
+    case 0x02:
+      if (auto byte = line->Receive())
+        r.ax = *byte;
+      else
+        r.ax = kTimeOut;
+      break;
+    case 0x03:
+      r.ax = Status(*line);
+      break;
+    case 0x09:
+      line->DiscardOutput();
+      r.ax = 0;
+      break;
+    case 0x0C:
+    case 0xF4:
+      r.ax = 0;  // the port is there; F4h changes nothing on our board
+      break;
+    case 0x11:
+      line->Flush();
+      r.ax = 0;
+      break;
+    default:
+      r.SetAh(kUnknown);
+      break;
+  }
+}
+
+}  // namespace pc

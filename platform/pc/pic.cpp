@@ -1,0 +1,80 @@
+#include "platform/pc/pic.h"
+
+namespace pc {
+
+namespace {
+
+uint8_t Bit(int line) {
+  return static_cast<uint8_t>(1 << line);
+}
+
+}  // namespace
+
+std::optional<int> Pic::Controller::Highest(uint8_t lines) const {
+  if ((lines & ~mask) == 0) return std::nullopt;  // the usual case: nothing asks
+  for (int line = 0; line < 8; ++line) {
+    if (inService & Bit(line)) return std::nullopt;  // holds back itself and all below
+    if (lines & ~mask & Bit(line)) return line;
+  }
+  return std::nullopt;
+}
+
+void Pic::Controller::Command(uint8_t value) {
+  if ((value & 0x18) == 0x08) {  // OCW3: which register the command port reads
+    if (value & 0x02) readInService = (value & 0x01) != 0;
+  } else if ((value & 0x18) == 0) {                          // OCW2
+    if ((value & 0xE0) == 0x20) inService &= inService - 1;  // the highest priority one
+    if ((value & 0xE0) == 0x60) inService &= ~Bit(value & 0x07);
+  }
+}
+
+void Pic::Controller::SetInput(int line, bool high) {
+  if (high && !(inputs & Bit(line))) requests |= Bit(line);
+  if (!high) requests &= ~Bit(line);
+  inputs = high ? inputs | Bit(line) : inputs & ~Bit(line);
+}
+
+uint8_t Pic::In(uint16_t port) const {
+  const Controller& chip = port == kMasterCommand || port == kMasterMask ? master_ : slave_;
+  if (port == kMasterMask || port == kSlaveMask) return chip.mask;
+  return chip.readInService ? chip.inService : chip.requests;
+}
+
+void Pic::Out(uint16_t port, uint8_t value) {
+  Controller& chip = port == kMasterCommand || port == kMasterMask ? master_ : slave_;
+  if (port == kMasterMask || port == kSlaveMask) {
+    chip.mask = value;
+  } else {
+    chip.Command(value);
+  }
+}
+
+void Pic::SetInput(int irq, bool high) {
+  if (irq < 8) {
+    master_.SetInput(irq, high);
+  } else {
+    slave_.SetInput(irq - 8, high);
+  }
+}
+
+std::optional<int> Pic::NextRequest() const {
+  std::optional<int> slaveLine = slave_.Highest(slave_.requests);
+  uint8_t lines = master_.requests;
+  if (slaveLine) lines |= Bit(kCascadeLine);
+  std::optional<int> line = master_.Highest(lines);
+  if (line == kCascadeLine && slaveLine) return 8 + *slaveLine;
+  return line;
+}
+
+void Pic::Acknowledge(int irq) {
+  if (irq >= 8) {
+    slave_.requests &= ~Bit(irq - 8);
+    slave_.inService |= Bit(irq - 8);
+    master_.inService |= Bit(kCascadeLine);
+  } else {
+    master_.requests &= ~Bit(irq);
+    master_.inService |= Bit(irq);
+  }
+}
+
+}  // namespace pc

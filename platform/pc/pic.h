@@ -1,0 +1,55 @@
+// The PC's two 8259A interrupt controllers: the master serves IRQ 0-7, the slave IRQ
+// 8-15 through the master's line 2. Edge-triggered, fixed priority (lower line first),
+// as the BIOS programs them; the initialisation words are not modelled.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace pc {
+
+class Pic {
+ public:
+  static constexpr uint16_t kMasterCommand = 0x20;
+  static constexpr uint16_t kMasterMask = 0x21;
+  static constexpr uint16_t kSlaveCommand = 0xA0;
+  static constexpr uint16_t kSlaveMask = 0xA1;
+  static constexpr uint8_t kEndOfInterrupt = 0x20;  // non-specific
+  static constexpr uint8_t kReadRequests = 0x0A;    // the next command-port read gives IRR
+  static constexpr uint8_t kReadInService = 0x0B;   // ... or ISR
+  static constexpr int kCascadeLine = 2;
+
+  static bool Decodes(uint16_t port) {
+    return port == kMasterCommand || port == kMasterMask || port == kSlaveCommand ||
+           port == kSlaveMask;
+  }
+  uint8_t In(uint16_t port) const;
+  void Out(uint16_t port, uint8_t value);
+
+  // The level of a device's interrupt wire. A rising edge makes a request; the request
+  // is withdrawn if the wire drops before the processor takes it.
+  void SetInput(int irq, bool high);
+  // The IRQ the processor would be handed now: requested, unmasked, and not held back
+  // by an interrupt of equal or higher priority still in service.
+  std::optional<int> NextRequest() const;
+  // The processor takes `irq`: its request becomes in service (a slave IRQ also puts
+  // the master's cascade line in service) until an end of interrupt.
+  void Acknowledge(int irq);
+
+ private:
+  struct Controller {
+    uint8_t mask = 0xFF;  // every line masked until a driver unmasks its own
+    uint8_t requests = 0;
+    uint8_t inService = 0;
+    uint8_t inputs = 0;
+    bool readInService = false;
+
+    std::optional<int> Highest(uint8_t lines) const;
+    void Command(uint8_t value);
+    void SetInput(int line, bool high);
+  };
+
+  Controller master_, slave_;
+};
+
+}  // namespace pc

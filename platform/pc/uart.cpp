@@ -1,0 +1,223 @@
+#include "platform/pc/uart.h"
+
+#include <optional>
+
+namespace pc {
+
+namespace {
+
+// IER
+constexpr uint8_t kReceivedDataInterrupt = 0x01;
+constexpr uint8_t kHoldingEmptyInterrupt = 0x02;
+constexpr uint8_t kLineStatusInterrupt = 0x04;
+constexpr uint8_t kModemStatusInterrupt = 0x08;
+// IIR
+constexpr uint8_t kNonePending = 0x01;
+constexpr uint8_t kLineStatusPending = 0x06;
+constexpr uint8_t kReceivedDataPending = 0x04;
+constexpr uint8_t kHoldingEmptyPending = 0x02;
+constexpr uint8_t kModemStatusPending = 0x00;
+constexpr uint8_t kReceiveTimeOutPending = 0x0C;
+constexpr uint8_t kFifoEnabledBits = 0xC0;
+// FCR
+constexpr uint8_t kFifoEnable = 0x01;
+constexpr uint8_t kTriggerLevel = 0xC0;
+// LCR
+constexpr uint8_t kDivisorLatchAccess = 0x80;
+// MCR
+constexpr uint8_t kDataTerminalReady = 0x01;
+constexpr uint8_t kOut2 = 0x08;
+// LSR
+constexpr uint8_t kDataReady = 0x01;
+constexpr uint8_t kOverrun = 0x02;
+constexpr uint8_t kBreak = 0x10;
+constexpr uint8_t kHoldingEmpty = 0x20;
+constexpr uint8_t kTransmitterEmpty = 0x40;
+// MSR
+constexpr uint8_t kClearToSend = 0x10;
+constexpr uint8_t kDataSetReady = 0x20;
+constexpr uint8_t kCarrierDetect = 0x80;
+constexpr uint8_t kModemLineChanges = 0x0F;
+
+}  // namespace
+
+void Uart::Attach(host::Line* line) {
+  line_ = line;
+  if (line_ != nullptr) modemStatus_ = ModemLines();
+}
+
+uint8_t Uart::In(uint16_t port) {
+  if (line_ == nullptr) return 0xFF;
+  switch (port - base_) {
+    case kData:
+      if (LatchOpen()) return static_cast<uint8_t>(divisor_);
+      dataReady_ = false;
+      return receiveBuffer_;
+    case kInterruptEnable:
+      return LatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : interruptEnable_;
+    case kInterruptId:
+      return ReadInterruptId();
+    case kLineControl:
+      return lineControl_;
+    case kModemControl:
+      return modemControl_;
+    case kLineStatus:
+      return ReadLineStatus();
+    case kModemStatus:
+      return ReadModemStatus();
+    default:
+      return scratch_;
+  }
+}
+
+void Uart::Out(uint16_t port, uint8_t value) {
+  if (line_ == nullptr) return;
+  switch (port - base_) {
+    case kData:
+      if (LatchOpen()) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+        divisorWritten_ = true;
+      } else {
+        holding_ = value;  // a byte still waiting there is overwritten, as on the chip
+        holdingFull_ = true;
+        holdingEmptyInterrupt_ = false;
+      }
+      break;
+    case kInterruptEnable:
+      if (LatchOpen()) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | value << 8);
+        divisorWritten_ = true;
+      } else {
+        WriteInterruptEnable(value);
+      }
+      break;
+    case kInterruptId:
+      // Only the FIFO's enable bit and trigger level are kept: the receiver stays one
+      // byte deep, and they change what IIR reports.
+      fifoControl_ = (value & kFifoEnable) ? value & (kFifoEnable | kTriggerLevel) : 0;
+      break;
+    case kLineControl:
+      WriteLineControl(value);
+      break;
+    case kModemControl:
+      WriteModemControl(value);
+      break;
+    case kScratch:
+      scratch_ = value;
+      break;
+    default:
+      break;  // LSR and MSR are read-only
+  }
+}
+
+void Uart::Tick() {
+  if (line_ == nullptr) return;
+  if (shiftFull_) {
+    line_->Send(shift_);
+    shiftFull_ = false;
+  } else if (holdingFull_) {
+    shift_ = holding_;
+    shiftFull_ = true;
+    holdingFull_ = false;
+    holdingEmptyInterrupt_ = true;
+  }
+  if (!(modemControl_ & kDataTerminalReady)) return;
+  if (!dataReady_) {
+    if (std::optional<uint8_t> byte = line_->Receive()) {
+      receiveBuffer_ = *byte;
+      dataReady_ = true;
+    }
+  }
+  RefreshModemLines();
+}
+
+void Uart::ReceiveBreak() {
+  if (line_ == nullptr) return;
+  if (dataReady_) lineErrors_ |= kOverrun;
+  lineErrors_ |= kBreak;
+  receiveBuffer_ = 0;
+  dataReady_ = true;
+}
+
+bool Uart::InterruptOutput() const {
+  return line_ != nullptr && (modemControl_ & kOut2) && PendingInterrupt() != kNonePending;
+}
+
+// The highest priority enabled condition, as IIR names it.
+uint8_t Uart::PendingInterrupt() const {
+  if ((interruptEnable_ & kLineStatusInterrupt) && lineErrors_) return kLineStatusPending;
+  if ((interruptEnable_ & kReceivedDataInterrupt) && dataReady_) return kReceivedDataPending;
+  if ((interruptEnable_ & kHoldingEmptyInterrupt) && holdingEmptyInterrupt_)
+    return kHoldingEmptyPending;
+  if ((interruptEnable_ & kModemStatusInterrupt) && (modemStatus_ & kModemLineChanges))
+    return kModemStatusPending;
+  return kNonePending;
+}
+
+uint8_t Uart::ReadInterruptId() {
+  uint8_t id = PendingInterrupt();
+  if (id == kHoldingEmptyPending) holdingEmptyInterrupt_ = false;  // naming it clears it
+  if (fifoControl_ & kFifoEnable) {
+    // A 16550 with its FIFO on says so in bits 6-7. With a trigger level above one byte
+    // our one-byte receiver is always below it: its data is reported as a time-out.
+    if (id == kReceivedDataPending && (fifoControl_ & kTriggerLevel)) id = kReceiveTimeOutPending;
+    id |= kFifoEnabledBits;
+  }
+  return id;
+}
+
+uint8_t Uart::ReadLineStatus() {
+  uint8_t status = lineErrors_;
+  if (dataReady_) status |= kDataReady;
+  if (!holdingFull_) status |= kHoldingEmpty;
+  if (!holdingFull_ && !shiftFull_) status |= kTransmitterEmpty;
+  lineErrors_ = 0;
+  return status;
+}
+
+uint8_t Uart::ReadModemStatus() {
+  RefreshModemLines();
+  uint8_t status = modemStatus_;
+  modemStatus_ &= ~kModemLineChanges;
+  return status;
+}
+
+void Uart::WriteInterruptEnable(uint8_t value) {
+  interruptEnable_ = value & 0x0F;
+  // Enabling it while the holding register is empty raises the interrupt at once.
+  if ((value & kHoldingEmptyInterrupt) && !holdingFull_) holdingEmptyInterrupt_ = true;
+}
+
+void Uart::WriteLineControl(uint8_t value) {
+  bool latchClosing = LatchOpen() && !(value & kDivisorLatchAccess);
+  lineControl_ = value;
+  // The new rate takes effect once the whole divisor is written and the latch closed.
+  if (latchClosing && divisorWritten_) {
+    divisorWritten_ = false;
+    if (divisor_ != 0) line_->SetRate(kClockRate / divisor_);
+  }
+}
+
+void Uart::WriteModemControl(uint8_t value) {
+  // RTS is kept in the register only: the host line has no RTS wire. Loopback (bit 4)
+  // reads back but is not modelled.
+  bool dtrChanged = (value ^ modemControl_) & kDataTerminalReady;
+  modemControl_ = value & 0x1F;
+  if (dtrChanged) line_->SetDataTerminalReady(value & kDataTerminalReady);
+}
+
+uint8_t Uart::ModemLines() const {
+  uint8_t lines = kDataSetReady;  // the modem is on while a line is wired
+  if (line_->ClearToSend()) lines |= kClearToSend;
+  if (line_->CarrierDetect()) lines |= kCarrierDetect;
+  return lines;
+}
+
+// Each line's change bit sits four bits below it.
+void Uart::RefreshModemLines() {
+  uint8_t lines = ModemLines();
+  uint8_t changed = (lines ^ modemStatus_) & 0xF0;
+  modemStatus_ = static_cast<uint8_t>(lines | (modemStatus_ & kModemLineChanges) | changed >> 4);
+}
+
+}  // namespace pc

@@ -1,0 +1,80 @@
+// An 8250/16450 UART at a base address: the registers a PC program sees and the
+// interrupt wire to the PIC. The host line behind it is its wire to the modem; with
+// nothing wired the UART is absent and reads as FFh.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/line.h"
+
+namespace pc {
+
+class Uart {
+ public:
+  // Register offsets from the base address. With DLAB (LCR bit 7) set, offsets 0 and 1
+  // are the divisor latch.
+  enum Register : uint16_t {
+    kData = 0,
+    kInterruptEnable = 1,
+    kInterruptId = 2,  // read; written, the 16550's FIFO control
+    kLineControl = 3,
+    kModemControl = 4,
+    kLineStatus = 5,
+    kModemStatus = 6,
+    kScratch = 7,
+  };
+  static constexpr uint32_t kClockRate = 115200;  // the rate of divisor 1
+
+  Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
+
+  uint16_t base() const { return base_; }
+  int irq() const { return irq_; }
+  bool Decodes(uint16_t port) const { return port >= base_ && port < base_ + 8; }
+
+  void Attach(host::Line* line);
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+  // A moment of the UART's time: the transmitter moves one byte on (the holding
+  // register to the shift register, or the shift register to the line), and while DTR
+  // is on the receiver takes a byte from the line into an empty RBR and the modem lines
+  // are looked at. A modem talks only while DTR is on; this also leaves the line alone
+  // while a program reaches it through the FOSSIL driver instead.
+  void Tick();
+  // A break on the line, for a host line that reports one: a zero byte with the break
+  // bit in LSR (and the overrun bit if RBR was still full).
+  void ReceiveBreak();
+  // The IRQ wire: an enabled interrupt is pending and OUT2 lets it onto the bus, as on
+  // a PC.
+  bool InterruptOutput() const;
+
+ private:
+  uint8_t PendingInterrupt() const;
+  uint8_t ReadInterruptId();
+  uint8_t ReadLineStatus();
+  uint8_t ReadModemStatus();
+  void WriteInterruptEnable(uint8_t value);
+  void WriteLineControl(uint8_t value);
+  void WriteModemControl(uint8_t value);
+  void RefreshModemLines();
+  uint8_t ModemLines() const;
+  bool LatchOpen() const { return (lineControl_ & 0x80) != 0; }
+
+  uint16_t base_;
+  int irq_;
+  host::Line* line_ = nullptr;
+
+  uint8_t receiveBuffer_ = 0;
+  bool dataReady_ = false;
+  uint8_t holding_ = 0, shift_ = 0;
+  bool holdingFull_ = false, shiftFull_ = false;
+  bool holdingEmptyInterrupt_ = false;
+  uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR
+  uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3
+  uint8_t interruptEnable_ = 0, lineControl_ = 0, modemControl_ = 0, scratch_ = 0;
+  uint8_t fifoControl_ = 0;  // FIFO enable and trigger level, as an earlier program left it
+  uint16_t divisor_ = 0;
+  bool divisorWritten_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+#include "platform/pc/fossil_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/pc/machine.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_line.h"
+
+namespace {
+
+class FossilDriverTest : public ::testing::Test {
+ protected:
+  FossilDriverTest() { machine.AttachLine(1, &line); }
+
+  // One INT 14h call for COM1 (DX = 0) unless `port` says otherwise.
+  pc::Registers Call(uint8_t function, uint8_t al = 0, uint16_t port = 0) {
+    pc::Registers r;
+    r.ax = static_cast<uint16_t>((function << 8) | al);
+    r.dx = port;
+    machine.Interrupt(0x14, r);
+    return r;
+  }
+  // Function 1Bh into a buffer of `size` bytes.
+  pc::FarPointer Info(uint16_t size) {
+    pc::FarPointer at = machine.memory().Allocate(32);
+    pc::Registers r;
+    r.ax = 0x1B00;
+    r.cx = size;
+    r.es = at.segment;
+    r.di = at.offset;
+    machine.Interrupt(0x14, r);
+    infoBytes = r.ax;
+    return at;
+  }
+  uint8_t InfoByte(pc::FarPointer info, uint16_t at) {
+    return machine.memory().Read(pc::Advance(info, at));
+  }
+
+  testing_support::ManualClock clock;
+  pc::Machine machine{clock, nullptr};
+  testing_support::ScriptedLine line;
+  uint16_t infoBytes = 0;
+};
+
+TEST_F(FossilDriverTest, InitialiseAnswers1954hOnlyForAPortWithALine) {
+  EXPECT_EQ(Call(0x04).ax, pc::FossilDriver::kInitialised);
+  EXPECT_NE(Call(0x04, 0, 1).ax, pc::FossilDriver::kInitialised);  // COM2: nothing attached
+  EXPECT_NE(Call(0x04, 0, 4).ax, pc::FossilDriver::kInitialised);  // no fifth port
+}
+
+TEST_F(FossilDriverTest, RateCodeSetsTheLineRate) {
+  constexpr uint32_t kRates[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+  for (uint8_t code = 0; code < 8; ++code) {
+    Call(0x00, static_cast<uint8_t>((code << 5) | 0x03));
+    EXPECT_EQ(line.rate, kRates[code]) << int{code};
+  }
+}
+
+TEST_F(FossilDriverTest, SendsReceivesAndReportsTheLine) {
+  EXPECT_EQ(Call(0x03).ax & 0x0180, 0x0080);  // carrier, nothing waiting
+  Call(0x01, 'A');
+  EXPECT_EQ(line.sent, "A");
+
+  line.Type("z");
+  EXPECT_EQ(Call(0x03).ah() & 0x01, 0x01);
+  EXPECT_EQ(Call(0x02).ax, 'z');
+
+  line.carrier = false;
+  EXPECT_EQ(Call(0x03).al() & 0x80, 0);
+  EXPECT_EQ(Call(0x02).ax, 0);  // waits for nothing once the caller is gone
+}
+
+TEST_F(FossilDriverTest, PurgesOutputAndInput) {
+  Call(0x09);
+  EXPECT_EQ(line.purges, 1);
+  line.Type("typed ahead");
+  Call(0x0A);
+  EXPECT_FALSE(line.ReceiveReady());
+}
+
+TEST_F(FossilDriverTest, InfoRecordDescribesTheDriver) {
+  machine.fossil().SetIdentification("Test FOSSIL");
+  Call(0x00, 0xA3);  // 2400 bits per second
+  pc::FarPointer info = Info(19);
+  pc::Memory& memory = machine.memory();
+  EXPECT_EQ(infoBytes, 19);
+  EXPECT_EQ(memory.ReadWord(info), 19);
+  EXPECT_EQ(InfoByte(info, 2), 5);  // FOSSIL revision 5 functions
+  EXPECT_EQ(InfoByte(info, 3), pc::FossilDriver::kRevision);
+  EXPECT_EQ(memory.ReadText(memory.ReadFarPointer(pc::Advance(info, 4)), 100),
+            std::string("Test FOSSIL\0", 12));
+  EXPECT_EQ(memory.ReadWord(pc::Advance(info, 8)), memory.ReadWord(pc::Advance(info, 10)));
+  EXPECT_EQ(memory.ReadWord(pc::Advance(info, 12)), memory.ReadWord(pc::Advance(info, 14)));
+  EXPECT_GT(memory.ReadWord(pc::Advance(info, 8)), 0);
+  EXPECT_EQ(InfoByte(info, 16), 80);
+  EXPECT_EQ(InfoByte(info, 17), 25);
+  EXPECT_EQ(InfoByte(info, 18), 0xA3);
+}
+
+TEST_F(FossilDriverTest, InfoRecordIsCutToTheCallersBuffer) {
+  pc::FarPointer info = Info(4);
+  EXPECT_EQ(infoBytes, 4);
+  EXPECT_EQ(machine.memory().ReadWord(info), 19);
+  for (uint16_t at = 4; at < 19; ++at) EXPECT_EQ(InfoByte(info, at), 0) << at;
+}
+
+TEST_F(FossilDriverTest, IdentificationIsCutTo255Bytes) {
+  machine.fossil().SetIdentification(std::string(300, 'F'));
+  pc::FarPointer info = Info(19);
+  pc::Memory& memory = machine.memory();
+  std::string text = memory.ReadText(memory.ReadFarPointer(pc::Advance(info, 4)), 400);
+  EXPECT_EQ(text, std::string(255, 'F') + '\0');
+}
+
+}  // namespace
