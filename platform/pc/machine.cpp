@@ -191,6 +191,12 @@ void Machine::PumpSysopKeys() {
 
 void Machine::Idle() {
   if (host::TakeTerminationRequest()) EndProgram(0);
+  // A hang-up of a remote caller is found by the door's carrier tests first; one that
+  // no carrier test sees (the sysop's terminal in a local session) ends the program here.
+  if (host::HangUpReceived() && !hangUpSeen_) {
+    hangUpSeen_ = true;
+    EndProgram(0);
+  }
   RefreshView();
   std::vector<int> fds;
   if (view_ != nullptr) fds.push_back(view_->InputDescriptor());

@@ -139,6 +139,7 @@ class Machine {
   std::vector<std::function<void()>> exitWork_;
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
+  bool hangUpSeen_ = false;
 };
 
 }  // namespace pc

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The sysop's console of a running door: the status row names the caller and the node
-and counts the time down, F1 toggles the key help, F10 throws the caller out."""
+and counts the time down, F1 toggles the key help, F10 throws the caller out, and a
+hang-up of the sysop's terminal ends a local session in good order."""
 
+import os
 import re
+import signal
+import subprocess
 import time
 import unittest
 
@@ -42,6 +46,12 @@ class SysopConsoleTest(unittest.TestCase):
         while time.monotonic() < deadline and "F10" in self.status_row():
             time.sleep(0.05)
         self.assertTrue(self.status_row().startswith("ORVAN TELMIK"))
+
+    def test_hang_up_of_the_sysops_terminal_ends_the_door(self):
+        shell = self.door.tmux("display-message", "-p", "#{pane_pid}").strip()
+        door = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True)
+        os.kill(int(door.stdout.split()[0]), signal.SIGHUP)
+        self.assertEqual(self.door.wait_for_exit(), (0, ["icanon", "echo"]))
 
     def test_f10_ends_the_door(self):
         self.door.keys("F10")
