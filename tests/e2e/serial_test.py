@@ -103,15 +103,17 @@ class Caller:
 
 
 class DoorOnLine:
-    """pinbod in a scratch node, its COM1 wired to the caller's pty."""
+    """A program of the suite in a scratch node, its COM1 wired to the caller's pty."""
 
-    def __init__(self, test, on_stdio, back_end=FOSSIL):
+    def __init__(self, test, on_stdio, back_end=FOSSIL, program="pinbod", seeded=False):
         control, settings, _ = back_end
         self.workdir = tempfile.mkdtemp(prefix="pinbod-serial.")
         test.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
         self.node = os.path.join(self.workdir, "node")
         shutil.copytree(ARGS.node, self.node)
         prepare_node(self.node, control)
+        if seeded:
+            self.seed_wall()
         self.caller = Caller()
         test.addCleanup(self.caller.close)
         environment = dict(os.environ, TERM="xterm-256color", **settings)
@@ -127,7 +129,7 @@ class DoorOnLine:
             environment["PINBOD_COM1"] = self.caller.path
             streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            start_new_session=True)
-        self.process = subprocess.Popen([os.path.join(ARGS.bin, "pinbod")], cwd=self.node,
+        self.process = subprocess.Popen([os.path.join(ARGS.bin, program)], cwd=self.node,
                                         env=environment, stderr=subprocess.DEVNULL, **streams)
         test.addCleanup(self._stop)
 
@@ -157,8 +159,8 @@ class DoorOnLine:
 
 
 class SerialSessionTest(unittest.TestCase):
-    def run_session(self, on_stdio, back_end):
-        door = DoorOnLine(self, on_stdio, back_end)
+    def run_session(self, on_stdio, back_end, program="pinbod"):
+        door = DoorOnLine(self, on_stdio, back_end, program)
         caller = door.caller
         self.assertTrue(caller.read_until(START).startswith(START), "the first bytes")
         with open(os.path.join(door.node, "pinbod.ans"), "rb") as menu:
@@ -191,6 +193,17 @@ class SerialSessionTest(unittest.TestCase):
         for name, back_end in BACK_ENDS.items():
             with self.subTest(back_end=name):
                 self.run_session(False, back_end)
+
+    def test_emoticon_build_serves_the_same_wall(self):
+        self.run_session(True, FOSSIL, "pinbodx")
+
+    def test_viewer_pages_the_wall(self):
+        door = DoorOnLine(self, True, FOSSIL, "pinview", seeded=True)
+        page = door.caller.read_until("没有了,请按任意键退出".encode("gb2312"))
+        self.assertIn(b"Ilse Varga" + SAYS, page)
+        self.assertIn(b"an older entry", page)
+        door.caller.type(b" ")
+        self.assertEqual(door.wait_for_exit(), 0)
 
     def test_caller_on_standard_input_and_output(self):
         for name, back_end in BACK_ENDS.items():
