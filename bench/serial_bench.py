@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""A remote caller on a pty: what the wall door costs a caller, next to the plain tools.
+
+1. Key-to-echo latency. pinbod runs in a scratch copy of node/ with the FOSSIL driver
+   on COM1, wired to the slave side of a pty (PINBOD_COM1=/dev/pts/N, no sysop view).
+   At the menu the caller types W and, at the first line of a new entry, 500 printable
+   keys one at a time, timing each from the write on the master until its echo is read
+   back. The same is done against `stty raw -echo; cat` on the slave of another pty, key
+   by key in turn with the door, so that both meet the same load on the machine.
+   Reported: median and p99 in microseconds, and the door's median over cat's (goal:
+   within 1.2x).
+2. A 1 MiB screen non-stop. The node's pinbod.ans is replaced by 1 MiB of ANSI text
+   (lines of 70 printable bytes in SGR colours, CR LF). At the first page prompt the
+   caller answers n and reads as fast as it can until the choice prompt; timed from the
+   answer. The same file is then written by `cat` to a raw pty slave and read by the same
+   reader on the master, timed from starting cat (its start-up, about a millisecond, is
+   included) until the last byte. Reported: both times and the ratio (goal: within 1.5x).
+
+Figures only, no pass or fail. The door's display runs are repeated (DISPLAY_RUNS,
+default 3) and cat's too; the best and the spread of each are shown.
+
+    python3 bench/serial_bench.py [path to build/bin]      (default build/bin)
+"""
+
+import os
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin")
+NODE = os.path.join(ROOT, "node")
+
+CONTROL = b"BBSTYPE DOORSYS\r\nFOSSIL\r\n"
+CHOOSE = "请选择...".encode("gb2312")
+FIRST_LINE = "行1: ".encode("gb2312")
+PAGE_PROMPT = "C..继续,S..停止,N..不间断 ? ".encode("gb2312")
+
+KEYS = 500
+WARM_UP_KEYS = 20
+KEY_TEXT = b"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"  # no ';'
+SCREEN_SIZE = 1 << 20
+DISPLAY_RUNS = int(os.environ.get("DISPLAY_RUNS", "3"))
+DEADLINE = 120  # seconds for any one wait
+
+
+class Caller:
+    """The master side of a pty, read as fast as it comes."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        self.path = os.ttyname(self.slave)
+        self.tail = b""  # what came since the last marker, or its last bytes
+
+    def read_until(self, marker):
+        deadline = time.monotonic() + DEADLINE
+        while marker not in self.tail:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                raise RuntimeError(f"{marker!r} did not come; last bytes {self.tail[-200:]!r}")
+            chunk = os.read(self.master, 65536)
+            if not chunk:
+                raise RuntimeError("the line closed")
+            # Only the end is kept, so a megabyte is never searched again and again.
+            self.tail = self.tail[-len(marker):] + chunk
+        self.tail = self.tail[self.tail.index(marker) + len(marker):]
+
+    def read_count(self, count):
+        deadline = time.monotonic() + DEADLINE
+        while count > 0:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                raise RuntimeError(f"{count} bytes did not come")
+            count -= len(os.read(self.master, 65536))
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def echo_times(self, keys):
+        """Microseconds from each key's write until it is read back."""
+        times = []
+        for key in keys:
+            key = bytes([key])
+            start = time.perf_counter_ns()
+            os.write(self.master, key)
+            self.tail = b""
+            while key not in self.tail:
+                if not select.select([self.master], [], [], DEADLINE)[0]:
+                    raise RuntimeError(f"no echo of {key!r}")
+                self.tail += os.read(self.master, 4096)
+            times.append((time.perf_counter_ns() - start) / 1000)
+        return times
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class Door:
+    """pinbod in a scratch node, COM1 on the caller's pty."""
+
+    def __init__(self, screen=None):
+        self.workdir = tempfile.mkdtemp(prefix="pinbod-serial-bench.")
+        self.node = os.path.join(self.workdir, "node")
+        shutil.copytree(NODE, self.node)
+        with open(os.path.join(self.node, "pinbod.ctl"), "wb") as ctl:
+            ctl.write(CONTROL)
+        with open(os.path.join(NODE, "samples", "DOOR.SYS"), "rb") as sample:
+            lines = sample.read().split(b"\r\n")
+        lines[0] = b"COM1:"
+        lines[1] = lines[4] = b"19200"  # the caller's rate; the door reads the fifth line
+        with open(os.path.join(self.node, "DOOR.SYS"), "wb") as door_sys:
+            door_sys.write(b"\r\n".join(lines))
+        if screen is not None:
+            shutil.copyfile(screen, os.path.join(self.node, "pinbod.ans"))
+        self.caller = Caller()
+        environment = dict(os.environ, PINBOD_CONSOLE="none", PINBOD_COM1=self.caller.path,
+                           TERM="xterm-256color")
+        self.process = subprocess.Popen(
+            [os.path.join(BIN, "pinbod")], cwd=self.node, env=environment,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+
+    def close(self, quit_keys=b""):
+        """Ends the door with the keys given (back to the menu and Q), else with SIGTERM."""
+        if quit_keys and self.process.poll() is None:
+            try:
+                self.caller.type(quit_keys)
+                self.process.wait(timeout=10)
+            except (OSError, subprocess.TimeoutExpired):
+                pass
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.caller.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def keys(count):
+    return bytes(KEY_TEXT[i % len(KEY_TEXT)] for i in range(count))
+
+
+def summary(times):
+    ordered = sorted(times)
+    p99 = ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
+    return statistics.median(ordered), p99
+
+
+class CatEcho:
+    """`stty raw -echo; cat` on the slave of a pty of its own."""
+
+    def __init__(self):
+        self.caller = Caller()
+        tty.setraw(self.caller.slave)  # raw before cat runs, so no key meets the line discipline
+        self.process = subprocess.Popen(["sh", "-c", "stty raw -echo; exec cat"],
+                                        stdin=self.caller.slave, stdout=self.caller.slave,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        self.caller.close()
+
+
+def echo_times():
+    """Each key is timed on cat and then on the door, so both meet the same machine."""
+    cat = CatEcho()
+    try:
+        door = Door()
+        try:
+            door.caller.read_until(CHOOSE)
+            door.caller.type(b"W")
+            door.caller.read_until(FIRST_LINE)
+            cat_times, door_times = [], []
+            for number, key in enumerate(keys(WARM_UP_KEYS + KEYS)):
+                cat_time = cat.caller.echo_times([key])
+                door_time = door.caller.echo_times([key])
+                if number >= WARM_UP_KEYS:
+                    cat_times += cat_time
+                    door_times += door_time
+        finally:
+            # Five lines, not saved, then Q at the menu.
+            door.close(b"\r" * 5 + b"N" + b"Q")
+    finally:
+        cat.close()
+    return cat_times, door_times
+
+
+def write_screen(path):
+    """1 MiB of ANSI text: lines of 70 printable bytes, each in its own SGR colour."""
+    body = bytes(range(0x21, 0x7F)) * 2
+    out = bytearray()
+    n = 0
+    while True:
+        line = b"\x1b[%d;%dm" % (n % 2, 31 + n % 7) + body[n % 94:n % 94 + 70] + b"\r\n"
+        if len(out) + len(line) > SCREEN_SIZE:
+            break
+        out += line
+        n += 1
+    padding = SCREEN_SIZE - len(out) - 2
+    out += b"." * padding + b"\r\n"
+    with open(path, "wb") as screen:
+        screen.write(out)
+
+
+def door_display(screen):
+    door = Door(screen)
+    try:
+        door.caller.read_until(PAGE_PROMPT)
+        start = time.perf_counter()
+        door.caller.type(b"n")
+        door.caller.read_until(CHOOSE)
+        return time.perf_counter() - start
+    finally:
+        door.close(b"Q")
+
+
+def cat_display(screen):
+    caller = Caller()
+    tty.setraw(caller.slave)  # as the door sets its line: no CR added to LF
+    try:
+        start = time.perf_counter()
+        cat = subprocess.Popen(["cat", screen], stdout=caller.slave)
+        caller.read_count(SCREEN_SIZE)
+        elapsed = time.perf_counter() - start
+        cat.wait()
+        return elapsed
+    finally:
+        caller.close()
+
+
+def spread(values):
+    return f"best {min(values):.3f} s, median {statistics.median(values):.3f} s, worst {max(values):.3f} s"
+
+
+def main():
+    if not os.access(os.path.join(BIN, "pinbod"), os.X_OK):
+        sys.exit(f"serial_bench: no pinbod in {BIN}")
+    print(f"serial_bench: pinbod from {BIN}, FOSSIL on a pty; load average "
+          f"{os.getloadavg()[0]:.2f} on {os.cpu_count()} CPUs")
+
+    cat_times, door_times = echo_times()
+    cat_median, cat_p99 = summary(cat_times)
+    door_median, door_p99 = summary(door_times)
+    ratio = door_median / cat_median
+    print(f"  key to echo, {KEYS} keys (after {WARM_UP_KEYS} to warm up)")
+    print(f"    stty raw -echo; cat  median {cat_median:8.1f} us   p99 {cat_p99:8.1f} us")
+    print(f"    pinbod (line 1)      median {door_median:8.1f} us   p99 {door_p99:8.1f} us")
+    print(f"    ratio (medians)      {ratio:.2f}x   goal <= 1.2x: {'met' if ratio <= 1.2 else 'MISSED'}")
+
+    scratch = tempfile.mkdtemp(prefix="pinbod-screen-bench.")
+    try:
+        screen = os.path.join(scratch, "pinbod.ans")
+        write_screen(screen)
+        cat_runs = [cat_display(screen) for _ in range(DISPLAY_RUNS)]
+        door_runs = [door_display(screen) for _ in range(DISPLAY_RUNS)]
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    ratio = min(door_runs) / min(cat_runs)
+    print(f"  1 MiB screen non-stop, {DISPLAY_RUNS} runs each")
+    print(f"    cat to the pty       {spread(cat_runs)}")
+    print(f"    pinbod (answer n)    {spread(door_runs)}")
+    print(f"    ratio (best)         {ratio:.2f}x   goal <= 1.5x: {'met' if ratio <= 1.5 else 'MISSED'}")
+
+
+if __name__ == "__main__":
+    main()
