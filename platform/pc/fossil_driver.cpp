@@ -98,6 +98,12 @@ void FossilDriver::Interrupt14(Registers& r) {
     r.ax = 0;
     return;
   }
+  // A real FOSSIL sends in the background. Ours queues on the host line, so the queue
+  // goes out as soon as the program polls twice without sending: it is waiting for the
+  // caller, who must first see what was sent (the echo of a key, a prompt).
+  bool polling = r.ah() == 0x03 && lastFunction_[r.dx] == 0x03;
+  lastFunction_[r.dx] = r.ah();
+  if (polling && line->OutputPending() > 0) line->Flush();
   switch (r.ah()) {
     case 0x00:
       lineParameters_[r.dx] = r.al();

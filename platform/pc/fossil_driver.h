@@ -38,6 +38,7 @@ class FossilDriver {
   FarPointer identification_;
   // The line parameters of the last function 00h per port, as function 1Bh reports them.
   std::array<uint8_t, 4> lineParameters_;
+  std::array<uint8_t, 4> lastFunction_{};  // per port, to see the program polling
 };
 
 }  // namespace pc

@@ -18,6 +18,8 @@ class ScriptedLine final : public host::Line {
   bool clearToSend = true;
   uint32_t rate = 0;
   int purges = 0;
+  int flushes = 0;       // flushes that had bytes to hand on
+  size_t unflushed = 0;  // bytes sent since the last flush
 
   void Type(const std::string& bytes) {
     for (char c : bytes) incoming.push_back(static_cast<uint8_t>(c));
@@ -46,11 +48,17 @@ class ScriptedLine final : public host::Line {
     ReleaseAnswers();
     return !incoming.empty();
   }
-  void Send(uint8_t byte) override { sent += static_cast<char>(byte); }
-  void Flush() override {}
+  void Send(uint8_t byte) override {
+    sent += static_cast<char>(byte);
+    ++unflushed;
+  }
+  void Flush() override {
+    if (unflushed > 0) ++flushes;
+    unflushed = 0;
+  }
   void DiscardOutput() override { ++purges; }
   void DiscardInput() override { incoming.clear(); }
-  size_t OutputPending() override { return 0; }
+  size_t OutputPending() override { return unflushed; }
   bool CarrierDetect() override { return carrier; }
   bool ClearToSend() override { return clearToSend; }
   void SetDataTerminalReady(bool) override {}

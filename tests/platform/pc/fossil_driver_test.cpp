@@ -70,6 +70,17 @@ TEST_F(FossilDriverTest, SendsReceivesAndReportsTheLine) {
   EXPECT_EQ(Call(0x02).ax, 0);  // waits for nothing once the caller is gone
 }
 
+TEST_F(FossilDriverTest, QueuedOutputGoesOutOnceTheProgramPollsForInput) {
+  Call(0x01, 'a');
+  Call(0x03);  // a status call between sends, as a screen is shown: no flush yet
+  Call(0x01, 'b');
+  Call(0x03);
+  EXPECT_EQ(line.flushes, 0);
+  Call(0x03);  // polling twice in a row: the program waits for the caller
+  EXPECT_EQ(line.flushes, 1);
+  EXPECT_EQ(line.unflushed, 0u);
+}
+
 TEST_F(FossilDriverTest, PurgesOutputAndInput) {
   Call(0x09);
   EXPECT_EQ(line.purges, 1);
