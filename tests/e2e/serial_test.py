@@ -195,15 +195,21 @@ class SerialSessionTest(unittest.TestCase):
                 self.run_session(False, back_end)
 
     def test_emoticon_build_serves_the_same_wall(self):
-        self.run_session(True, FOSSIL, "pinbodx")
+        for name, back_end in BACK_ENDS.items():
+            for on_stdio in (False, True):
+                with self.subTest(back_end=name, on_stdio=on_stdio):
+                    self.run_session(on_stdio, back_end, "pinbodx")
 
     def test_viewer_pages_the_wall(self):
-        door = DoorOnLine(self, True, FOSSIL, "pinview", seeded=True)
-        page = door.caller.read_until("没有了,请按任意键退出".encode("gb2312"))
-        self.assertIn(b"Ilse Varga" + SAYS, page)
-        self.assertIn(b"an older entry", page)
-        door.caller.type(b" ")
-        self.assertEqual(door.wait_for_exit(), 0)
+        for name, back_end in BACK_ENDS.items():
+            for on_stdio in (False, True):
+                with self.subTest(back_end=name, on_stdio=on_stdio):
+                    door = DoorOnLine(self, on_stdio, back_end, "pinview", seeded=True)
+                    page = door.caller.read_until("没有了,请按任意键退出".encode("gb2312"))
+                    self.assertIn(b"Ilse Varga" + SAYS, page)
+                    self.assertIn(b"an older entry", page)
+                    door.caller.type(b" ")
+                    self.assertEqual(door.wait_for_exit(), 0)
 
     def test_caller_on_standard_input_and_output(self):
         for name, back_end in BACK_ENDS.items():
