@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/session/session.h"
@@ -11,6 +12,7 @@
 #include "platform/host/host_lines.h"
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
+#include "platform/host/utf8_caller_line.h"
 #include "platform/pc/dos.h"
 
 namespace apps {
@@ -19,11 +21,14 @@ namespace {
 
 // Every COM port's line, opened now: one that cannot be opened is simply not there (the
 // door says so if it is the caller's port). A line touches its device only once the door
-// uses it.
+// uses it. For UTF-8 callers each line converts what passes.
 std::array<host::HostLine, 4> OpenComLines(const host::Settings& settings) {
   std::array<host::HostLine, 4> lines;
-  for (size_t port = 0; port < lines.size(); ++port)
+  for (size_t port = 0; port < lines.size(); ++port) {
     lines[port] = host::OpenHostLine(settings.com[port]);
+    if (settings.callerCharset == "utf8" && lines[port].line != nullptr)
+      lines[port].line = std::make_unique<host::Utf8CallerLine>(std::move(lines[port].line));
+  }
   return lines;
 }
 

@@ -30,6 +30,8 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
                                        "nt",   "os2-1", "os2-2"};
 // The drivers that can be resident behind INT 14h.
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
+// What the callers' terminals can speak.
+constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
 
 // A variable whose value is one of a few names, kept in the names' own case.
 void ReadChoice(const EnvironmentLookup& lookup, const char* name,
@@ -68,6 +70,7 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadChoice(lookup, "PINBOD_INT14", kSerialDrivers, settings.int14, settings);
   ReadText(lookup, "PINBOD_FOSSIL_ID", settings.fossilId);
   ReadText(lookup, "PINBOD_DIGI_ID", settings.digiId);
+  ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
   return settings;
 }
 

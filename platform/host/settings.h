@@ -36,6 +36,9 @@ struct Settings {
   // empty: the driver's own.
   std::string fossilId;
   std::string digiId;
+  // PINBOD_CALLER_CHARSET: what the callers' terminals speak, in lower case: "gb2312"
+  // (the default: the PC's bytes as they are) or "utf8" (Unicode out, UTF-8 in).
+  std::string callerCharset = "gb2312";
   std::vector<UnrecognisedSetting> unrecognised;
 };
 

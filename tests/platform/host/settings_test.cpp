@@ -101,6 +101,28 @@ TEST(SettingsTest, UnknownSerialDriverCountsAsTheFossilAndIsKeptForAWarning) {
   EXPECT_EQ(settings.unrecognised[0].value, "x00");
 }
 
+TEST(SettingsTest, CallersSpeakGb2312UnlessUtf8IsNamed) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "gb2312"}, {"", "gb2312"},   {"GB2312", "gb2312"},
+      {"utf8", "utf8"},         {"UTF8", "utf8"},
+  };
+  for (const auto& [value, charset] : cases) {
+    std::map<std::string, std::string> environment;
+    if (value) environment["PINBOD_CALLER_CHARSET"] = *value;
+    Settings settings = ReadFrom(environment);
+    EXPECT_EQ(settings.callerCharset, charset) << value.value_or("(unset)");
+    EXPECT_TRUE(settings.unrecognised.empty()) << value.value_or("(unset)");
+  }
+}
+
+TEST(SettingsTest, UnknownCallerCharsetCountsAsGb2312AndIsKeptForAWarning) {
+  Settings settings = ReadFrom({{"PINBOD_CALLER_CHARSET", "big5"}});
+  EXPECT_EQ(settings.callerCharset, "gb2312");
+  ASSERT_EQ(settings.unrecognised.size(), 1u);
+  EXPECT_EQ(settings.unrecognised[0].name, "PINBOD_CALLER_CHARSET");
+  EXPECT_EQ(settings.unrecognised[0].value, "big5");
+}
+
 TEST(SettingsTest, DriverIdentificationsAreTakenAsTheyAre) {
   EXPECT_EQ(ReadFrom({}).fossilId, "");
   EXPECT_EQ(ReadFrom({}).digiId, "");

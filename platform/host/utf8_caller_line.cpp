@@ -1,0 +1,255 @@
+#include "platform/host/utf8_caller_line.h"
+
+#include <utility>
+
+#include "platform/host/charset.h"
+#include "platform/host/utf8_tables.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t kEscape = 0x1B;
+// Held bytes past this (a screen's row has 80 cells) are decided as they stand.
+constexpr size_t kMostHeld = 256;
+// What the door reads for a character GB2312 lacks: the caller sees by the echo that it
+// could not be kept, and the text keeps a mark where it stood.
+constexpr uint8_t kNoSuchCharacter = '?';
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kEnter = 0x0D;
+// The longest line the door reads.
+constexpr size_t kMostTyped = 255;
+
+bool IsDigit(uint8_t byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+}  // namespace
+
+Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line) : line_(std::move(line)) {
+  held_.reserve(kMostHeld);
+  run_.reserve(kMostHeld);
+  runOffsets_.reserve(kMostHeld);
+}
+
+Utf8CallerLine::~Utf8CallerLine() {
+  if (held_.empty()) return;
+  DecideRun(true);
+  line_->Flush();
+}
+
+// Bytes A1h-FEh are either Chinese or code page 437 lines and blocks: they are held as a
+// run until its end shows which, by the rule the sysop's view uses. A colour change
+// does not end a run, as on the screen the cells still stand side by side.
+void Utf8CallerLine::Send(uint8_t byte) {
+  quietSinceHolding_ = false;
+  if (!held_.empty()) {
+    if (TakeIntoRun(byte)) {
+      held_.push_back(byte);
+      if (held_.size() >= kMostHeld) DecideRun(true);
+      return;
+    }
+    DecideRun(true);
+  }
+  if (IsGb2312Byte(byte))
+    held_.push_back(byte);
+  else
+    SendOutsideRun(byte);
+}
+
+void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
+  if (byte < 0x80)
+    line_->Send(byte);  // text, control bytes and escape sequences as they are
+  else
+    Emit(Cp437Glyph(byte).text());
+}
+
+// Whether a byte after held ones belongs to the run: one of its bytes, or part of a
+// colour change (ESC [ digits and ';' m).
+bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
+  switch (escape_) {
+    case Escape::None:
+      if (IsGb2312Byte(byte)) return true;
+      if (byte != kEscape) return false;
+      escape_ = Escape::Started;
+      break;
+    case Escape::Started:
+      if (byte != '[') return false;
+      escape_ = Escape::Csi;
+      break;
+    case Escape::Csi:
+      if (byte == 'm') {
+        escape_ = Escape::None;
+        sequenceLength_ = 0;
+        return true;
+      }
+      if (!IsDigit(byte) && byte != ';') return false;
+      break;
+  }
+  ++sequenceLength_;
+  return true;
+}
+
+// Sends the held run as Chinese or as lines. Unless `final`, a last byte that may be a
+// lead whose trail is still to come stays held, and so does an odd run: it is lines if
+// it has ended, but Chinese if that was a lead.
+void Utf8CallerLine::DecideRun(bool final) {
+  size_t end = held_.size() - sequenceLength_;
+  run_.clear();
+  runOffsets_.clear();
+  for (size_t i = 0; i < end; ++i) {
+    if (!IsGb2312Byte(held_[i])) continue;
+    run_.push_back(held_[i]);
+    runOffsets_.push_back(i);
+  }
+  size_t count = run_.size();
+  if (!final && count % 2 == 1) return;
+  bool lines = IsLineDrawingRun(run_);
+  size_t sent = 0;  // held bytes gone out
+  size_t k = 0;
+  while (k < count) {
+    size_t at = runOffsets_[k];
+    if (!lines && k + 1 < count) {
+      const Utf8Glyph& chinese = Gb2312Glyph(run_[k], run_[k + 1]);
+      if (chinese.size != 0) {
+        // A colour change between the two halves goes before the character.
+        EmitHeld(sent, at);
+        EmitHeld(at + 1, runOffsets_[k + 1]);
+        Emit(chinese.text());
+        sent = runOffsets_[k + 1] + 1;
+        k += 2;
+        continue;
+      }
+    }
+    EmitHeld(sent, at);
+    sent = at;
+    if (!lines && !final && k + 1 == count) break;
+    Emit(Cp437Glyph(run_[k]).text());
+    sent = at + 1;
+    ++k;
+  }
+  if (k < count) {
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(sent));
+    return;
+  }
+  EmitHeld(sent, held_.size());  // with an escape sequence begun after the run
+  held_.clear();
+  escape_ = Escape::None;
+  sequenceLength_ = 0;
+}
+
+void Utf8CallerLine::Emit(std::string_view bytes) {
+  for (char byte : bytes) line_->Send(static_cast<uint8_t>(byte));
+}
+
+void Utf8CallerLine::EmitHeld(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) line_->Send(held_[i]);
+}
+
+// The door wants its bytes on the wire: the run is decided as it stands, but a lead
+// byte cut from its trail (a key's echo goes out a byte at a time) and an odd run wait.
+// They have ended once the door is waiting for the caller: a flush finds them held by
+// the last one, nothing sent or read since, and no key waiting whose echo could bring
+// the trail.
+void Utf8CallerLine::Flush() {
+  if (!held_.empty()) {
+    DecideRun(quietSinceHolding_ && !ReceiveReady());
+    quietSinceHolding_ = !held_.empty();
+  }
+  line_->Flush();
+}
+
+void Utf8CallerLine::DiscardOutput() {
+  held_.clear();
+  escape_ = Escape::None;
+  sequenceLength_ = 0;
+  quietSinceHolding_ = false;
+  line_->DiscardOutput();
+}
+
+std::optional<uint8_t> Utf8CallerLine::Receive() {
+  if (!ReceiveReady()) return std::nullopt;
+  quietSinceHolding_ = false;
+  return ready_[readyStart_++];
+}
+
+// A key is ready once the caller's character is whole; ASCII is ready at once.
+bool Utf8CallerLine::ReceiveReady() {
+  while (readyStart_ == readyEnd_ && line_->ReceiveReady()) {
+    readyStart_ = readyEnd_ = 0;
+    if (std::optional<uint8_t> byte = line_->Receive()) TakeFromCaller(*byte);
+  }
+  return readyStart_ < readyEnd_;
+}
+
+void Utf8CallerLine::DiscardInput() {
+  continuationsLeft_ = 0;
+  readyStart_ = readyEnd_ = 0;
+  typedBytes_.clear();
+  line_->DiscardInput();
+}
+
+// One byte of the caller's UTF-8. Only well-formed sequences count (no overlong forms,
+// no surrogates, nothing past U+10FFFF); the bytes of a broken one are dropped.
+void Utf8CallerLine::TakeFromCaller(uint8_t byte) {
+  if (byte >= 0x80 && byte <= 0xBF) {
+    if (continuationsLeft_ == 0) return;
+    if (byte < lowestNext_ || byte > highestNext_) {
+      continuationsLeft_ = 0;
+      return;
+    }
+    character_ = character_ << 6 | (byte & 0x3F);
+    lowestNext_ = 0x80;
+    highestNext_ = 0xBF;
+    if (--continuationsLeft_ > 0) return;
+    uint16_t pair = Gb2312PairOf(character_);
+    if (pair == 0) {
+      DeliverKey(kNoSuchCharacter);
+    } else {
+      Deliver(static_cast<uint8_t>(pair >> 8));
+      Deliver(static_cast<uint8_t>(pair & 0xFF));
+      NoteTyped(2);
+    }
+    return;
+  }
+  continuationsLeft_ = 0;  // a character cut short by the next one is dropped
+  auto start = [&](uint8_t bits, int continuations, uint8_t lowest, uint8_t highest) {
+    character_ = bits;
+    continuationsLeft_ = continuations;
+    lowestNext_ = lowest;
+    highestNext_ = highest;
+  };
+  if (byte < 0x80)
+    DeliverKey(byte);
+  else if (byte >= 0xC2 && byte <= 0xDF)
+    start(byte & 0x1F, 1, 0x80, 0xBF);
+  else if (byte >= 0xE0 && byte <= 0xEF)
+    start(byte & 0x0F, 2, byte == 0xE0 ? 0xA0 : 0x80, byte == 0xED ? 0x9F : 0xBF);
+  else if (byte >= 0xF0 && byte <= 0xF4)
+    start(byte & 0x07, 3, byte == 0xF0 ? 0x90 : 0x80, byte == 0xF4 ? 0x8F : 0xBF);
+  // C0h, C1h and F5h-FFh never occur in UTF-8.
+}
+
+// One byte from the caller for the door. A UTF-8 terminal erases a Chinese character
+// with one backspace, where a GB2312 one takes two, a column each: the door's line holds
+// bytes, so it gets two.
+void Utf8CallerLine::DeliverKey(uint8_t byte) {
+  if (byte == kBackspace) {
+    size_t bytes = typedBytes_.empty() ? 1 : typedBytes_.back();
+    if (!typedBytes_.empty()) typedBytes_.pop_back();
+    for (size_t i = 0; i < bytes; ++i) Deliver(kBackspace);
+    return;
+  }
+  Deliver(byte);
+  if (byte == kEnter)
+    typedBytes_.clear();
+  else if (byte != 0)  // the door takes no key 0
+    NoteTyped(1);
+}
+
+void Utf8CallerLine::NoteTyped(uint8_t bytes) {
+  if (typedBytes_.size() == kMostTyped) typedBytes_.erase(typedBytes_.begin());
+  typedBytes_.push_back(bytes);
+}
+
+}  // namespace host

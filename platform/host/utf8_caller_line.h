@@ -1,0 +1,80 @@
+// A host line for a caller whose terminal speaks UTF-8, around the line that reaches the
+// caller. The door goes on sending and reading the PC's bytes, GB2312 text in code page
+// 437 screens, with its byte counts and columns as they are: the caller sees Unicode and
+// types UTF-8.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/line.h"
+
+namespace host {
+
+class Utf8CallerLine final : public Line {
+ public:
+  explicit Utf8CallerLine(std::unique_ptr<Line> line);
+  // What is still held goes out.
+  ~Utf8CallerLine() override;
+  Utf8CallerLine(const Utf8CallerLine&) = delete;
+  Utf8CallerLine& operator=(const Utf8CallerLine&) = delete;
+
+  std::optional<uint8_t> Receive() override;
+  bool ReceiveReady() override;
+  void Send(uint8_t byte) override;
+  void Flush() override;
+  void DiscardOutput() override;
+  void DiscardInput() override;
+  // Held bytes count as queued.
+  size_t OutputPending() override { return held_.size() + line_->OutputPending(); }
+  bool CarrierDetect() override { return line_->CarrierDetect(); }
+  bool ClearToSend() override { return line_->ClearToSend(); }
+  void SetDataTerminalReady(bool on) override { line_->SetDataTerminalReady(on); }
+  void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
+  int ReadinessDescriptor() override { return line_->ReadinessDescriptor(); }
+
+ private:
+  // Where an escape sequence inside a run stands.
+  enum class Escape { None, Started, Csi };
+
+  // Outgoing.
+  void SendOutsideRun(uint8_t byte);
+  bool TakeIntoRun(uint8_t byte);
+  void DecideRun(bool final);
+  void Emit(std::string_view bytes);
+  void EmitHeld(size_t from, size_t to);
+
+  // Incoming.
+  void TakeFromCaller(uint8_t byte);
+  void DeliverKey(uint8_t byte);
+  void NoteTyped(uint8_t bytes);
+  void Deliver(uint8_t byte) { ready_[readyEnd_++] = byte; }
+
+  std::unique_ptr<Line> line_;
+
+  // A run of GB2312-range bytes not yet decided, with the colour changes inside it.
+  std::vector<uint8_t> held_;
+  Escape escape_ = Escape::None;
+  size_t sequenceLength_ = 0;       // bytes of an unfinished escape sequence ending held_
+  bool quietSinceHolding_ = false;  // held at the last flush; nothing sent or read since
+  std::vector<uint8_t> run_;        // the run's bytes alone, while deciding
+  std::vector<size_t> runOffsets_;  // where each lies in held_
+
+  // The caller's character being received, and the GB2312 bytes it became.
+  char32_t character_ = 0;
+  int continuationsLeft_ = 0;
+  uint8_t lowestNext_ = 0;
+  uint8_t highestNext_ = 0;
+  std::array<uint8_t, 2> ready_{};
+  size_t readyStart_ = 0;
+  size_t readyEnd_ = 0;
+  // The bytes each character the caller typed since the last line end became.
+  std::vector<uint8_t> typedBytes_;
+};
+
+}  // namespace host
