@@ -17,7 +17,9 @@
    included) until the last byte. Reported: both times and the ratio (goal: within 1.5x).
 
 Figures only, no pass or fail. The door's display runs are repeated (DISPLAY_RUNS,
-default 3) and cat's too; the best and the spread of each are shown.
+default 3) and cat's too; the best and the spread of each are shown. The figures also go
+to standard output as RESULT<TAB>what<TAB>measured<TAB>goal rows for the benchmark table;
+everything else goes to standard error.
 
     python3 bench/serial_bench.py [path to build/bin]      (default build/bin)
 """
@@ -243,20 +245,32 @@ def spread(values):
     return f"best {min(values):.3f} s, median {statistics.median(values):.3f} s, worst {max(values):.3f} s"
 
 
+def report(text):
+    print(text, file=sys.stderr)
+
+
+def result(what, measured, goal):
+    print(f"RESULT\t{what}\t{measured}\t{goal}", flush=True)
+
+
 def main():
     if not os.access(os.path.join(BIN, "pinbod"), os.X_OK):
         sys.exit(f"serial_bench: no pinbod in {BIN}")
-    print(f"serial_bench: pinbod from {BIN}, FOSSIL on a pty; load average "
+    report(f"serial_bench: pinbod from {BIN}, FOSSIL on a pty; load average "
           f"{os.getloadavg()[0]:.2f} on {os.cpu_count()} CPUs")
 
     cat_times, door_times = echo_times()
     cat_median, cat_p99 = summary(cat_times)
     door_median, door_p99 = summary(door_times)
     ratio = door_median / cat_median
-    print(f"  key to echo, {KEYS} keys (after {WARM_UP_KEYS} to warm up)")
-    print(f"    stty raw -echo; cat  median {cat_median:8.1f} us   p99 {cat_p99:8.1f} us")
-    print(f"    pinbod (line 1)      median {door_median:8.1f} us   p99 {door_p99:8.1f} us")
-    print(f"    ratio (medians)      {ratio:.2f}x   goal <= 1.2x: {'met' if ratio <= 1.2 else 'MISSED'}")
+    report(f"  key to echo, {KEYS} keys (after {WARM_UP_KEYS} to warm up)")
+    report(f"    stty raw -echo; cat  median {cat_median:8.1f} us   p99 {cat_p99:8.1f} us")
+    report(f"    pinbod (line 1)      median {door_median:8.1f} us   p99 {door_p99:8.1f} us")
+    report(f"    ratio (medians)      {ratio:.2f}x   goal <= 1.2x: {'met' if ratio <= 1.2 else 'MISSED'}")
+    result("Caller's key to its echo, FOSSIL on a pty",
+           f"median {door_median:.0f} us, p99 {door_p99:.0f} us, {ratio:.2f}x a `stty raw -echo; cat` "
+           f"loop (median {cat_median:.0f} us, p99 {cat_p99:.0f} us)",
+           "within 1.2x of a plain echo loop")
 
     scratch = tempfile.mkdtemp(prefix="pinbod-screen-bench.")
     try:
@@ -267,10 +281,14 @@ def main():
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     ratio = min(door_runs) / min(cat_runs)
-    print(f"  1 MiB screen non-stop, {DISPLAY_RUNS} runs each")
-    print(f"    cat to the pty       {spread(cat_runs)}")
-    print(f"    pinbod (answer n)    {spread(door_runs)}")
-    print(f"    ratio (best)         {ratio:.2f}x   goal <= 1.5x: {'met' if ratio <= 1.5 else 'MISSED'}")
+    report(f"  1 MiB screen non-stop, {DISPLAY_RUNS} runs each")
+    report(f"    cat to the pty       {spread(cat_runs)}")
+    report(f"    pinbod (answer n)    {spread(door_runs)}")
+    report(f"    ratio (best)         {ratio:.2f}x   goal <= 1.5x: {'met' if ratio <= 1.5 else 'MISSED'}")
+    result("1 MiB screen non-stop to a pty caller",
+           f"{min(door_runs) * 1000:.0f} ms (best of {DISPLAY_RUNS}), {ratio:.1f}x `cat` "
+           f"({min(cat_runs) * 1000:.1f} ms)",
+           "within 1.5x of cat")
 
 
 if __name__ == "__main__":

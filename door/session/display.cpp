@@ -17,7 +17,8 @@ constexpr uint8_t kCtrlK = 11;
 constexpr uint8_t kCtrlS = 19;
 constexpr int kLinesPerPage = 23;
 
-// Reads a screen file a byte at a time through a small buffer.
+// Reads a screen file a byte at a time through a buffer; large, so that a long screen
+// costs few reads.
 class ScreenFile {
  public:
   ScreenFile(Door& door, const std::string& name) : files_(door.pc.files()) {
@@ -48,7 +49,7 @@ class ScreenFile {
   pc::DosFiles::Handle handle_ = -1;
   bool opened_ = false;
   bool ended_ = false;
-  std::array<uint8_t, 2048> buffer_{};
+  std::array<uint8_t, 32768> buffer_{};
   size_t filled_ = 0;
   size_t position_ = 0;
 };

@@ -49,12 +49,6 @@ StreamLine::~StreamLine() {
   if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_);
 }
 
-void StreamLine::Use() {
-  if (inUse_) return;
-  inUse_ = true;
-  TakeIntoUse();
-}
-
 std::optional<uint8_t> StreamLine::Receive() {
   Use();
   if (!ReceiveReady()) return std::nullopt;
@@ -64,7 +58,7 @@ std::optional<uint8_t> StreamLine::Receive() {
 bool StreamLine::ReceiveReady() {
   // The idle wait asks every line; one the program has not used yet is not read.
   if (!inUse_) return false;
-  if (receivedStart_ == receivedEnd_ && !carrierLost_) ReadBlock();
+  if (receivedStart_ == receivedEnd_ && !carrierLost_ && LookDue(receiveQuestion_)) ReadBlock();
   return receivedStart_ < receivedEnd_;
 }
 
@@ -81,6 +75,7 @@ void StreamLine::ReadBlock() {
 void StreamLine::Send(uint8_t byte) {
   Use();
   if (carrierLost_) return;  // nobody is there to receive it
+  ++sent_;
   pending_.push_back(byte);
   if (pending_.size() >= kBlockSize) Flush();
 }
@@ -101,13 +96,15 @@ void StreamLine::Flush() {
 }
 
 bool StreamLine::WaitUntilWritable() {
-  while (CarrierDetect()) {
+  bool writable = false;
+  while (!writable && CarrierDetect()) {
     pollfd polled{output_, POLLOUT, 0};
     int ready = poll(&polled, 1, kCarrierCheckMs);
-    if (ready > 0) return true;  // room, or an error the next write reports
-    if (ready < 0 && errno == EINTR) return false;
+    writable = ready > 0;  // room, or an error the next write reports
+    if (ready < 0 && errno == EINTR) break;
   }
-  return false;
+  ++waits_;  // whatever the questions knew may have changed meanwhile
+  return writable;
 }
 
 void StreamLine::DiscardOutput() {
@@ -132,8 +129,20 @@ void StreamLine::DiscardInput() {
 
 bool StreamLine::CarrierDetect() {
   Use();
-  if (!carrierLost_ && (HangUpReceived() || OtherEndGone())) LoseCarrier();
+  if (!carrierLost_ && (HangUpReceived() || (LookDue(carrierQuestion_) && OtherEndGone())))
+    LoseCarrier();
   return !carrierLost_;
+}
+
+bool StreamLine::LookDue(Question& question) {
+  bool waiting = sent_ == question.sentAtLastAsk;
+  question.sentAtLastAsk = sent_;
+  if (question.waitsAtLastLook == waits_ && !waiting &&
+      sent_ - question.sentAtLastLook < kSendsPerLook)
+    return false;
+  question.sentAtLastLook = sent_;
+  question.waitsAtLastLook = waits_;
+  return true;
 }
 
 // poll() tells of a hang-up, an error or a peer that shut its socket without a read.

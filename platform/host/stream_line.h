@@ -43,12 +43,31 @@ class StreamLine : public Line {
  protected:
   bool inUse() const { return inUse_; }
   // Marks the line in use, calling TakeIntoUse the first time.
-  void Use();
+  void Use() {
+    if (inUse_) return;
+    inUse_ = true;
+    TakeIntoUse();
+  }
   // What a kind of line does to its device when the program first uses it.
   virtual void TakeIntoUse() {}
 
+  // A question put to the host again and again (input waiting? carrier?). While the
+  // program sends without a pause, as when a screen goes out, asking the host at every
+  // byte would cost far more than the byte: the host is then asked once every
+  // kSendsPerLook bytes. A program that asks twice without sending in between is
+  // waiting and is answered from the host each time; so is the first question after
+  // the line had to wait for room.
+  struct Question {
+    uint64_t sentAtLastAsk = 0;
+    uint64_t sentAtLastLook = 0;
+    uint64_t waitsAtLastLook = UINT64_MAX;  // never looked
+  };
+  // Whether this time the host must be asked.
+  bool LookDue(Question& question);
+
  private:
   static constexpr size_t kBlockSize = 4096;
+  static constexpr uint64_t kSendsPerLook = 1024;
 
   void ReadBlock();
   // Waits until `output` takes bytes again; false when interrupted or the carrier went.
@@ -67,6 +86,11 @@ class StreamLine : public Line {
   size_t receivedStart_ = 0;
   size_t receivedEnd_ = 0;
   std::vector<uint8_t> pending_;
+  // Bytes the program has sent and the line's waits for room, for the questions' throttle.
+  uint64_t sent_ = 0;
+  uint64_t waits_ = 0;
+  Question receiveQuestion_;
+  Question carrierQuestion_;
 };
 
 }  // namespace host

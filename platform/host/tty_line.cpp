@@ -90,7 +90,8 @@ void TtyLine::SetModemLines(int bits, bool on) {
 
 bool TtyLine::CarrierDetect() {
   if (!StreamLine::CarrierDetect()) return false;
-  return !hasModemLines_ || (ModemLines() & TIOCM_CAR) != 0;
+  if (hasModemLines_ && LookDue(modemQuestion_)) modemCarrier_ = (ModemLines() & TIOCM_CAR) != 0;
+  return modemCarrier_;
 }
 
 bool TtyLine::ClearToSend() {

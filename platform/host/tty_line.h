@@ -38,6 +38,8 @@ class TtyLine final : public StreamLine {
 
   termios original_;
   bool hasModemLines_;
+  Question modemQuestion_;
+  bool modemCarrier_ = true;  // DCD as the modem lines last showed it
 };
 
 }  // namespace host

@@ -37,6 +37,7 @@ void AppendWord(std::string& record, uint16_t value) {
 FossilDriver::FossilDriver(Machine& machine)
     : machine_(machine), identification_(machine.memory().Allocate(kIdentificationLimit + 1)) {
   lineParameters_.fill(kStartLineParameters);
+  lastStatus_.fill(kAlwaysSet);
   SetIdentification(kDefaultIdentification);
 }
 
@@ -50,11 +51,21 @@ host::Line* FossilDriver::LineFor(uint16_t port) {
   return port < 4 ? machine_.LineOf(port + 1) : nullptr;
 }
 
-uint16_t FossilDriver::Status(host::Line& line) {
+uint16_t FossilDriver::Status(uint16_t port, host::Line& line) {
   uint16_t status = kAlwaysSet;
   if (line.ReceiveReady()) status |= kDataReady;
   if (line.OutputPending() == 0) status |= kTransmitEmpty;
   if (line.CarrierDetect()) status |= kCarrierDetect;
+  lastStatus_[port] = status;
+  return status;
+}
+
+// Function 01h's answer: the input and carrier bits as the last status found them. A
+// program sending a screen asks 03h between its bytes anyway; asking the host line at
+// every byte as well would cost more than the byte.
+uint16_t FossilDriver::StatusAfterSending(uint16_t port, host::Line& line) const {
+  uint16_t status = lastStatus_[port] & ~kTransmitEmpty;
+  if (line.OutputPending() == 0) status |= kTransmitEmpty;
   return status;
 }
 
@@ -108,11 +119,11 @@ void FossilDriver::Interrupt14(Registers& r) {
     case 0x00:
       lineParameters_[r.dx] = r.al();
       line->SetRate(RateOfCode(r.al() >> 5));
-      r.ax = Status(*line);
+      r.ax = Status(r.dx, *line);
       break;
     case 0x01:
       line->Send(r.al());
-      r.ax = Status(*line);
+      r.ax = StatusAfterSending(r.dx, *line);
       break;
     case 0x02:
       // Waits for a byte, but not for one that can no longer come.
@@ -120,7 +131,7 @@ void FossilDriver::Interrupt14(Registers& r) {
       r.ax = line->Receive().value_or(0);
       break;
     case 0x03:
-      r.ax = Status(*line);
+      r.ax = Status(r.dx, *line);
       break;
     case 0x04:
       line->SetDataTerminalReady(true);

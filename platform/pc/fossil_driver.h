@@ -31,7 +31,8 @@ class FossilDriver {
 
  private:
   host::Line* LineFor(uint16_t port);
-  uint16_t Status(host::Line& line);
+  uint16_t Status(uint16_t port, host::Line& line);
+  uint16_t StatusAfterSending(uint16_t port, host::Line& line) const;
   void FillInfo(Registers& r, host::Line* line);
 
   Machine& machine_;
@@ -39,6 +40,7 @@ class FossilDriver {
   // The line parameters of the last function 00h per port, as function 1Bh reports them.
   std::array<uint8_t, 4> lineParameters_;
   std::array<uint8_t, 4> lastFunction_{};  // per port, to see the program polling
+  std::array<uint16_t, 4> lastStatus_{};   // per port, what the host line last said
 };
 
 }  // namespace pc

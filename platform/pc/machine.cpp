@@ -1,5 +1,7 @@
 #include "platform/pc/machine.h"
 
+#include <algorithm>
+
 #include "platform/host/signals.h"
 
 namespace pc {
@@ -7,9 +9,11 @@ namespace pc {
 namespace {
 
 // How long an idle call sleeps: briefly while the program was busy a moment ago, so
-// timed loops keep their length; longer once it has been quiet for a while.
+// timed loops keep their length; once it has been quiet for a while, until the next
+// tenth of a second. A door's key wait idles ten times between two looks at the status
+// line's countdown, so those looks come once a second, and the countdown never skips one.
 constexpr int kBusyWaitMs = 1;
-constexpr int kQuietWaitMs = 50;
+constexpr int kQuietWaitMs = 100;
 constexpr int64_t kQuietAfterMs = 1500;
 
 // Thrown by EndProgram, caught only by RunProgram.
@@ -28,6 +32,7 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
       fossil_(*this),
       digi_(*this) {
   lastActivityMs_ = clock_.Milliseconds();
+  for (const Uart& uart : uarts_) uartIrqs_ |= static_cast<uint16_t>(1 << uart.irq());
 }
 
 std::optional<SerialDriver> SerialDriverNamed(std::string_view name) {
@@ -87,25 +92,28 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   if (comPort < 1 || comPort > 4) return;
   lines_[comPort - 1] = line;
   uarts_[comPort - 1].Attach(line);
-}
-
-host::Line* Machine::LineOf(int comPort) {
-  return comPort >= 1 && comPort <= 4 ? lines_[comPort - 1] : nullptr;
+  uartsQuiet_ = false;
 }
 
 uint8_t Machine::In(uint16_t port) {
   uint8_t value = 0xFF;
   if (Pic::Decodes(port)) value = pic_.In(port);
-  for (Uart& uart : uarts_)
-    if (uart.Decodes(port)) value = uart.In(port);
+  for (Uart& uart : uarts_) {
+    if (!uart.Decodes(port)) continue;
+    value = uart.In(port);
+    uartsQuiet_ = false;
+  }
   InstructionBoundary();
   return value;
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
   if (Pic::Decodes(port)) pic_.Out(port, value);
-  for (Uart& uart : uarts_)
-    if (uart.Decodes(port)) uart.Out(port, value);
+  for (Uart& uart : uarts_) {
+    if (!uart.Decodes(port)) continue;
+    uart.Out(port, value);
+    uartsQuiet_ = false;
+  }
   InstructionBoundary();
 }
 
@@ -118,24 +126,29 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
   vectors_[number] = std::move(handler);
 }
 
-void Machine::InstructionBoundary() {
-  if (handlersRunning_ == 0)
-    for (Uart& uart : uarts_) uart.Tick();
-  UpdateIrqLines();
-  if (!interruptsEnabled_) return;
+void Machine::MoveDevices() {
+  if (!uartsQuiet_) {
+    if (handlersRunning_ == 0)
+      for (Uart& uart : uarts_) uart.Tick();
+    UpdateIrqLines();
+    uartsQuiet_ = handlersRunning_ == 0 && std::all_of(uarts_.begin(), uarts_.end(),
+                                                       [](const Uart& u) { return u.Quiet(); });
+  }
+  if (!interruptsEnabled_ || !pic_.Requesting()) return;
   while (std::optional<int> irq = pic_.NextRequest()) {
     pic_.Acknowledge(*irq);
     RunInterruptHandler(*irq);
   }
 }
 
-// Two UARTs on one IRQ share its wire: either one pulls it up.
+// Two UARTs on one IRQ share its wire: either one pulls it up. Usually no wire moves.
 void Machine::UpdateIrqLines() {
-  for (const Uart& uart : uarts_) {
-    bool high = false;
-    for (const Uart& other : uarts_) high |= other.irq() == uart.irq() && other.InterruptOutput();
-    pic_.SetInput(uart.irq(), high);
-  }
+  uint16_t high = 0;
+  for (const Uart& uart : uarts_)
+    if (uart.InterruptOutput()) high |= static_cast<uint16_t>(1 << uart.irq());
+  uint16_t changed = (high ^ pic_.inputs()) & uartIrqs_;
+  for (int irq = 0; changed != 0; ++irq, changed >>= 1)
+    if (changed & 1) pic_.SetInput(irq, (high >> irq) & 1);
 }
 
 void Machine::RunInterruptHandler(int irq) {
@@ -198,17 +211,22 @@ void Machine::Idle() {
     EndProgram(0);
   }
   RefreshView();
-  std::vector<int> fds;
-  if (view_ != nullptr) fds.push_back(view_->InputDescriptor());
+  std::array<int, 5> fds;  // the sysop's keyboard and the four lines
+  size_t polled = 0;
+  if (view_ != nullptr) fds[polled++] = view_->InputDescriptor();
   for (host::Line* line : lines_) {
     if (line == nullptr) continue;
-    if (line->OutputPending() > 0) NoteActivity();
-    line->Flush();
+    if (line->OutputPending() > 0) {
+      NoteActivity();
+      line->Flush();
+    }
     if (line->ReceiveReady()) NoteActivity();
-    if (int fd = line->ReadinessDescriptor(); fd >= 0) fds.push_back(fd);
+    if (int fd = line->ReadinessDescriptor(); fd >= 0) fds[polled++] = fd;
   }
-  bool quiet = clock_.Milliseconds() - lastActivityMs_ > kQuietAfterMs;
-  clock_.Wait(quiet ? kQuietWaitMs : kBusyWaitMs, fds);
+  int64_t now = clock_.Milliseconds();
+  bool quiet = now - lastActivityMs_ > kQuietAfterMs;
+  int wait = quiet ? static_cast<int>(kQuietWaitMs - now % kQuietWaitMs) : kBusyWaitMs;
+  clock_.Wait(wait, std::span<const int>(fds.data(), polled));
   InstructionBoundary();  // takes at once what came in during the wait
 }
 

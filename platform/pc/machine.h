@@ -71,15 +71,24 @@ class Machine {
 
   // COM ports 1-4 and the host lines they are wired to (null: nothing connected).
   void AttachLine(int comPort, host::Line* line);
-  host::Line* LineOf(int comPort);
+  host::Line* LineOf(int comPort) {
+    return comPort >= 1 && comPort <= 4 ? lines_[comPort - 1] : nullptr;
+  }
 
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
   // answers: other ports read FFh.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
-  Pic& pic() { return pic_; }
-  Uart& uart(int comPort) { return uarts_.at(comPort - 1); }
+  // Whoever reaches a chip directly may change it: the next boundary looks at them all.
+  Pic& pic() {
+    uartsQuiet_ = false;
+    return pic_;
+  }
+  Uart& uart(int comPort) {
+    uartsQuiet_ = false;
+    return uarts_.at(comPort - 1);
+  }
 
   // The interrupt flag and the vector table. In, Out, EnableInterrupts, Interrupt, Idle
   // and DelayMs end at an instruction boundary: the UARTs move on (not while a handler
@@ -113,7 +122,12 @@ class Machine {
   void RefreshView();
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
-  void InstructionBoundary();
+  void InstructionBoundary() {
+    // The usual case behind a FOSSIL: no UART moves and no interrupt is asked for.
+    if (uartsQuiet_ && (!interruptsEnabled_ || !pic_.Requesting())) return;
+    MoveDevices();
+  }
+  void MoveDevices();
   void UpdateIrqLines();
   void RunInterruptHandler(int irq);
 
@@ -132,6 +146,10 @@ class Machine {
   std::array<host::Line*, 4> lines_{};
   Pic pic_;
   std::array<Uart, 4> uarts_{Uart(0x3F8, 4), Uart(0x2F8, 3), Uart(0x3E8, 4), Uart(0x2E8, 3)};
+  uint16_t uartIrqs_ = 0;  // the IRQ lines the UARTs are wired to, one bit each
+  // No UART had anything to do at the last boundary and none has been touched since:
+  // the usual state behind a FOSSIL, in which a boundary has nothing to move.
+  bool uartsQuiet_ = false;
   std::array<InterruptHandler, 256> vectors_;
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;

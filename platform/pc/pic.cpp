@@ -28,12 +28,6 @@ void Pic::Controller::Command(uint8_t value) {
   }
 }
 
-void Pic::Controller::SetInput(int line, bool high) {
-  if (high && !(inputs & Bit(line))) requests |= Bit(line);
-  if (!high) requests &= ~Bit(line);
-  inputs = high ? inputs | Bit(line) : inputs & ~Bit(line);
-}
-
 uint8_t Pic::In(uint16_t port) const {
   const Controller& chip = port == kMasterCommand || port == kMasterMask ? master_ : slave_;
   if (port == kMasterMask || port == kSlaveMask) return chip.mask;
@@ -46,14 +40,6 @@ void Pic::Out(uint16_t port, uint8_t value) {
     chip.mask = value;
   } else {
     chip.Command(value);
-  }
-}
-
-void Pic::SetInput(int irq, bool high) {
-  if (irq < 8) {
-    master_.SetInput(irq, high);
-  } else {
-    slave_.SetInput(irq - 8, high);
   }
 }
 

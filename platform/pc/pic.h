@@ -28,10 +28,19 @@ class Pic {
 
   // The level of a device's interrupt wire. A rising edge makes a request; the request
   // is withdrawn if the wire drops before the processor takes it.
-  void SetInput(int irq, bool high);
+  void SetInput(int irq, bool high) {
+    if (irq < 8)
+      master_.SetInput(irq, high);
+    else
+      slave_.SetInput(irq - 8, high);
+  }
+  // The levels of the sixteen wires, IRQ 0 in bit 0.
+  uint16_t inputs() const { return static_cast<uint16_t>(master_.inputs | slave_.inputs << 8); }
   // The IRQ the processor would be handed now: requested, unmasked, and not held back
   // by an interrupt of equal or higher priority still in service.
   std::optional<int> NextRequest() const;
+  // Whether any request is held at all, masked or not: the usual answer is no.
+  bool Requesting() const { return (master_.requests | slave_.requests) != 0; }
   // The processor takes `irq`: its request becomes in service (a slave IRQ also puts
   // the master's cascade line in service) until an end of interrupt.
   void Acknowledge(int irq);
@@ -46,7 +55,12 @@ class Pic {
 
     std::optional<int> Highest(uint8_t lines) const;
     void Command(uint8_t value);
-    void SetInput(int line, bool high);
+    void SetInput(int line, bool high) {
+      uint8_t bit = static_cast<uint8_t>(1 << line);
+      if (high && !(inputs & bit)) requests |= bit;
+      if (!high) requests &= static_cast<uint8_t>(~bit);
+      inputs = high ? inputs | bit : inputs & static_cast<uint8_t>(~bit);
+    }
   };
 
   Controller master_, slave_;

@@ -12,7 +12,6 @@ constexpr uint8_t kHoldingEmptyInterrupt = 0x02;
 constexpr uint8_t kLineStatusInterrupt = 0x04;
 constexpr uint8_t kModemStatusInterrupt = 0x08;
 // IIR
-constexpr uint8_t kNonePending = 0x01;
 constexpr uint8_t kLineStatusPending = 0x06;
 constexpr uint8_t kReceivedDataPending = 0x04;
 constexpr uint8_t kHoldingEmptyPending = 0x02;
@@ -24,9 +23,6 @@ constexpr uint8_t kFifoEnable = 0x01;
 constexpr uint8_t kTriggerLevel = 0xC0;
 // LCR
 constexpr uint8_t kDivisorLatchAccess = 0x80;
-// MCR
-constexpr uint8_t kDataTerminalReady = 0x01;
-constexpr uint8_t kOut2 = 0x08;
 // LSR
 constexpr uint8_t kDataReady = 0x01;
 constexpr uint8_t kOverrun = 0x02;
@@ -110,8 +106,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
   }
 }
 
-void Uart::Tick() {
-  if (line_ == nullptr) return;
+void Uart::Step() {
   if (shiftFull_) {
     line_->Send(shift_);
     shiftFull_ = false;
@@ -137,10 +132,6 @@ void Uart::ReceiveBreak() {
   lineErrors_ |= kBreak;
   receiveBuffer_ = 0;
   dataReady_ = true;
-}
-
-bool Uart::InterruptOutput() const {
-  return line_ != nullptr && (modemControl_ & kOut2) && PendingInterrupt() != kNonePending;
 }
 
 // The highest priority enabled condition, as IIR names it.

@@ -40,15 +40,32 @@ class Uart {
   // is on the receiver takes a byte from the line into an empty RBR and the modem lines
   // are looked at. A modem talks only while DTR is on; this also leaves the line alone
   // while a program reaches it through the FOSSIL driver instead.
-  void Tick();
+  void Tick() {
+    // Quiet (nothing to move, DTR off) is the usual state behind a FOSSIL: no work.
+    if (line_ != nullptr && (holdingFull_ || shiftFull_ || (modemControl_ & kDataTerminalReady)))
+      Step();
+  }
   // A break on the line, for a host line that reports one: a zero byte with the break
   // bit in LSR (and the overrun bit if RBR was still full).
   void ReceiveBreak();
   // The IRQ wire: an enabled interrupt is pending and OUT2 lets it onto the bus, as on
   // a PC.
-  bool InterruptOutput() const;
+  bool InterruptOutput() const {
+    return line_ != nullptr && (modemControl_ & kOut2) && PendingInterrupt() != kNonePending;
+  }
+  // Nothing to move and the wire down: a Tick would change nothing until the program
+  // touches the registers.
+  bool Quiet() const {
+    return line_ == nullptr || (!holdingFull_ && !shiftFull_ &&
+                                !(modemControl_ & kDataTerminalReady) && !InterruptOutput());
+  }
 
  private:
+  static constexpr uint8_t kDataTerminalReady = 0x01;  // MCR
+  static constexpr uint8_t kOut2 = 0x08;               // MCR
+  static constexpr uint8_t kNonePending = 0x01;        // IIR
+
+  void Step();
   uint8_t PendingInterrupt() const;
   uint8_t ReadInterruptId();
   uint8_t ReadLineStatus();

@@ -137,6 +137,57 @@ TEST_F(StreamLineTest, InputIsServedByteByByteFromABlock) {
   EXPECT_TRUE(line->CarrierDetect());
 }
 
+// A screen going out: a byte sent, the line asked about input and carrier, and so on.
+// The host is not asked at every byte, but what happens meanwhile is still seen within a
+// thousand bytes or so, well before the first block goes out.
+constexpr int kBytesToNotice = 1100;
+
+int SendsUntil(Line& line, const std::function<bool(Line&)>& noticed) {
+  for (int sent = 1; sent <= 4000; ++sent) {
+    line.Send('.');
+    if (noticed(line)) return sent;
+  }
+  return -1;
+}
+
+TEST_F(StreamLineTest, AKeyTypedDuringALongSendIsSeenSoon) {
+  for (int i = 0; i < 100; ++i) {
+    line->Send('.');
+    ASSERT_FALSE(line->ReceiveReady());
+  }
+  Write(peer(), "k");
+  int sent = SendsUntil(*line, [](Line& l) { return l.ReceiveReady(); });
+  EXPECT_GT(sent, 0);
+  EXPECT_LE(sent, kBytesToNotice);
+  EXPECT_EQ(Drain(*line), "k");
+}
+
+TEST_F(StreamLineTest, AHangUpDuringALongSendIsNoticedSoon) {
+  for (int i = 0; i < 100; ++i) {
+    line->Send('.');
+    ASSERT_TRUE(line->CarrierDetect());
+  }
+  ClosePeer();
+  int sent = SendsUntil(*line, [](Line& l) { return !l.CarrierDetect(); });
+  EXPECT_GT(sent, 0);
+  EXPECT_LE(sent, kBytesToNotice);
+}
+
+// A program that asks twice without sending in between waits for its caller: the host is
+// asked at once, so neither a key's echo nor a hang-up waits for the throttle.
+TEST_F(StreamLineTest, AProgramWaitingAfterItsLastByteIsAnsweredAtOnce) {
+  for (int i = 0; i < 100; ++i) line->Send('.');
+  line->CarrierDetect();
+  line->ReceiveReady();
+  Write(peer(), "k");
+  EXPECT_TRUE(line->ReceiveReady());
+  EXPECT_EQ(Drain(*line), "k");
+  line->Send('.');
+  line->CarrierDetect();
+  ClosePeer();
+  EXPECT_FALSE(line->CarrierDetect());
+}
+
 TEST_F(StreamLineTest, ALineTheDoorHasNotUsedIsNeitherReadNorPolled) {
   Write(peer(), "typed early");
   EXPECT_FALSE(line->ReceiveReady());

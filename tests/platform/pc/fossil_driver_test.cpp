@@ -70,6 +70,19 @@ TEST_F(FossilDriverTest, SendsReceivesAndReportsTheLine) {
   EXPECT_EQ(Call(0x02).ax, 0);  // waits for nothing once the caller is gone
 }
 
+// A screen costs a transmit and a status call a byte; only the status call asks the line.
+TEST_F(FossilDriverTest, TransmitAnswersWithWhatTheLastStatusCallFound) {
+  line.Type("z");
+  uint16_t polled = Call(0x03).ax;
+  ASSERT_EQ(polled & 0x0180, 0x0180);  // a byte waiting, carrier
+  line.carrier = false;
+  uint16_t sent = Call(0x01, 'A').ax;
+  EXPECT_EQ(sent & 0x0180, 0x0180);
+  EXPECT_EQ(sent & 0x6000, 0);  // but the queue is its own: 'A' waits in it
+  EXPECT_EQ(Call(0x03).ax & 0x0180, 0x0100);
+  EXPECT_EQ(Call(0x01, 'B').ax & 0x0180, 0x0100);
+}
+
 TEST_F(FossilDriverTest, QueuedOutputGoesOutOnceTheProgramPollsForInput) {
   Call(0x01, 'a');
   Call(0x03);  // a status call between sends, as a screen is shown: no flush yet
