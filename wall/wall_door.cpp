@@ -40,7 +40,7 @@ bool WantsToReadFirst(Door& door) {
 }
 
 void ReadWall(Door& door) {
-  if (!door::FileExists(door, std::string(kWallFileName))) door::EndProgram(door, 0);
+  if (!WallExists(door)) door::EndProgram(door, 0);
   WallFile wall = OpenWallForReading(door);
   door::DisplayFile(door, kBackgroundScreen);
   WallEntry entry;

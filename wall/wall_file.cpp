@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/screen/video.h"
+#include "wall/wall_replace.h"
 
 namespace wall {
 
@@ -12,28 +13,13 @@ namespace {
 
 using pc::DosFiles;
 
-// Where a counted text lies in the record: its length byte, then `capacity` bytes.
-struct Field {
-  size_t offset;
-  size_t capacity;
-};
-
-constexpr Field kNameField{0, kNameCapacity};
-constexpr Field kDateField{36, kDateCapacity};
-constexpr Field kTimeField{45, kTimeCapacity};
-constexpr Field kPlaceField{51, kPlaceCapacity};
-constexpr Field LineField(int line) {
-  return {87 + static_cast<size_t>(line) * (kLineCapacity + 1), kLineCapacity};
-}
-static_assert(LineField(kLineCount).offset == kEntrySize, "the fields fill the record");
-
-void PutText(EntryBytes& bytes, Field field, std::string_view text) {
+void PutText(EntryBytes& bytes, RecordField field, std::string_view text) {
   size_t length = std::min(text.size(), field.capacity);
   bytes[field.offset] = static_cast<uint8_t>(length);
   std::copy_n(text.begin(), length, bytes.begin() + field.offset + 1);
 }
 
-std::string GetText(const EntryBytes& bytes, Field field) {
+std::string GetText(const EntryBytes& bytes, RecordField field) {
   size_t length = std::min<size_t>(bytes[field.offset], field.capacity);
   return std::string(bytes.begin() + field.offset + 1, bytes.begin() + field.offset + 1 + length);
 }
@@ -59,12 +45,17 @@ std::string_view ErrorMessage(int error) {
   }
 }
 
+// How long the failure's line stays in view: the program's end takes the sysop's view
+// away, as after the start-up errors.
+constexpr int kFailureShownMs = 2000;
+
 // The sysop's one line about the failure; the caller is told nothing.
 [[noreturn]] void FailOnFile(door::Door& door, std::string_view file, int error) {
   pc::Console& console = door.pc.console();
   console.NewLine();
   console.Write(std::string(file) + ": " + std::string(ErrorMessage(error)) + " (error " +
                 std::to_string(error) + ")");
+  door.pc.DelayMs(kFailureShownMs);
   door::EndProgram(door, error);
 }
 
@@ -91,41 +82,23 @@ WallEntry ReplacedEntry(const WallEntry& old, const WallEntry& written) {
   return entry;
 }
 
-// "temp.dat" while a save writes it; removed again unless it took the wall's place, so
-// a failed save leaves nothing of its own behind.
+void Check(door::Door& door, const FileResult& result) {
+  if (result.error != 0) FailOnFile(door, result.file, result.error);
+}
+
+// "temp.dat" while a save writes it; for the door every failure is fatal.
 class TempFile {
  public:
-  explicit TempFile(door::Door& door) : door_(door) {
-    Check(door_, kTempFileName, files().CreateFresh(std::string(kTempFileName), handle_));
+  explicit TempFile(door::Door& door)
+      : door_(door), temp_(door.pc.files(), std::string(kWallFileName)) {
+    Check(door_, temp_.Create());
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (handle_ != kClosed) files().Close(handle_);
-    if (!committed_) files().Delete(std::string(kTempFileName));
-  }
-
-  void Append(const EntryBytes& bytes) {
-    Check(door_, kTempFileName, files().Write(handle_, bytes.data(), bytes.size()));
-  }
-
-  // Whole and on the disk before it takes the wall's place: a crash at any moment
-  // leaves the old wall or the new one, never a part.
-  void Commit() {
-    Check(door_, kTempFileName, files().FlushToDisk(handle_));
-    int error = files().Close(std::exchange(handle_, kClosed));
-    Check(door_, kTempFileName, error);
-    CommitTempFile(door_);
-    committed_ = true;
-  }
+  void Append(const EntryBytes& bytes) { Check(door_, temp_.Append(bytes)); }
+  void Commit() { Check(door_, temp_.Commit()); }
 
  private:
-  static constexpr DosFiles::Handle kClosed = -1;
-  DosFiles& files() { return door_.pc.files(); }
-
   door::Door& door_;
-  DosFiles::Handle handle_ = kClosed;
-  bool committed_ = false;
+  TempWall temp_;
 };
 
 // Appends up to `count` further records of the wall, byte for byte.
@@ -155,17 +128,6 @@ void SaveReplacedEntry(door::Door& door, WallFile& wall, const WallEntry& entry,
   ReadNextRecord(door, wall, oldVersion);  // dropped
   CopyRecords(door, wall, temp, kEntriesKept - 1);
   temp.Commit();
-}
-
-// Locks the file that is "pinbod.dat" now. A save that held the lock meanwhile may have
-// put a new file in its place; that one is then opened and locked in turn.
-void LockCurrentWall(door::Door& door, WallFile& wall) {
-  DosFiles& files = door.pc.files();
-  for (;;) {
-    Check(door, kWallFileName, files.LockExclusive(wall.handle()));
-    if (files.SameFile(wall.handle(), std::string(kWallFileName))) return;
-    wall = OpenWallForWriting(door);
-  }
 }
 
 }  // namespace
@@ -229,6 +191,16 @@ int WallFile::Close() {
   return files_->Close(std::exchange(handle_, kClosed));
 }
 
+bool WallExists(door::Door& door) {
+  DosFiles& files = door.pc.files();
+  DosFiles::Handle handle = -1;
+  int error = files.OpenRead(std::string(kWallFileName), handle);
+  if (error == DosFiles::kFileNotFound || error == DosFiles::kPathNotFound) return false;
+  Check(door, kWallFileName, error);
+  Check(door, kWallFileName, files.Close(handle));
+  return true;
+}
+
 WallFile OpenWallForReading(door::Door& door) {
   DosFiles::Handle handle = -1;
   Check(door, kWallFileName, door.pc.files().OpenRead(std::string(kWallFileName), handle));
@@ -277,7 +249,7 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
 }
 
 void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
-  LockCurrentWall(door, wall);
+  Check(door, LockCurrentWall(door.pc.files(), std::string(kWallFileName), wall));
   // Looked up again under the lock: the index found before the caller typed may be
   // stale, and the caller may have saved on another node meanwhile.
   CallerLookup current = FindCallerEntry(door, wall, CallerName(door));
@@ -286,12 +258,6 @@ void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
   else
     SaveNewEntry(door, wall, entry);
   CloseWall(door, wall);
-}
-
-void CommitTempFile(door::Door& door) {
-  DosFiles& files = door.pc.files();
-  if (!files.Exists(std::string(kTempFileName))) return;
-  Check(door, kWallFileName, files.Replace(std::string(kTempFileName), std::string(kWallFileName)));
 }
 
 }  // namespace wall

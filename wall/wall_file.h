@@ -35,6 +35,21 @@ inline constexpr int kEntriesKept = 20;
 // The place given to an entry its writer replaces; nothing reads it.
 inline constexpr std::string_view kReplacedPlace = "Northvale Harbor";
 
+// Where a counted text lies in the record: its length byte, then `capacity` bytes.
+struct RecordField {
+  size_t offset;
+  size_t capacity;
+};
+
+inline constexpr RecordField kNameField{0, kNameCapacity};
+inline constexpr RecordField kDateField{36, kDateCapacity};
+inline constexpr RecordField kTimeField{45, kTimeCapacity};
+inline constexpr RecordField kPlaceField{51, kPlaceCapacity};
+constexpr RecordField LineField(int line) {
+  return {87 + static_cast<size_t>(line) * (kLineCapacity + 1), kLineCapacity};
+}
+static_assert(LineField(kLineCount).offset == kEntrySize, "the fields fill the record");
+
 struct WallEntry {
   std::string name, date, time, place;
   std::array<std::string, kLineCount> lines;
@@ -73,7 +88,10 @@ class WallFile {
   pc::DosFiles::Handle handle_;
 };
 
-// For the readers, once FileExists has found the wall.
+// For the readers: false only when there is no wall; a wall that is there but cannot be
+// read (no permission, a directory in its place) is a fatal error, not a missing wall.
+bool WallExists(door::Door& door);
+// For the readers, once WallExists has found the wall.
 WallFile OpenWallForReading(door::Door& door);
 // For the write path: the wall, created empty when it is missing.
 WallFile OpenWallForWriting(door::Door& door);
@@ -100,9 +118,5 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup);
 // Under an exclusive lock on the wall the caller's entry is looked up again, so entries
 // other nodes saved since the first lookup are kept and the caller never appears twice.
 void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry);
-
-// "temp.dat" takes the place of "pinbod.dat"; when there is no "temp.dat", nothing
-// happens.
-void CommitTempFile(door::Door& door);
 
 }  // namespace wall

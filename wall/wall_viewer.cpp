@@ -43,7 +43,7 @@ void WallViewer(Door& door) {
 }
 
 void RunWallViewer(Door& door) {
-  if (!door::FileExists(door, std::string(kWallFileName))) return;
+  if (!WallExists(door)) return;
   WallFile wall = OpenWallForReading(door);
   WallEntry entry;
   while (!AtWallEnd(door, wall)) {

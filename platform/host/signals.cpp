@@ -32,6 +32,9 @@ void CatchTerminationSignals() {
   for (int signal : {SIGTERM, SIGINT}) Catch(signal, NoteTermination);
   Catch(SIGHUP, NoteHangUp);
   Catch(SIGPIPE, SIG_IGN);
+  // A file size limit then fails the write (EFBIG) instead of killing the program, so
+  // the wall's error path runs and the terminals are restored.
+  Catch(SIGXFSZ, SIG_IGN);
 }
 
 bool TakeTerminationRequest() {

@@ -4,7 +4,8 @@
 namespace host {
 
 // SIGTERM and SIGINT set a termination flag and SIGHUP a hang-up flag instead of killing
-// the process; SIGPIPE is ignored, so a write to a vanished reader fails with EPIPE.
+// the process; SIGPIPE is ignored, so a write to a vanished reader fails with EPIPE, and
+// so is SIGXFSZ, so a write past a file size limit fails with EFBIG.
 void CatchTerminationSignals();
 // True once after SIGTERM or SIGINT arrived.
 bool TakeTerminationRequest();

@@ -247,7 +247,13 @@ int DosFiles::Replace(const std::string& from, const std::string& to) {
     // Through a descriptor opened without following links, so no planted link is changed.
     int descriptor = OpenDescriptor(from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0) return PathError(from, errno);
-    int error = ::fchmod(descriptor, target.st_mode & 07777) != 0 ? DosErrorFromErrno(errno) : 0;
+    // The owner too, when we may give the file away (as root): a wall the sysop's tool
+    // replaced as root must stay writable for the BBS's user.
+    int error = ::fchown(descriptor, target.st_uid, target.st_gid) != 0 && errno != EPERM
+                    ? DosErrorFromErrno(errno)
+                    : 0;
+    if (error == 0 && ::fchmod(descriptor, target.st_mode & 07777) != 0)
+      error = DosErrorFromErrno(errno);
     ::close(descriptor);
     if (error != 0) return error;
   } else if (errno != ENOENT) {

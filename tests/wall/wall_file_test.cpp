@@ -357,15 +357,48 @@ TEST_F(WallFileTest, AnIncompleteLastRecordEndsTheProgramWithOneHundred) {
   }
 }
 
-TEST_F(WallFileTest, CommitTempFileReplacesTheWallKeepingItsPermissions) {
-  WriteFile("pinbod.dat", WallOf(2));
-  ASSERT_EQ(t.machine.RunProgram([&] { wall::CommitTempFile(t.door); }), 0);
-  EXPECT_EQ(ReadFile("pinbod.dat"), WallOf(2));  // no temp.dat: nothing happens
+// Only a missing wall is no wall: one the readers cannot open is the sysop's error, not
+// a reason to end in silence.
+TEST_F(WallFileTest, AWallThatCannotBeReadIsAnErrorNotAMissingWall) {
+  constexpr int kNoWall = 0, kWall = 1;
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    int result;  // kNoWall, kWall or the exit status
+  };
+  const Case cases[] = {
+      {"missing", [] {}, kNoWall},
+      {"empty", [] { WriteFile("pinbod.dat", ""); }, kWall},
+      {"a directory in its place", [] { fs::create_directory("pinbod.dat"); }, 5},
+      {"unreadable",
+       [] {
+         WriteFile("pinbod.dat", WallOf(1));
+         chmod("pinbod.dat", 0);
+       },
+       5},
+  };
+  chmod(".", 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("pinbod.dat");
+    c.prepare();
+    int result = InChild([] {
+      if (geteuid() == 0 && setuid(65534) != 0) return 99;  // root ignores permissions
+      TestDoor door;
+      bool exists = false;
+      int status = door.machine.RunProgram([&] { exists = wall::WallExists(door.door); });
+      if (status == 0) return exists ? kWall : kNoWall;
+      return door.ScreenShows("pinbod.dat: access denied (error 5)") ? status : 200;
+    });
+    EXPECT_EQ(result, c.result);
+  }
+}
 
+TEST_F(WallFileTest, ASaveReplacesTheWallKeepingItsPermissions) {
+  WriteFile("pinbod.dat", WallOf(2));
   ASSERT_EQ(chmod("pinbod.dat", 0640), 0);
-  WriteFile("temp.dat", WallOf(1));
-  ASSERT_EQ(t.machine.RunProgram([&] { wall::CommitTempFile(t.door); }), 0);
-  EXPECT_EQ(ReadFile("pinbod.dat"), WallOf(1));
+  ASSERT_EQ(SaveAs(t, "WRITER", "ONE", "words"), 0);
+  EXPECT_EQ(Records(ReadFile("pinbod.dat")).size(), 3u);
   EXPECT_FALSE(fs::exists("temp.dat"));
   EXPECT_EQ(fs::status("pinbod.dat").permissions(), fs::perms(0640));
 }

@@ -1,0 +1,53 @@
+#include "wall/wall_replace.h"
+
+#include <utility>
+
+namespace wall {
+
+std::string TempPathFor(const std::string& wallPath) {
+  size_t slash = wallPath.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "" : wallPath.substr(0, slash + 1);
+  return directory + std::string(kTempFileName);
+}
+
+FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall) {
+  for (;;) {
+    if (int error = files.LockExclusive(wall.handle())) return {wallPath, error};
+    if (files.SameFile(wall.handle(), wallPath)) return {};
+    pc::DosFiles::Handle handle = -1;
+    if (int error = files.OpenOrCreate(wallPath, handle)) return {wallPath, error};
+    wall = WallFile(files, handle);
+  }
+}
+
+TempWall::TempWall(pc::DosFiles& files, std::string wallPath)
+    : files_(files), wallPath_(std::move(wallPath)), tempPath_(TempPathFor(wallPath_)) {}
+
+TempWall::~TempWall() {
+  if (handle_ != kClosed) files_.Close(handle_);
+  if (created_ && !committed_) files_.Delete(tempPath_);
+}
+
+FileResult TempWall::Result(const std::string& file, int error) const {
+  return error == 0 ? FileResult{} : FileResult{file, error};
+}
+
+FileResult TempWall::Create() {
+  int error = files_.CreateFresh(tempPath_, handle_);
+  created_ = error == 0;
+  return Result(tempPath_, error);
+}
+
+FileResult TempWall::Append(const EntryBytes& bytes) {
+  return Result(tempPath_, files_.Write(handle_, bytes.data(), bytes.size()));
+}
+
+FileResult TempWall::Commit() {
+  if (int error = files_.FlushToDisk(handle_)) return Result(tempPath_, error);
+  if (int error = files_.Close(std::exchange(handle_, kClosed))) return Result(tempPath_, error);
+  if (int error = files_.Replace(tempPath_, wallPath_)) return Result(wallPath_, error);
+  committed_ = true;
+  return {};
+}
+
+}  // namespace wall
