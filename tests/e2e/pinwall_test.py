@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""pinwall, the sysop's wall tool, run as a sysop runs it: on a sample wall, on a wall the
+door wrote, and on broken walls; its output, exit statuses and messages."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from door_terminal import ARGS, DoorTerminal, main
+
+CAPACITIES = [35, 8, 5, 35, 80, 80, 80, 80, 80]  # name, date, time, place, lines 1-5
+
+
+def record(name, lines=("", "", "", "", ""), date="12-31-99", time="23:59", place=""):
+    fields = [name, date, time, place, *lines]
+    data = b""
+    for text, capacity in zip(fields, CAPACITIES):
+        raw = text if isinstance(text, bytes) else text.encode("gb2312")
+        data += bytes([len(raw)]) + raw + bytes(capacity - len(raw))
+    assert len(data) == 492
+    return data
+
+
+SAMPLE = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd \x1b[2J", "", "five"],
+                 place="Northvale Harbor")
+          + record("Li Lei", ["第一行", "a\\b", '"quoted"', "", ""], date="01-09-00",
+                   time="00:00"))
+
+
+class PinwallTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pinwall-e2e.")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.wall = os.path.join(self.dir, "pinbod.dat")
+
+    def write_wall(self, data):
+        with open(self.wall, "wb") as f:
+            f.write(data)
+
+    def read_wall(self):
+        with open(self.wall, "rb") as f:
+            return f.read()
+
+    def pinwall(self, *arguments, stdin=b"", cwd=None):
+        return subprocess.run([os.path.join(ARGS.bin, "pinwall"), *arguments], input=stdin,
+                              capture_output=True, cwd=cwd or self.dir, timeout=60)
+
+    def assert_fails(self, result, status, message):
+        self.assertEqual(result.returncode, status, result.stderr)
+        self.assertEqual(result.stderr.decode(), f"pinwall: {message}\n")
+
+    def test_list_shows_the_entries_newest_first_as_utf8(self):
+        self.write_wall(SAMPLE)
+        result = self.pinwall("list")  # pinbod.dat of the current directory
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.decode(), (
+            "1  12-31-99 23:59  John Smith\n"
+            "    你好，世界\n\n"
+            "    \\xff\\x80 odd \\x1b[2J\n\n"
+            "    five\n"
+            "2  01-09-00 00:00  Li Lei\n"
+            "    第一行\n"
+            "    a\\\\b\n"
+            '    "quoted"\n\n\n'))
+        listed = json.loads(self.pinwall("list", "--json").stdout)
+        self.assertEqual(listed, json.loads(self.pinwall("export").stdout))
+        self.assertEqual(listed["entries"][0]["lines"][2], {"hex": "ff80206f6464201b5b324a"})
+        self.assertEqual(listed["entries"][1]["lines"][0], "第一行")
+
+    def test_export_then_import_gives_the_same_file(self):
+        self.write_wall(SAMPLE)
+        out = os.path.join(self.dir, "wall.json")
+        self.assertEqual(self.pinwall("-f", self.wall, "export", out).returncode, 0)
+        self.write_wall(b"")
+        result = self.pinwall("-f", self.wall, "import", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read_wall(), SAMPLE)
+        with open(out, "rb") as f:
+            result = self.pinwall("import", stdin=f.read())
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read_wall(), SAMPLE)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["pinbod.dat", "wall.json"])
+
+    def test_delete_removes_one_entry(self):
+        self.write_wall(SAMPLE + record("Third"))
+        self.assertEqual(self.pinwall("delete", "2").returncode, 0)
+        self.assertEqual(self.read_wall(), SAMPLE[:492] + record("Third"))
+        self.assert_fails(self.pinwall("delete", "3"), 2,
+                          "delete: no entry 3: pinbod.dat holds 2 entries")
+        self.assert_fails(self.pinwall("delete", "x1"), 2,
+                          "delete: 'x1' is not an entry number (1 = newest)")
+        self.assertEqual(self.read_wall(), SAMPLE[:492] + record("Third"))
+
+    def test_check(self):
+        self.write_wall(SAMPLE)
+        result = self.pinwall("check")
+        self.assertEqual((result.returncode, result.stdout),
+                         (0, b"pinbod.dat: 2 entries, no faults\n"))
+        over = bytearray(SAMPLE)
+        over[492 + 87] = 81
+        cases = [
+            (SAMPLE + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
+                               " at the end"),
+            (bytes(over), "entry 2: line 1 length 81, more than its capacity of 80"),
+            (b"".join(record(f"W{n}") for n in range(21)),
+             "21 entries, more than the 20 the door keeps"),
+            (SAMPLE + record("JOHN SMITH"),
+             "entry 3: the same caller as entry 1 (JOHN SMITH); the door only ever finds the"
+             " first"),
+        ]
+        for data, fault in cases:
+            with self.subTest(fault=fault):
+                self.write_wall(data)
+                result = self.pinwall("check")
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout.decode(), f"pinbod.dat: {fault}\n")
+        self.write_wall(SAMPLE + b"tail")
+        self.assert_fails(self.pinwall("list"), 3,
+                          "pinbod.dat: the last record is cut off (see pinwall check)")
+        # An import mends it: the old wall is not read.
+        self.write_wall(SAMPLE)
+        exported = self.pinwall("export").stdout
+        self.write_wall(SAMPLE + b"tail")
+        self.assertEqual(self.pinwall("import", stdin=exported).returncode, 0)
+        self.assertEqual(self.read_wall(), SAMPLE)
+
+    def test_bad_command_lines_and_input(self):
+        self.write_wall(SAMPLE)
+        cases = [
+            ((), "no command (try pinwall --help)"),
+            (("show",), "unknown command 'show' (try pinwall --help)"),
+            (("-f",), "-f needs a file name"),
+            (("list", "--xml"), "list: unknown option '--xml'"),
+            (("check", "now"), "check: unexpected argument 'now'"),
+            (("delete",), "delete: which entry? (delete N, 1 = newest)"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                self.assert_fails(self.pinwall(*arguments), 2, message)
+        imports = [
+            (b'{"version": 1, "entries": [}', "standard input:1:28: expected a value"),
+            (b'{"version": 1,\n "entries": [{"name": "' + b"n" * 36 + b'", "date": "",'
+             b' "time": "", "place": "", "lines": ["", "", "", "", ""]}]}',
+             "standard input:2:23: entry 1 name is 36 bytes, more than 35"),
+            (json.dumps({"version": 1, "entries": [
+                {"name": f"W{n}", "date": "", "time": "", "place": "", "lines": [""] * 5}
+                for n in range(21)]}).encode(), "standard input:1:27: 21 entries, more than 20"),
+        ]
+        for document, message in imports:
+            with self.subTest(document=document[:40]):
+                self.assert_fails(self.pinwall("import", stdin=document), 2, message)
+        self.assertEqual(self.read_wall(), SAMPLE)
+        self.assertIn(b"Usage: pinwall", self.pinwall("--help").stdout)
+        self.assertEqual(self.pinwall("--version").returncode, 0)
+
+    def test_files_that_cannot_be_read_or_written(self):
+        missing = os.path.join(self.dir, "none", "pinbod.dat")
+        self.assert_fails(self.pinwall("-f", missing, "list"), 3, f"{missing}: no such directory")
+        self.assert_fails(self.pinwall("check"), 3, "pinbod.dat: no such file")
+        self.assert_fails(self.pinwall("delete", "1"), 3, "pinbod.dat: no such file")
+        self.assertFalse(os.path.exists(self.wall))
+        self.assert_fails(self.pinwall("import", "absent.json"), 3,
+                          "absent.json: No such file or directory")
+        self.write_wall(SAMPLE)
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([os.path.join(ARGS.bin, "pinwall"), "export"], stdout=full,
+                                    stderr=subprocess.PIPE, cwd=self.dir, timeout=60)
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr, b"pinwall: standard output: No space left on device\n")
+
+    def test_the_door_and_the_tool_share_the_wall(self):
+        door = DoorTerminal()
+        self.addCleanup(door.close)
+        with open(os.path.join(door.node, "pinbod.ctl"), "w") as ctl:
+            ctl.write("BBSTYPE DOORSYS\r\n")
+        shutil.copy(os.path.join(door.node, "samples", "DOOR.SYS"), door.node)
+        wall = os.path.join(door.node, "pinbod.dat")
+        document = {"version": 1, "entries": [{"name": "Old Caller", "date": "01-01-00",
+                                               "time": "10:00", "place": "",
+                                               "lines": ["旧的留言", "", "", "", ""]}]}
+        result = self.pinwall("-f", wall, "import", stdin=json.dumps(document).encode())
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+        door.start("pinbod")
+        door.wait_for("请选择...")
+        door.keys("w")
+        door.wait_for("Mara Quill 说")
+        door.keys("-l", "new words")
+        door.keys("Enter")
+        for _ in range(4):
+            door.keys("Enter")
+        door.wait_for("存盘否(Y/N)?")
+        door.keys("y")
+        door.wait_for("请选择...")
+        door.keys("q")
+        self.assertEqual(door.wait_for_exit()[0], 0)
+
+        listed = self.pinwall("-f", wall, "list").stdout.decode().splitlines()
+        self.assertRegex(listed[0], r"^1  \d\d-\d\d-\d\d \d\d:\d\d  Mara Quill$")
+        self.assertEqual(listed[1], "    new words")
+        self.assertEqual(listed[6:8], ["2  01-01-00 10:00  Old Caller", "    旧的留言"])
+        self.assertEqual(self.pinwall("-f", wall, "check").returncode, 0)
+
+
+if __name__ == "__main__":
+    main()
