@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The wall door idle at its menu: starts pinbod (maintenance log-on, /F) in a scratch copy
-# of node/ under tmux at 80x25, lets it sit for 10 s, and reports the CPU it used as a
+# of node/ under tmux at 80x25, lets it sit for 20 s, and reports the CPU it used as a
 # share of one core and how often it woke up, then quits it with q.
+# CPU time comes from /proc/<pid>/schedstat (nanoseconds, not 10 ms clock ticks); a
+# wake-up is a context switch, voluntary or not, from /proc/<pid>/status.
 # Goals: under 0.1% of one core, at most 25 wake-ups a second.
 #
 #   bench/idle_door_bench.sh [path to pinbod]     (default build/bin/pinbod)
-#   IDLE_SECONDS=30 bench/idle_door_bench.sh       (a longer sitting)
+#   IDLE_SECONDS=60 bench/idle_door_bench.sh       (a longer sitting)
+#
+# Prints RESULT<TAB>what<TAB>measured<TAB>goal rows on stdout.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$(realpath "${1:-$root/build/bin/pinbod}")"
-seconds="${IDLE_SECONDS:-10}"
+seconds="${IDLE_SECONDS:-20}"
 [ -x "$program" ] || { echo "idle_door: no program at $program" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/pinbod-idle.XXXXXX")"
@@ -34,16 +38,18 @@ done
 tmux_ capture-pane -p | grep -q '请选择' || { echo "idle_door: the menu did not appear" >&2; exit 1; }
 sleep 2  # past start-up, so that only the idle door is measured
 
-# utime + stime in clock ticks (fields 14 and 15; the name in field 2 may hold blanks).
-cpu_ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
-wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status"; }
+# Time on the CPU in nanoseconds, summed over the process's threads.
+cpu_ns() { cat /proc/"$pid"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
+wakeups() {
+  awk '/^(non)?voluntary_ctxt_switches/ { sum += $2 } END { print sum }' "/proc/$pid/status"
+}
 now_ns() { date +%s%N; }
 
-ticks_before="$(cpu_ticks)"
+cpu_before="$(cpu_ns)"
 wakeups_before="$(wakeups)"
 start="$(now_ns)"
 sleep "$seconds"
-ticks_after="$(cpu_ticks)"
+cpu_after="$(cpu_ns)"
 wakeups_after="$(wakeups)"
 end="$(now_ns)"
 
@@ -52,19 +58,16 @@ for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-quit="ended with q"
-kill -0 "$pid" 2>/dev/null && quit="did NOT end with q"
+kill -0 "$pid" 2>/dev/null && echo "idle_door: the door did NOT end with q" >&2
 
-awk -v ticks="$((ticks_after - ticks_before))" -v hz="$(getconf CLK_TCK)" \
-  -v switches="$((wakeups_after - wakeups_before))" -v ns="$((end - start))" -v quit="$quit" '
+awk -v cpu="$((cpu_after - cpu_before))" -v switches="$((wakeups_after - wakeups_before))" \
+  -v ns="$((end - start))" '
   BEGIN {
     elapsed = ns / 1e9
-    cpuMs = ticks * 1000 / hz
-    share = sprintf("%.3f", cpuMs / (elapsed * 1000) * 100) + 0
-    rate = switches / elapsed
-    printf "idle_door: %.1f s idle at the menu, %s\n", elapsed, quit
-    printf "  CPU       %.3f%% of one core (%.0f ms user+system; resolution %.0f ms)  goal < 0.1%%: %s\n",
-           share, cpuMs, 1000 / hz, share < 0.1 ? "met" : "MISSED"
-    printf "  wake-ups  %.1f a second (%d voluntary context switches)  goal <= 25: %s\n",
-           rate, switches, rate <= 25 ? "met" : "MISSED"
+    printf "idle_door: %.1f s idle at the menu, %.3f ms on the CPU, %d context switches\n",
+           elapsed, cpu / 1e6, switches > "/dev/stderr"
+    printf "RESULT\tidle at the menu, CPU (local session, %.0f s)\t%.4f%% of a core\tunder 0.1%%\n",
+           elapsed, cpu / ns * 100
+    printf "RESULT\tidle at the menu, wake-ups (local session, %.0f s)\t%.1f a second\tat most 25 a second\n",
+           elapsed, switches / elapsed
   }'

@@ -1,7 +1,5 @@
 #include "door/config/drop_files.h"
 
-#include <cmath>
-
 #include "door/config/local_logon.h"
 #include "door/door.h"
 #include "door/screen/video.h"
@@ -81,8 +79,12 @@ double MbfToReal(const std::array<uint8_t, 4>& bytes) {
   // The top mantissa bit is implied; the sign takes its place in the byte.
   uint32_t mantissa = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
                       uint32_t{static_cast<uint8_t>(bytes[2] | 0x80)} << 16;
-  double value = std::ldexp(mantissa, bytes[3] - kBias - kMantissaBits);
-  return std::trunc((bytes[2] & 0x80) != 0 ? -value : value);
+  // The whole part only, without the maths library (a door loads it for nothing else): a
+  // right shift drops the fraction, and doublings are exact.
+  int shift = bytes[3] - kBias - kMantissaBits;
+  double value = shift >= 0 ? mantissa : shift > -32 ? mantissa >> -shift : 0;
+  for (int i = 0; i < shift; ++i) value *= 2;
+  return (bytes[2] & 0x80) != 0 ? -value : value;
 }
 
 }  // namespace door

@@ -1,7 +1,6 @@
 // PCBOARD.SYS of PCBoard 12.x: a 128-byte record with the time as MBF reals.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,7 +45,9 @@ double Mbf(std::string_view record, size_t at) {
 // Rounded to the nearest minute; the field holds 0 to 255, so a negative time is none.
 int16_t Minutes(std::string_view record) {
   double seconds = Mbf(record, kValueAAt) - Mbf(record, kValueBAt) + Mbf(record, kValueCAt);
-  return static_cast<int16_t>(std::clamp(std::round(seconds / 60), 0.0, kMostMinutes));
+  double minutes = std::clamp(seconds / 60, 0.0, kMostMinutes);
+  int whole = static_cast<int>(minutes);  // a half rounds up, without the maths library
+  return static_cast<int16_t>(minutes - whole >= 0.5 ? whole + 1 : whole);
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 #include "platform/pc/memory.h"
 
+#include <new>
+
 namespace pc {
+
+// calloc hands out a block this large as fresh zero pages: only the few a driver writes
+// ever become resident, where a zero-filled vector would touch the whole megabyte.
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+  if (bytes_ == nullptr) throw std::bad_alloc();
+}
 
 void Memory::WriteBytes(FarPointer at, const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i)

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace pc {
 
@@ -17,7 +18,7 @@ class Memory {
  public:
   static constexpr uint32_t kSize = 0x100000;  // 1 MiB
 
-  Memory() : bytes_(kSize) {}
+  Memory();
 
   uint8_t Read(FarPointer at) const { return bytes_[Linear(at)]; }
   void Write(FarPointer at, uint8_t value) { bytes_[Linear(at)] = value; }
@@ -37,7 +38,10 @@ class Memory {
     return ((uint32_t{at.segment} << 4) + at.offset) % kSize;
   }
 
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
   uint16_t nextSegment_ = 0x1000;
 };
 
