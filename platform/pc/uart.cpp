@@ -1,6 +1,7 @@
 #include "platform/pc/uart.h"
 
 #include <optional>
+#include <utility>
 
 namespace pc {
 
@@ -39,11 +40,12 @@ constexpr uint8_t kModemLineChanges = 0x0F;
 
 void Uart::Attach(host::Line* line) {
   line_ = line;
-  if (line_ != nullptr) modemStatus_ = ModemLines();
+  modemLinesKnown_ = false;
 }
 
 uint8_t Uart::In(uint16_t port) {
   if (line_ == nullptr) return 0xFF;
+  LearnModemLines();
   switch (port - base_) {
     case kData:
       if (LatchOpen()) return static_cast<uint8_t>(divisor_);
@@ -68,6 +70,7 @@ uint8_t Uart::In(uint16_t port) {
 
 void Uart::Out(uint16_t port, uint8_t value) {
   if (line_ == nullptr) return;
+  LearnModemLines();
   switch (port - base_) {
     case kData:
       if (LatchOpen()) {
@@ -202,6 +205,10 @@ uint8_t Uart::ModemLines() const {
   if (line_->ClearToSend()) lines |= kClearToSend;
   if (line_->CarrierDetect()) lines |= kCarrierDetect;
   return lines;
+}
+
+void Uart::LearnModemLines() {
+  if (!std::exchange(modemLinesKnown_, true)) modemStatus_ = ModemLines();
 }
 
 // Each line's change bit sits four bits below it.

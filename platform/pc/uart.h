@@ -73,6 +73,7 @@ class Uart {
   void WriteInterruptEnable(uint8_t value);
   void WriteLineControl(uint8_t value);
   void WriteModemControl(uint8_t value);
+  void LearnModemLines();  // the starting point of the change bits
   void RefreshModemLines();
   uint8_t ModemLines() const;
   bool LatchOpen() const { return (lineControl_ & 0x80) != 0; }
@@ -88,6 +89,9 @@ class Uart {
   bool holdingEmptyInterrupt_ = false;
   uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR
   uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3
+  // The line's modem lines are first asked when the program touches the chip: asking
+  // takes a device into use, and a port the program never opens is left alone.
+  bool modemLinesKnown_ = false;
   uint8_t interruptEnable_ = 0, lineControl_ = 0, modemControl_ = 0, scratch_ = 0;
   uint8_t fifoControl_ = 0;  // FIFO enable and trigger level, as an earlier program left it
   uint16_t divisor_ = 0;

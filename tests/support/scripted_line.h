@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-class ScriptedLine final : public host::Line {
+class ScriptedLine : public host::Line {
  public:
   std::string sent;
   std::deque<uint8_t> incoming;

@@ -29,6 +29,22 @@ TEST(UartAbsentTest, NothingWiredReadsFF) {
   EXPECT_FALSE(uart.InterruptOutput());
 }
 
+// Asking a device's modem lines takes it into use (raw mode), so a COM port the program
+// never touches, such as the idle serial port of a local session, is never asked.
+TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
+  struct WatchedLine final : testing_support::ScriptedLine {
+    bool asked = false;
+    bool CarrierDetect() override { return asked = true; }
+    bool ClearToSend() override { return asked = true; }
+  } line;
+  Uart uart{0x3F8, 4};
+  uart.Attach(&line);
+  uart.Tick();
+  EXPECT_FALSE(line.asked);
+  uart.In(0x3FE);
+  EXPECT_TRUE(line.asked);
+}
+
 // One byte moves on per tick: holding register to shift register, then to the line.
 TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
   EXPECT_EQ(In(Uart::kLineStatus), 0x60);
