@@ -269,6 +269,8 @@ class Parser {
 
 }  // namespace
 
+JsonValue::JsonValue() = default;
+
 JsonValue ParseJson(std::string_view document) {
   return Parser(document).Document();
 }

@@ -27,6 +27,8 @@ class JsonError : public std::runtime_error {
 
 struct JsonValue {
   enum class Kind { Null, Boolean, Number, String, Array, Object };
+  // Defined out of line: clang cannot complete the pair in `members` inside the class.
+  JsonValue();
   Kind kind = Kind::Null;
   JsonPosition position;  // where the value starts
   bool boolean = false;
