@@ -22,9 +22,8 @@ pc::Registers Request(uint16_t port, uint8_t function, uint8_t al = 0) {
   return r;
 }
 
-pc::Registers Call(Door& door, pc::Registers r) {
+void Call(Door& door, pc::Registers& r) {
   door.pc.Interrupt(kSerialInterrupt, r);
-  return r;
 }
 
 // The FOSSIL back-end.
@@ -39,7 +38,9 @@ constexpr uint8_t kFossilCarrierDetect = 0x80;  // AL of function 03h
 constexpr uint16_t kBnuHighRate = 0x69DC;
 
 pc::Registers FossilCall(Door& door, uint8_t function, uint8_t al = 0) {
-  return Call(door, Request(door.port.fossilPort, function, al));
+  pc::Registers r = Request(door.port.fossilPort, function, al);
+  Call(door, r);
+  return r;
 }
 
 // AL of function 00h: the rate code in bits 7-5, and 8 data bits, no parity, 1 stop bit.
@@ -108,7 +109,9 @@ constexpr uint8_t kDigiErrors = 0x8E;     // AH of function 02h
 constexpr size_t kDigiNameLimit = 8;
 
 pc::Registers DigiCall(Door& door, uint8_t function, uint8_t al = 0) {
-  return Call(door, Request(door.port.digiPort, function, al));
+  pc::Registers r = Request(door.port.digiPort, function, al);
+  Call(door, r);
+  return r;
 }
 
 bool DigiOpen(Door& door, uint8_t port) {

@@ -288,17 +288,8 @@ void ContinueSequence(Door& door, uint8_t c) {
   }
 }
 
-}  // namespace
-
-void ResetAnsiEmulation(Door& door) {
-  AnsiEmulator& a = door.ansi;
-  a.inSequence = false;
-  a.sequence.clear();
-  a.bold = false;
-  a.blink = false;
-}
-
-void EmulateAnsiChar(Door& door, uint8_t c) {
+// One byte through the full state machine; kept apart from the plain text's short way.
+[[gnu::noinline]] void EmulateAnsiStep(Door& door, uint8_t c) {
   AnsiEmulator& a = door.ansi;
   switch (c) {
     case kFormFeed:  // the sequence state is not touched
@@ -321,6 +312,22 @@ void EmulateAnsiChar(Door& door, uint8_t c) {
   }
 }
 
+}  // namespace
+
+void ResetAnsiEmulation(Door& door) {
+  AnsiEmulator& a = door.ansi;
+  a.inSequence = false;
+  a.sequence.clear();
+  a.bold = false;
+  a.blink = false;
+}
+
+void EmulateAnsiChar(Door& door, uint8_t c) {
+  // The usual byte of a screen, text outside a sequence, costs no more than its glyph.
+  if (!door.ansi.inSequence && kPlainText[c]) return Screen(door).WriteChar(c);
+  EmulateAnsiStep(door, c);
+}
+
 // The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
 // plain text is written, a run of plain sequence bytes is stored in one piece; any other
 // byte takes the full step.
@@ -339,7 +346,7 @@ void EmulateAnsiText(Door& door, std::string_view text) {
       size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
       a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
     }
-    if (at != end) EmulateAnsiChar(door, static_cast<uint8_t>(*at++));
+    if (at != end) EmulateAnsiStep(door, static_cast<uint8_t>(*at++));
   }
 }
 

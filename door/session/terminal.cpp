@@ -228,12 +228,15 @@ void SetBackground(Door& door, int colour) {
   }
 }
 
-void SetColor(Door& door, int foreground, int background) {
+namespace {
+
+// SetColor once the colours differ from the cache; kept apart, so that the usual call
+// costs no more than its comparison.
+[[gnu::noinline]] void ChangeColours(Door& door, int foreground, int background) {
   DoorSession& s = door.session;
   if (foreground < 0 || foreground > 31 || background < 0 || background > 7) return;
   bool foreChanges = foreground != s.currentFore;
   bool backChanges = background != s.currentBack;
-  if (!foreChanges && !backChanges) return;
   if (!foreChanges) return SetBackground(door, background);
   if (!backChanges) return SetForeground(door, foreground);
   if (!s.localScreenOff) {
@@ -252,6 +255,14 @@ void SetColor(Door& door, int foreground, int background) {
   }
   s.currentFore = static_cast<uint8_t>(foreground);
   s.currentBack = static_cast<uint8_t>(background);
+}
+
+}  // namespace
+
+void SetColor(Door& door, int foreground, int background) {
+  // The usual call, before every byte of a screen: nothing changes.
+  if (foreground == door.session.currentFore && background == door.session.currentBack) return;
+  ChangeColours(door, foreground, background);
 }
 
 std::string NumberToText(int32_t value) {

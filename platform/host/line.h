@@ -22,6 +22,18 @@ class Line {
   virtual size_t OutputPending() = 0;
   // Carrier detect: on a stream or a pty, "the other end is still there".
   virtual bool CarrierDetect() = 0;
+  // A driver's status call: ReceiveReady, OutputPending and CarrierDetect asked in this
+  // order, in one call, for lines that answer the three together more cheaply.
+  struct Status {
+    bool receiveReady;
+    bool outputQueued;  // OutputPending is not 0
+    bool carrierDetect;
+  };
+  virtual Status ReadStatus() {
+    bool ready = ReceiveReady();
+    bool queued = OutputPending() > 0;
+    return Status{ready, queued, CarrierDetect()};
+  }
   virtual bool ClearToSend() = 0;
   virtual void SetDataTerminalReady(bool on) = 0;
   virtual void SetRate(uint32_t bitsPerSecond) = 0;

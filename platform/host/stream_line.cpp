@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/host/signals.h"
 
@@ -35,7 +36,6 @@ StreamLine::StreamLine(int input, int output, bool owned)
       outputFlags_(fcntl(output, F_GETFL)) {
   MakeNonBlocking(input_);
   MakeNonBlocking(output_);
-  pending_.reserve(kBlockSize);
 }
 
 StreamLine::~StreamLine() {
@@ -76,15 +76,16 @@ void StreamLine::Send(uint8_t byte) {
   Use();
   if (carrierLost_) return;  // nobody is there to receive it
   ++sent_;
-  pending_.push_back(byte);
-  if (pending_.size() >= kBlockSize) Flush();
+  pending_[pendingCount_++] = byte;
+  if (pendingCount_ == pending_.size()) Flush();
 }
 
 void StreamLine::Flush() {
-  while (!pending_.empty() && !carrierLost_) {
-    ssize_t written = write(output_, pending_.data(), pending_.size());
+  while (pendingCount_ > 0 && !carrierLost_) {
+    ssize_t written = write(output_, pending_.data(), pendingCount_);
     if (written > 0) {
-      pending_.erase(pending_.begin(), pending_.begin() + written);
+      pendingCount_ -= static_cast<size_t>(written);
+      std::memmove(pending_.data(), pending_.data() + written, pendingCount_);
     } else if (written < 0 && errno == EINTR) {
       return;  // a signal: the program looks at the world again before more waiting
     } else if (written < 0 && errno != EAGAIN) {
@@ -109,7 +110,7 @@ bool StreamLine::WaitUntilWritable() {
 
 void StreamLine::DiscardOutput() {
   Use();
-  pending_.clear();
+  pendingCount_ = 0;
   tcflush(output_, TCOFLUSH);  // a terminal's queue goes too; nothing happens elsewhere
 }
 
@@ -129,9 +130,24 @@ void StreamLine::DiscardInput() {
 
 bool StreamLine::CarrierDetect() {
   Use();
-  if (!carrierLost_ && (HangUpReceived() || (LookDue(carrierQuestion_) && OtherEndGone())))
+  if (carrierLost_) return false;
+  if (HangUpReceived()) {
     LoseCarrier();
-  return !carrierLost_;
+    return false;
+  }
+  if (LookDue(carrierQuestion_)) {
+    if (OtherEndGone()) {
+      LoseCarrier();
+      return false;
+    }
+    modemCarrier_ = ModemCarrier();
+  }
+  return modemCarrier_;
+}
+
+Line::Status StreamLine::ReadStatus() {
+  bool ready = ReceiveReady();
+  return Status{ready, pendingCount_ > 0, CarrierDetect()};
 }
 
 bool StreamLine::LookDue(Question& question) {
@@ -157,7 +173,7 @@ bool StreamLine::OtherEndGone() {
 
 void StreamLine::LoseCarrier() {
   carrierLost_ = true;
-  pending_.clear();
+  pendingCount_ = 0;
 }
 
 bool StreamLine::ClearToSend() {

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/host/line.h"
 
@@ -26,13 +25,15 @@ class StreamLine : public Line {
   StreamLine& operator=(const StreamLine&) = delete;
 
   std::optional<uint8_t> Receive() override;
-  bool ReceiveReady() override;
+  // Final, as is CarrierDetect: ReadStatus asks them without a virtual call.
+  bool ReceiveReady() final;
   void Send(uint8_t byte) override;
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;
-  size_t OutputPending() override { return pending_.size(); }
-  bool CarrierDetect() override;
+  size_t OutputPending() override { return pendingCount_; }
+  bool CarrierDetect() final;
+  Status ReadStatus() final;
   bool ClearToSend() override;
   void SetDataTerminalReady(bool on) override;
   void SetRate(uint32_t bitsPerSecond) override;
@@ -50,7 +51,11 @@ class StreamLine : public Line {
   }
   // What a kind of line does to its device when the program first uses it.
   virtual void TakeIntoUse() {}
+  // A device's own carrier (DCD of its modem lines), asked whenever the carrier is
+  // looked at; unlike the other end's going, it may come back.
+  virtual bool ModemCarrier() { return true; }
 
+ private:
   // A question put to the host again and again (input waiting? carrier?). While the
   // program sends without a pause, as when a screen goes out, asking the host at every
   // byte would cost far more than the byte: the host is then asked once every
@@ -65,7 +70,6 @@ class StreamLine : public Line {
   // Whether this time the host must be asked.
   bool LookDue(Question& question);
 
- private:
   static constexpr size_t kBlockSize = 4096;
   static constexpr uint64_t kSendsPerLook = 1024;
 
@@ -82,10 +86,12 @@ class StreamLine : public Line {
   int outputFlags_;
   bool inUse_ = false;
   bool carrierLost_ = false;
+  bool modemCarrier_ = true;  // as ModemCarrier last answered
   std::array<uint8_t, kBlockSize> received_{};
   size_t receivedStart_ = 0;
   size_t receivedEnd_ = 0;
-  std::vector<uint8_t> pending_;
+  std::array<uint8_t, kBlockSize> pending_;  // the bytes queued: pendingCount_ of them
+  size_t pendingCount_ = 0;
   // Bytes the program has sent and the line's waits for room, for the questions' throttle.
   uint64_t sent_ = 0;
   uint64_t waits_ = 0;

@@ -88,10 +88,8 @@ void TtyLine::SetModemLines(int bits, bool on) {
   if (hasModemLines_) ioctl(outputDescriptor(), on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
-bool TtyLine::CarrierDetect() {
-  if (!StreamLine::CarrierDetect()) return false;
-  if (hasModemLines_ && LookDue(modemQuestion_)) modemCarrier_ = (ModemLines() & TIOCM_CAR) != 0;
-  return modemCarrier_;
+bool TtyLine::ModemCarrier() {
+  return !hasModemLines_ || (ModemLines() & TIOCM_CAR) != 0;
 }
 
 bool TtyLine::ClearToSend() {

@@ -23,7 +23,6 @@ class TtyLine final : public StreamLine {
   static std::unique_ptr<TtyLine> Open(const std::string& path);
   ~TtyLine() override;
 
-  bool CarrierDetect() override;
   bool ClearToSend() override;
   void SetDataTerminalReady(bool on) override;
   // Sets the nearest standard rate.
@@ -32,14 +31,13 @@ class TtyLine final : public StreamLine {
  private:
   TtyLine(int descriptor, const termios& original, bool hasModemLines);
   void TakeIntoUse() override;
+  bool ModemCarrier() override;
   // The TIOCM_* bits of the modem lines; 0 when they cannot be read.
   int ModemLines();
   void SetModemLines(int bits, bool on);
 
   termios original_;
   bool hasModemLines_;
-  Question modemQuestion_;
-  bool modemCarrier_ = true;  // DCD as the modem lines last showed it
 };
 
 }  // namespace host

@@ -31,10 +31,10 @@ void Console::MoveCursor(int column, int row) {
 
 void Console::Scroll() {
   video_.ScrollUp(top_ - 1, bottom_ - 1, left_ - 1, right_ - 1);
-  for (int x = left_; x <= right_; ++x) video_.PutCell(bottom_ - 1, x - 1, ' ', attribute_);
+  video_.FillCells(bottom_ - 1, left_ - 1, right_ - 1, ' ', attribute_);
 }
 
-void Console::WriteChar(uint8_t c) {
+void Console::WriteAtEdgeOrAct(uint8_t c) {
   int x = video_.cursorColumn() + 1;  // screen coordinates from 1
   int y = video_.cursorRow() + 1;
   switch (c) {

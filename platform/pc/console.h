@@ -32,7 +32,17 @@ class Console {
 
   // Teletype output: BEL, BS, LF and CR act; every other byte is a glyph.
   void Write(std::string_view text);
-  void WriteChar(uint8_t c);
+  void WriteChar(uint8_t c) {
+    // The usual case: a glyph inside the window, short of its right edge.
+    int row = video_.cursorRow();
+    int column = video_.cursorColumn();
+    if (!Acts(c) && column + 1 < right_ && row < bottom_) {
+      video_.PutCell(row, column, c, attribute_);
+      video_.SetCursor(row, column + 1);
+      return;
+    }
+    WriteAtEdgeOrAct(c);
+  }
   void NewLine() { Write("\r\n"); }
   void ClearWindow();
   void ClearToEndOfLine();
@@ -51,6 +61,9 @@ class Console {
   std::string ReadLine(size_t maxLength = 255);
 
  private:
+  // BEL, BS, LF and CR.
+  static bool Acts(uint8_t c) { return c <= 13 && ((1u << c) & 0x2580u) != 0; }
+  void WriteAtEdgeOrAct(uint8_t c);
   void Scroll();
   void PumpKeyboard();
 

@@ -52,10 +52,11 @@ host::Line* FossilDriver::LineFor(uint16_t port) {
 }
 
 uint16_t FossilDriver::Status(uint16_t port, host::Line& line) {
+  host::Line::Status found = line.ReadStatus();
   uint16_t status = kAlwaysSet;
-  if (line.ReceiveReady()) status |= kDataReady;
-  if (line.OutputPending() == 0) status |= kTransmitEmpty;
-  if (line.CarrierDetect()) status |= kCarrierDetect;
+  if (found.receiveReady) status |= kDataReady;
+  if (!found.outputQueued) status |= kTransmitEmpty;
+  if (found.carrierDetect) status |= kCarrierDetect;
   lastStatus_[port] = status;
   return status;
 }
@@ -96,58 +97,63 @@ void FossilDriver::FillInfo(Registers& r, host::Line* line) {
 }
 
 void FossilDriver::Interrupt14(Registers& r) {
-  if (r.dx >= 4) {
-    r.ax = 0;  // no such port: nothing answers as a FOSSIL would
+  const uint16_t port = r.dx;
+  const uint8_t function = r.ah();
+  host::Line* line = LineFor(port);
+  if (line == nullptr || function == 0x1B) {
+    // About the driver: answered for a port without a line too, but not for a fifth.
+    if (port < 4 && function == 0x1B)
+      FillInfo(r, line);
+    else
+      r.ax = 0;  // no such port or no line: nothing answers as a FOSSIL would
     return;
   }
-  host::Line* line = LineFor(r.dx);
-  if (r.ah() == 0x1B) {
-    FillInfo(r, line);  // about the driver: answered for a port without a line too
-    return;
-  }
-  if (line == nullptr) {
-    r.ax = 0;
+  const uint8_t previous = lastFunction_[port];
+  lastFunction_[port] = function;
+  // The two calls of every byte of a screen come first.
+  if (function == 0x01) {
+    line->Send(r.al());
+    r.ax = StatusAfterSending(port, *line);
     return;
   }
   // A real FOSSIL sends in the background. Ours queues on the host line, so the queue
   // goes out as soon as the program polls twice without sending: it is waiting for the
   // caller, who must first see what was sent (the echo of a key, a prompt).
-  bool polling = r.ah() == 0x03 && lastFunction_[r.dx] == 0x03;
-  lastFunction_[r.dx] = r.ah();
-  if (polling && line->OutputPending() > 0) line->Flush();
+  if (function == 0x03) {
+    if (previous == 0x03 && line->OutputPending() > 0) line->Flush();
+    r.ax = Status(port, *line);
+    return;
+  }
+  OtherFunction(r, *line);
+}
+
+void FossilDriver::OtherFunction(Registers& r, host::Line& line) {
   switch (r.ah()) {
     case 0x00:
       lineParameters_[r.dx] = r.al();
-      line->SetRate(RateOfCode(r.al() >> 5));
-      r.ax = Status(r.dx, *line);
-      break;
-    case 0x01:
-      line->Send(r.al());
-      r.ax = StatusAfterSending(r.dx, *line);
+      line.SetRate(RateOfCode(r.al() >> 5));
+      r.ax = Status(r.dx, line);
       break;
     case 0x02:
       // Waits for a byte, but not for one that can no longer come.
-      while (!line->ReceiveReady() && line->CarrierDetect()) machine_.Idle();
-      r.ax = line->Receive().value_or(0);
-      break;
-    case 0x03:
-      r.ax = Status(r.dx, *line);
+      while (!line.ReceiveReady() && line.CarrierDetect()) machine_.Idle();
+      r.ax = line.Receive().value_or(0);
       break;
     case 0x04:
-      line->SetDataTerminalReady(true);
+      line.SetDataTerminalReady(true);
       r.ax = kInitialised;
       r.bx = static_cast<uint16_t>((kFossilLevel << 8) | 0x1B);  // highest function
       break;
     case 0x05:
       break;  // DTR is left as it is
     case 0x08:
-      line->Flush();
+      line.Flush();
       break;
     case 0x09:
-      line->DiscardOutput();
+      line.DiscardOutput();
       break;
     case 0x0A:
-      line->DiscardInput();
+      line.DiscardInput();
       break;
     default:
       break;

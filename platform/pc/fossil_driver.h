@@ -31,6 +31,8 @@ class FossilDriver {
 
  private:
   host::Line* LineFor(uint16_t port);
+  // Every function but the per-byte 01h and 03h and the driver's 1Bh.
+  void OtherFunction(Registers& r, host::Line& line);
   uint16_t Status(uint16_t port, host::Line& line);
   uint16_t StatusAfterSending(uint16_t port, host::Line& line) const;
   void FillInfo(Registers& r, host::Line* line);

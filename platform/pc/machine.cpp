@@ -42,8 +42,11 @@ std::optional<SerialDriver> SerialDriverNamed(std::string_view name) {
   return std::nullopt;
 }
 
-void Machine::Interrupt(uint8_t number, Registers& r) {
-  if (number == tracedInterrupt_) trace_.push_back(r);
+void Machine::Trace(const Registers& r) {
+  trace_.push_back(r);
+}
+
+void Machine::OtherInterrupt(uint8_t number, Registers& r) {
   switch (number) {
     case 0x10:
       video_.Interrupt10(r);
@@ -51,7 +54,7 @@ void Machine::Interrupt(uint8_t number, Registers& r) {
     case 0x11:
       r.ax = video_.EquipmentList();
       break;
-    case 0x14:
+    case kSerialInterrupt:
       SerialInterrupt(r);
       break;
     case 0x15:
@@ -69,7 +72,6 @@ void Machine::Interrupt(uint8_t number, Registers& r) {
     default:
       break;
   }
-  InstructionBoundary();
 }
 
 void Machine::SerialInterrupt(Registers& r) {

@@ -52,7 +52,15 @@ class Machine {
   host::Clock& clock() { return clock_; }
   Memory& memory() { return memory_; }
 
-  void Interrupt(uint8_t number, Registers& r);
+  void Interrupt(uint8_t number, Registers& r) {
+    if (number == tracedInterrupt_) Trace(r);
+    // The FOSSIL before the rest: a screen going out calls it twice a byte.
+    if (number == kSerialInterrupt && serialDriver_ == SerialDriver::Fossil)
+      fossil_.Interrupt14(r);
+    else
+      OtherInterrupt(number, r);
+    InstructionBoundary();
+  }
 
   // The drivers that can be resident behind INT 14h (the FOSSIL unless set otherwise),
   // set before the program starts, with their identification texts.
@@ -119,6 +127,10 @@ class Machine {
   int RunProgram(const std::function<void()>& program);
 
  private:
+  static constexpr uint8_t kSerialInterrupt = 0x14;
+
+  void Trace(const Registers& r);
+  void OtherInterrupt(uint8_t number, Registers& r);
   void RefreshView();
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
@@ -141,7 +153,7 @@ class Machine {
   FossilDriver fossil_;  // after memory_: both drivers keep their texts there
   DigiDriver digi_;
   SerialDriver serialDriver_ = SerialDriver::Fossil;
-  std::optional<uint8_t> tracedInterrupt_;
+  int tracedInterrupt_ = -1;  // none
   std::vector<Registers> trace_;
   std::array<host::Line*, 4> lines_{};
   Pic pic_;

@@ -42,18 +42,17 @@ uint16_t VideoBios::EquipmentList() const {
 }
 
 void VideoBios::ScrollUp(int top, int bottom, int left, int right) {
+  changed_ = true;
+  if (left == 0 && right == kColumns - 1) {
+    // Whole rows lie one after the other: one move.
+    std::memmove(&screen_[top * kColumns * 2], &screen_[(top + 1) * kColumns * 2],
+                 static_cast<size_t>(bottom - top) * kColumns * 2);
+    return;
+  }
   size_t width = static_cast<size_t>(right - left + 1) * 2;
   for (int row = top; row < bottom; ++row)
     std::memmove(&screen_[(row * kColumns + left) * 2], &screen_[((row + 1) * kColumns + left) * 2],
                  width);
-  changed_ = true;
-}
-
-void VideoBios::SetCursor(int row, int column) {
-  if (row == cursorRow_ && column == cursorColumn_) return;
-  cursorRow_ = row;
-  cursorColumn_ = column;
-  changed_ = true;
 }
 
 bool VideoBios::TakeChanged() {

@@ -33,6 +33,15 @@ class VideoBios {
     cell[1] = attribute;
     changed_ = true;
   }
+  // Columns [left, right] of `row` all become one character in one attribute.
+  void FillCells(int row, int left, int right, uint8_t character, uint8_t attribute) {
+    for (int column = left; column <= right; ++column) {
+      uint8_t* cell = &screen_[(row * kColumns + column) * 2];
+      cell[0] = character;
+      cell[1] = attribute;
+    }
+    changed_ = true;
+  }
   // Moves the cells of columns [left, right] of each row in (top, bottom] one row up.
   void ScrollUp(int top, int bottom, int left, int right);
   uint8_t CharacterAt(int row, int column) const { return screen_[(row * kColumns + column) * 2]; }
@@ -43,7 +52,12 @@ class VideoBios {
   // Cursor in screen coordinates, from 0.
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
-  void SetCursor(int row, int column);
+  void SetCursor(int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    cursorRow_ = row;
+    cursorColumn_ = column;
+    changed_ = true;
+  }
   uint8_t cursorStart() const { return cursorStart_; }
   uint8_t cursorEnd() const { return cursorEnd_; }
   bool cursorVisible() const { return (cursorStart_ & 0x20) == 0; }

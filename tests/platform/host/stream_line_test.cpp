@@ -188,6 +188,69 @@ TEST_F(StreamLineTest, AProgramWaitingAfterItsLastByteIsAnsweredAtOnce) {
   EXPECT_FALSE(line->CarrierDetect());
 }
 
+// A driver's status call in one piece answers as the three questions asked one by one:
+// two lines, each on its own socket pair, meet the same screen, key and hang-up.
+TEST(StreamLineStatusTest, ReadStatusAnswersAsTheThreeQuestionsInTurn) {
+  int one[2], three[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, one), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, three), 0);
+  StreamLine together(one[0], one[0], true);
+  StreamLine inTurn(three[0], three[0], true);
+  auto step = [&](int at) {
+    Line::Status status = together.ReadStatus();
+    bool ready = inTurn.ReceiveReady();
+    bool queued = inTurn.OutputPending() > 0;
+    bool carrier = inTurn.CarrierDetect();
+    ASSERT_EQ(status.receiveReady, ready) << "at " << at;
+    ASSERT_EQ(status.outputQueued, queued) << "at " << at;
+    ASSERT_EQ(status.carrierDetect, carrier) << "at " << at;
+  };
+  for (int at = 0; at < 6000; ++at) {
+    if (at % 3 != 2) {  // now and then two status calls in a row: a program waiting
+      together.Send('.');
+      inTurn.Send('.');
+    }
+    if (at == 700) {
+      Write(one[1], "k");
+      Write(three[1], "k");
+    }
+    if (at == 2500) {
+      close(one[1]);
+      close(three[1]);
+    }
+    step(at);
+    bool waiting = together.ReceiveReady();
+    ASSERT_EQ(waiting, inTurn.ReceiveReady()) << "at " << at;
+    if (waiting) {
+      EXPECT_EQ(together.Receive(), inTurn.Receive());
+    }
+  }
+  EXPECT_FALSE(together.CarrierDetect());
+}
+
+// A device's own carrier (its modem's DCD) is asked whenever the carrier is looked at
+// and may come back; the other end's going is for good.
+TEST(StreamLineStatusTest, ADevicesCarrierComesBackButAGoneEndDoesNot) {
+  struct ModemLine final : StreamLine {
+    using StreamLine::StreamLine;
+    bool ModemCarrier() override { return dcd; }
+    bool dcd = true;
+  };
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  ModemLine line(ends[0], ends[0], true);
+  EXPECT_TRUE(line.CarrierDetect());
+  line.dcd = false;
+  EXPECT_FALSE(line.CarrierDetect());  // asked twice without sending: looked at at once
+  EXPECT_FALSE(line.ReadStatus().carrierDetect);
+  line.dcd = true;
+  EXPECT_TRUE(line.CarrierDetect());
+  close(ends[1]);
+  EXPECT_FALSE(line.CarrierDetect());
+  line.dcd = true;
+  EXPECT_FALSE(line.ReadStatus().carrierDetect);
+}
+
 TEST_F(StreamLineTest, ALineTheDoorHasNotUsedIsNeitherReadNorPolled) {
   Write(peer(), "typed early");
   EXPECT_FALSE(line->ReceiveReady());

@@ -1,0 +1,141 @@
+// The console's teletype: text written through it leaves the same cells, attributes and
+// cursor as a plain model of the teletype rules, one byte at a time, with the usual
+// glyph taking its short way and the edges, the controls and the scrolling their long
+// one.
+#include "platform/pc/console.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "platform/pc/machine.h"
+#include "tests/support/manual_clock.h"
+
+namespace {
+
+constexpr int kColumns = pc::VideoBios::kColumns;
+
+struct Window {
+  int left, top, right, bottom;  // screen coordinates from 1
+};
+
+// The screen as the plain model keeps it: cells as at B800h, the cursor from 0.
+struct Model {
+  std::array<uint8_t, pc::VideoBios::kScreenBytes> cells;
+  int row, column;
+};
+
+void Put(Model& m, int row, int column, uint8_t c, uint8_t attribute) {
+  m.cells[(row * kColumns + column) * 2] = c;
+  m.cells[(row * kColumns + column) * 2 + 1] = attribute;
+}
+
+// BEL, BS, LF and CR act, every other byte is a glyph; a glyph at the right edge wraps
+// and the window scrolls at its bottom, its new last row blank in the text attribute.
+void ModelWrite(Model& m, const Window& w, uint8_t attribute, uint8_t c) {
+  int x = m.column + 1;
+  int y = m.row + 1;
+  if (c == 7) return;
+  if (c == 8) {
+    if (x > w.left) --x;
+  } else if (c == 10) {
+    ++y;
+  } else if (c == 13) {
+    x = w.left;
+  } else {
+    Put(m, y - 1, x - 1, c, attribute);
+    if (++x > w.right) {
+      x = w.left;
+      ++y;
+    }
+  }
+  if (y > w.bottom) {
+    for (int row = w.top; row < w.bottom; ++row)
+      for (int column = w.left; column <= w.right; ++column)
+        for (int byte = 0; byte < 2; ++byte)
+          m.cells[((row - 1) * kColumns + column - 1) * 2 + byte] =
+              m.cells[(row * kColumns + column - 1) * 2 + byte];
+    for (int column = w.left; column <= w.right; ++column)
+      Put(m, w.bottom - 1, column - 1, ' ', attribute);
+    y = w.bottom;
+  }
+  m.row = y - 1;
+  m.column = x - 1;
+}
+
+struct Case {
+  const char* name;
+  Window window;
+  int column, row;  // where the cursor starts, screen coordinates from 1
+  std::string text;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << c.name;
+}
+
+std::string Lines(int count, int length) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < length; ++j) text += static_cast<char>('A' + (i + j) % 26);
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Every byte value but the four that act, in order.
+std::string GlyphBytes() {
+  std::string glyphs;
+  for (int c = 0; c < 256; ++c)
+    if (c != 7 && c != 8 && c != 10 && c != 13) glyphs += static_cast<char>(c);
+  return glyphs;
+}
+
+// clang-format off
+const Case kCases[] = {
+    {"FillsRowToColumn80AndWraps", {1, 1, 80, 24}, 1, 1, std::string(80, 'x') + "y"},
+    {"WrapsAtColumn80OnRow24AndScrolls", {1, 1, 80, 24}, 75, 24, "0123456789"},
+    {"ScrollsAtRow25WithoutAStatusLine", {1, 1, 80, 25}, 1, 25, std::string(85, 'z')},
+    {"LongLinesScrollTheSessionWindow", {1, 1, 80, 24}, 1, 1, Lines(40, 72)},
+    {"LinesOfExactly80Columns", {1, 1, 80, 24}, 1, 20, Lines(8, 80)},
+    {"NarrowWindowWrapsAndScrollsInside", {10, 5, 20, 8}, 10, 5, std::string(60, 'n') + "\r\nend"},
+    {"LastColumnOfANarrowWindow", {10, 5, 20, 8}, 19, 8, "abc"},
+    {"ControlsAtTheEdges", {1, 1, 80, 24}, 1, 24, "\b\a\rA\n\n\r\b" + std::string(79, 'c') + "\bD\n"},
+    {"EveryByteThatIsAGlyph", {1, 1, 80, 24}, 1, 1, GlyphBytes()},
+    {"CursorBelowTheWindowScrollsFirst", {1, 1, 80, 24}, 5, 25, "below"},
+    {"CursorRightOfANarrowWindowWraps", {10, 5, 20, 8}, 30, 6, "rs"},
+    {"CursorLeftOfANarrowWindowGoesOn", {10, 5, 20, 8}, 3, 6, "left of it"},
+};
+// clang-format on
+
+class ConsoleTeletype : public testing::TestWithParam<Case> {};
+
+TEST_P(ConsoleTeletype, LeavesTheCellsAndCursorOfThePlainRules) {
+  const Case& c = GetParam();
+  testing_support::ManualClock clock;
+  pc::Machine machine(clock, nullptr);
+  pc::VideoBios& video = machine.video();
+  pc::Console& console = machine.console();
+  // Cells nobody wrote yet, in an attribute nobody uses, so every write shows.
+  for (int row = 0; row < pc::VideoBios::kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) video.PutCell(row, column, '.', 0x5A);
+  console.SetWindow(c.window.left, c.window.top, c.window.right, c.window.bottom);
+  console.SetTextAttribute(0x1E);
+  video.SetCursor(c.row - 1, c.column - 1);
+  Model model{video.screen(), c.row - 1, c.column - 1};
+
+  for (size_t at = 0; at < c.text.size(); ++at) {
+    uint8_t byte = static_cast<uint8_t>(c.text[at]);
+    console.WriteChar(byte);
+    ModelWrite(model, c.window, console.textAttribute(), byte);
+    ASSERT_EQ(video.cursorRow(), model.row) << "after byte " << at;
+    ASSERT_EQ(video.cursorColumn(), model.column) << "after byte " << at;
+  }
+  EXPECT_TRUE(video.screen() == model.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ConsoleTeletype, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
