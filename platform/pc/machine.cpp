@@ -182,6 +182,7 @@ void Machine::DelayMs(int ms) {
   NoteActivity();  // a timed loop is busy: its idle calls stay short
   int64_t until = clock_.Milliseconds() + ms;
   RefreshView();
+  FlushLines();  // a port goes on sending while the program waits
   for (int64_t left = ms; left > 0; left = until - clock_.Milliseconds()) {
     clock_.Wait(static_cast<int>(left), {});
     InstructionBoundary();
@@ -216,12 +217,9 @@ void Machine::Idle() {
   std::array<int, 5> fds;  // the sysop's keyboard and the four lines
   size_t polled = 0;
   if (view_ != nullptr) fds[polled++] = view_->InputDescriptor();
+  if (FlushLines()) NoteActivity();
   for (host::Line* line : lines_) {
     if (line == nullptr) continue;
-    if (line->OutputPending() > 0) {
-      NoteActivity();
-      line->Flush();
-    }
     if (line->ReceiveReady()) NoteActivity();
     if (int fd = line->ReadinessDescriptor(); fd >= 0) fds[polled++] = fd;
   }
@@ -230,6 +228,16 @@ void Machine::Idle() {
   int wait = quiet ? static_cast<int>(kQuietWaitMs - now % kQuietWaitMs) : kBusyWaitMs;
   clock_.Wait(wait, std::span<const int>(fds.data(), polled));
   InstructionBoundary();  // takes at once what came in during the wait
+}
+
+bool Machine::FlushLines() {
+  bool flushed = false;
+  for (host::Line* line : lines_) {
+    if (line == nullptr || line->OutputPending() == 0) continue;
+    line->Flush();
+    flushed = true;
+  }
+  return flushed;
 }
 
 void Machine::Beep() {

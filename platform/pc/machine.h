@@ -132,6 +132,8 @@ class Machine {
   void Trace(const Registers& r);
   void OtherInterrupt(uint8_t number, Registers& r);
   void RefreshView();
+  // Hands every line's queued output to the host; true when there was some.
+  bool FlushLines();
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
   void InstructionBoundary() {

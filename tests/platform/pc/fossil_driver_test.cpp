@@ -94,6 +94,15 @@ TEST_F(FossilDriverTest, QueuedOutputGoesOutOnceTheProgramPollsForInput) {
   EXPECT_EQ(line.unflushed, 0u);
 }
 
+// A real port goes on sending while the program waits: what was queued before a timed
+// wait reaches the caller at its start, not after it.
+TEST_F(FossilDriverTest, QueuedOutputGoesOutWhenTheProgramWaitsATime) {
+  Call(0x01, 'a');
+  machine.DelayMs(222);
+  EXPECT_EQ(line.flushes, 1);
+  EXPECT_EQ(line.unflushed, 0u);
+}
+
 TEST_F(FossilDriverTest, PurgesOutputAndInput) {
   Call(0x09);
   EXPECT_EQ(line.purges, 1);
