@@ -37,6 +37,9 @@ class Line {
   virtual bool ClearToSend() = 0;
   virtual void SetDataTerminalReady(bool on) = 0;
   virtual void SetRate(uint32_t bitsPerSecond) = 0;
+  // The program gave its time back and the machine has waited on the readiness handle:
+  // the next question about input or carrier goes to the host again.
+  virtual void NoteIdle() {}
   // Readable when input is waiting; -1 when the line has nothing to poll.
   virtual int ReadinessDescriptor() = 0;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/host/signals.h"
 
@@ -23,6 +24,12 @@ constexpr int kCarrierCheckMs = 100;
 void MakeNonBlocking(int descriptor) {
   int flags = fcntl(descriptor, F_GETFL);
   if (flags >= 0) fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+}
+
+int64_t MonotonicMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -153,11 +160,16 @@ Line::Status StreamLine::ReadStatus() {
 bool StreamLine::LookDue(Question& question) {
   bool waiting = sent_ == question.sentAtLastAsk;
   question.sentAtLastAsk = sent_;
-  if (question.waitsAtLastLook == waits_ && !waiting &&
-      sent_ - question.sentAtLastLook < kSendsPerLook)
-    return false;
+  int64_t nowMs = MonotonicMilliseconds();
+  bool due = question.waitsAtLastLook != waits_ ||
+             (waiting ? idles_ == 0 || question.sentAtLastLook != sent_ ||
+                            question.idlesAtLastLook != idles_ || question.msAtLastLook != nowMs
+                      : sent_ - question.sentAtLastLook >= kSendsPerLook);
+  if (!due) return false;
   question.sentAtLastLook = sent_;
   question.waitsAtLastLook = waits_;
+  question.idlesAtLastLook = idles_;
+  question.msAtLastLook = nowMs;
   return true;
 }
 

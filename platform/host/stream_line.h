@@ -37,6 +37,7 @@ class StreamLine : public Line {
   bool ClearToSend() override;
   void SetDataTerminalReady(bool on) override;
   void SetRate(uint32_t bitsPerSecond) override;
+  void NoteIdle() override { ++idles_; }
   int ReadinessDescriptor() override;
   // The descriptor written to (for a device or socket also the one read).
   int outputDescriptor() const { return output_; }
@@ -60,12 +61,17 @@ class StreamLine : public Line {
   // program sends without a pause, as when a screen goes out, asking the host at every
   // byte would cost far more than the byte: the host is then asked once every
   // kSendsPerLook bytes. A program that asks twice without sending in between is
-  // waiting and is answered from the host each time; so is the first question after
-  // the line had to wait for room.
+  // waiting: it is answered from the host once, then again after each idle call (whose
+  // poll wakes as soon as input or a hang-up comes) and at least once a millisecond, so
+  // a key wait spinning between idle calls costs no system calls; until its first idle
+  // call, every time. The first question after the line had to wait for room goes to
+  // the host too.
   struct Question {
     uint64_t sentAtLastAsk = 0;
     uint64_t sentAtLastLook = 0;
     uint64_t waitsAtLastLook = UINT64_MAX;  // never looked
+    uint64_t idlesAtLastLook = 0;
+    int64_t msAtLastLook = 0;
   };
   // Whether this time the host must be asked.
   bool LookDue(Question& question);
@@ -95,6 +101,7 @@ class StreamLine : public Line {
   // Bytes the program has sent and the line's waits for room, for the questions' throttle.
   uint64_t sent_ = 0;
   uint64_t waits_ = 0;
+  uint64_t idles_ = 0;
   Question receiveQuestion_;
   Question carrierQuestion_;
 };

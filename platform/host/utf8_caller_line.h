@@ -36,6 +36,7 @@ class Utf8CallerLine final : public Line {
   bool ClearToSend() override { return line_->ClearToSend(); }
   void SetDataTerminalReady(bool on) override { line_->SetDataTerminalReady(on); }
   void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
+  void NoteIdle() override { line_->NoteIdle(); }
   int ReadinessDescriptor() override { return line_->ReadinessDescriptor(); }
 
  private:

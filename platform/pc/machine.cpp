@@ -227,6 +227,8 @@ void Machine::Idle() {
   bool quiet = now - lastActivityMs_ > kQuietAfterMs;
   int wait = quiet ? static_cast<int>(kQuietWaitMs - now % kQuietWaitMs) : kBusyWaitMs;
   clock_.Wait(wait, std::span<const int>(fds.data(), polled));
+  for (host::Line* line : lines_)
+    if (line != nullptr) line->NoteIdle();
   InstructionBoundary();  // takes at once what came in during the wait
 }
 

@@ -188,6 +188,23 @@ TEST_F(StreamLineTest, AProgramWaitingAfterItsLastByteIsAnsweredAtOnce) {
   EXPECT_FALSE(line->CarrierDetect());
 }
 
+// A key wait spins between idle calls; the machine's idle call waits on the line's
+// handle, which wakes for input or a hang-up. Once the program idles, a waiting question
+// goes to the host once an idle call (or a millisecond) only, and what came meanwhile is
+// answered right after the next one.
+TEST_F(StreamLineTest, AWaitingProgramThatIdlesIsAnsweredAfterEachIdleCall) {
+  line->CarrierDetect();
+  line->NoteIdle();
+  EXPECT_FALSE(line->ReceiveReady());
+  Write(peer(), "k");
+  ClosePeer();
+  line->NoteIdle();
+  EXPECT_TRUE(line->ReceiveReady());
+  EXPECT_EQ(Drain(*line), "k");
+  line->NoteIdle();
+  EXPECT_FALSE(line->CarrierDetect());
+}
+
 // A driver's status call in one piece answers as the three questions asked one by one:
 // two lines, each on its own socket pair, meet the same screen, key and hang-up.
 TEST(StreamLineStatusTest, ReadStatusAnswersAsTheThreeQuestionsInTurn) {
