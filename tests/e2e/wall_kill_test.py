@@ -3,7 +3,8 @@
 byte for byte the wall from before the caller's Y or the wall that save makes, never a
 part of one, never gone. The kills fall at random moments between the Y and the end of
 the save, as long as saves take on the node: measured beforehand, and shortened while
-kills come after the save's end. Each node restarts its door after every kill, so a
+kills come after the save's end, which are tried again until 200 kills have landed
+inside saves. Each node restarts its door after every kill, so a
 left-over temp.dat meets the next save, as on a real node."""
 
 import os
@@ -21,7 +22,8 @@ from door_terminal import main
 from serial_test import CHOOSE, SAVE, line_label
 
 WORKERS = 8
-KILLS_EACH = 25  # 200 kills in all
+KILLS_EACH = 25  # 200 kills inside a save in all
+ATTEMPTS_EACH = 4 * KILLS_EACH  # kills that came too late are tried again
 STAMP = "在 ".encode("gb2312")
 REPLACED_PLACE = b"Northvale Harbor"
 OLD_WALL = [encode_record(b"Old Writer%02d" % n, [b"old entry %02d" % n, b"", b"x", b"", b""])
@@ -100,7 +102,11 @@ class KillDuringSaveTest(unittest.TestCase):
                 window = statistics.median(lengths)
                 door.caller.type(b"Q")
                 door.wait_for_exit()
-                for kill in range(KILLS_EACH):
+                inside, kill = 0, 0
+                # Until this node's share of kills has landed inside a save; a kill that
+                # came after the save's end does not count.
+                while inside < KILLS_EACH and kill < ATTEMPTS_EACH:
+                    kill += 1
                     caller = randomness.choice(callers + [b"Fresh Caller %d" % kill])
                     door = LineDoor(self, node, caller=caller)
                     door.caller.read_until(CHOOSE, 60)
@@ -117,8 +123,10 @@ class KillDuringSaveTest(unittest.TestCase):
                             outcomes["menu already back"] += 1
                         elif wall == save.before:
                             outcomes["old wall"] += 1
+                            inside += 1
                         elif wall == save.after:
                             outcomes["new wall"] += 1
+                            inside += 1
                         else:
                             size = "no" if wall is None else len(wall)
                             failures.append(f"node {worker}, kill {kill}: a wall of {size} "
@@ -142,9 +150,7 @@ class KillDuringSaveTest(unittest.TestCase):
             thread.join()
         print(f"kills: {outcomes}", file=sys.stderr)
         self.assertEqual(failures, [])
-        self.assertEqual(sum(outcomes.values()), WORKERS * KILLS_EACH)
-        # Most kills must land inside the save, or the test shows nothing.
-        self.assertGreater(outcomes["old wall"] + outcomes["new wall"], WORKERS * KILLS_EACH // 2)
+        self.assertEqual(outcomes["old wall"] + outcomes["new wall"], WORKERS * KILLS_EACH)
 
 
 if __name__ == "__main__":
