@@ -120,9 +120,12 @@ class FloodedSession(unittest.TestCase):
         flood = Flood(self.door, random.Random(len(left_out)), left_out)
         flood.run()
         self.assertIsNone(self.door.process.poll(), "the door is still there")
-        rss, hwm = zip(*flood.samples)
-        self.assertLess(max(rss) - rss[0], MEMORY_SLACK_KB, "resident memory stays flat")
-        self.assertLess(hwm[-1] - hwm[0], MEMORY_SLACK_KB, "peak memory stays flat")
+        # AddressSanitizer keeps freed memory in quarantine, so only a plain build's
+        # memory says anything.
+        if not os.environ.get("PINBOD_SANITIZERS"):
+            rss, hwm = zip(*flood.samples)
+            self.assertLess(max(rss) - rss[0], MEMORY_SLACK_KB, "resident memory stays flat")
+            self.assertLess(hwm[-1] - hwm[0], MEMORY_SLACK_KB, "peak memory stays flat")
         return bytes(flood.sent)
 
     def write_and_read(self, lines):

@@ -726,7 +726,10 @@ class FilesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = SysopTerminal(self)
         wall = wall_record(b"Ilse Varga", [b"an older entry"])
+        # LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         door = DoorProcess(self, program, wall=wall, sysop=sysop, wrapper=(
+            "env", "ASAN_OPTIONS=" + asan,
             "strace", "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate",
             "-o", log, "--"))
         session(door)
