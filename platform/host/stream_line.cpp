@@ -160,16 +160,19 @@ Line::Status StreamLine::ReadStatus() {
 bool StreamLine::LookDue(Question& question) {
   bool waiting = sent_ == question.sentAtLastAsk;
   question.sentAtLastAsk = sent_;
-  int64_t nowMs = MonotonicMilliseconds();
-  bool due = question.waitsAtLastLook != waits_ ||
-             (waiting ? idles_ == 0 || question.sentAtLastLook != sent_ ||
-                            question.idlesAtLastLook != idles_ || question.msAtLastLook != nowMs
-                      : sent_ - question.sentAtLastLook >= kSendsPerLook);
+  bool due;
+  if (question.waitsAtLastLook != waits_)
+    due = true;
+  else if (!waiting)
+    due = sent_ - question.sentAtLastLook >= kSendsPerLook;
+  else  // the clock only here: a screen going out asks twice a byte
+    due = idles_ == 0 || question.sentAtLastLook != sent_ || question.idlesAtLastLook != idles_ ||
+          question.msAtLastLook != MonotonicMilliseconds();
   if (!due) return false;
   question.sentAtLastLook = sent_;
   question.waitsAtLastLook = waits_;
   question.idlesAtLastLook = idles_;
-  question.msAtLastLook = nowMs;
+  question.msAtLastLook = MonotonicMilliseconds();
   return true;
 }
 
