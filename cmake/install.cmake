@@ -34,9 +34,53 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/node/ DESTINATION ${CMAKE_INSTALL_DATADIR}
         PATTERN pinbod.dat EXCLUDE PATTERN temp.dat EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Whoever builds the package for a distribution names themselves; the default is the
+# project's own, at a reserved domain that never reaches a stranger.
+set(PINBOD_MAINTAINER "the pinbod authors <authors@pinbod.example>"
+    CACHE STRING "The Maintainer field of the Debian package and its changelog")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PINBOD_MAINTAINER})
+set(CPACK_PACKAGE_VERSION 1.0.0)
+
+# Plain text as the body of a field of Debian's copyright file: each line indented by
+# one space, an empty line as a lone dot.
+function(copyright_field_body text out)
+  string(STRIP "${text}" text)
+  string(REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text "${text}")
+  set(${out} " ${text}" PARENT_SCOPE)
+endfunction()
+
+# The copyright file, in Debian's machine-readable form: the project's licence from
+# LICENSE, and that of the curses the doors carry when they carry it.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+string(FIND "${licence}" "Permission" permission)
+string(SUBSTRING "${licence}" ${permission} -1 licence)
+copyright_field_body("${licence}" licence_text)
+set(embedded_curses_comment)
+set(embedded_curses_licence)
+if(curses_embedded)
+  set(embedded_curses_comment
+      "Comment: pinbod, pinbodx and pinview carry a static copy of the ncurses\n library, Copyright 1998-2018 Free Software Foundation, Inc. and\n 1996-2021 Thomas E. Dickey, under the licence MIT/X11 below.\n")
+  file(READ ${CMAKE_SOURCE_DIR}/cmake/curses-licence.txt curses_licence)
+  copyright_field_body("${curses_licence}" curses_licence)
+  set(embedded_curses_licence "\n\nLicense: MIT/X11\n${curses_licence}")
+endif()
+set(package_doc ${CMAKE_BINARY_DIR}/package-doc)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/copyright.in ${package_doc}/copyright @ONLY)
+
+# The changelog, which Debian wants gzip-compressed beside it.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${package_doc}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${package_doc}/changelog.gz
+  COMMAND gzip -9 -n -c ${package_doc}/changelog > ${package_doc}/changelog.gz
+  DEPENDS ${package_doc}/changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${package_doc}/changelog.gz)
+install(FILES ${package_doc}/copyright ${package_doc}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pinbod)
-set(CPACK_PACKAGE_VERSION 1.0.0)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese message wall doors for BBS nodes")
 set(CPACK_PACKAGE_DESCRIPTION
     "A message wall for the callers of a bulletin-board system, run by the BBS as
@@ -48,8 +92,6 @@ read the drop files of eight BBS packages and talk to the caller on standard
 input and output, an inherited socket, a serial port or a modem.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "pinbod maintainers <pinbod@localhost>"
-    CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends from the shared libraries the programs link, found by dpkg-shlibdeps (dpkg-dev).

@@ -2,14 +2,17 @@
 """The Debian package, as a sysop gets it: cpack builds it from this build, dpkg installs
 it into a scratch root, the installed viewer pages a wall in a node made from the
 installed sample node, every installed man page renders without a warning, and removing
-the package takes all its files away again.
+the package takes all its files away again. lintian finds nothing in it but what the
+README's notes on lintian explain.
 
 The scratch root's dpkg database knows no other package, so the shared libraries the
 package depends on are unknown there, though the host has them and the installed
 programs run against the host's: dpkg is told --force-depends."""
 
 import glob
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -30,6 +33,9 @@ NO_MORE = "没有了,请按任意键退出".encode("gb2312")
 SAYS = " 说 ".encode("gb2312")
 # Four callers: a full first page and one entry on the second.
 CALLERS = [b"Ilse Varga", b"Tomas Rell", b"Wen Hollis", b"Adah Morrow"]
+# "E: pinbod: embedded-library ncurses [usr/bin/pinbod]": level, package, tag, context.
+LINTIAN_TAG = re.compile(r"^([EWIPXO]): ([^\s:]+)(?: \w+)?: (\S+)")
+LINTIAN_NOTES = "### What lintian says"
 
 
 def build_dir():
@@ -58,6 +64,22 @@ def library_packages():
                 owner = run(["dpkg", "-S", os.path.realpath(path)])
             packages.add(owner.stdout.split(":")[0])
     return packages
+
+
+def explained_lintian_tags():
+    """The tags the README's notes on lintian explain: each note is a list item that
+    starts with the tag in backquotes."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(ARGS.node)), "README.md")
+    with open(readme, encoding="utf-8") as text:
+        _, found, notes = text.read().partition(LINTIAN_NOTES + "\n")
+    if not found:
+        raise AssertionError(f"the README has no {LINTIAN_NOTES!r}")
+    notes = re.split(r"^#", notes, maxsplit=1, flags=re.M)[0]
+    return set(re.findall(r"^- `([a-z0-9-]+)`", notes, flags=re.M))
+
+
+def field(deb, name):
+    return run(["dpkg-deb", "--field", deb, name]).stdout.strip()
 
 
 def as_root(command):
@@ -136,6 +158,24 @@ class PackageTest(unittest.TestCase):
         self.assertTrue(fields["Maintainer"])
         depends = {entry.split()[0] for entry in fields["Depends"].split(", ")}
         self.assertEqual(depends, library_packages(), "Depends, against what the programs link")
+        # Every program carries the C++ runtime.
+        self.assertFalse(depends & {"libstdc++6", "libgcc-s1"}, fields["Depends"])
+
+    def test_lintian_finds_only_what_the_readme_explains(self):
+        if shutil.which("lintian") is None:
+            self.fail("lintian is missing: scripts/setup installs it")
+        # Errors and warnings, lintian's own choice of what a distribution must mend;
+        # no user configuration; the status tells only whether lintian itself ran.
+        result = run(["lintian", "--no-cfg", "--fail-on", "none", self.deb])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        tags = set()
+        for line in result.stdout.splitlines():
+            match = LINTIAN_TAG.match(line)
+            self.assertTrue(match or not line.strip(), f"not a lintian tag: {line!r}")
+            if match:
+                tags.add(match.group(3))
+        unexplained = tags - explained_lintian_tags()
+        self.assertFalse(unexplained, "tags the README does not explain:\n" + result.stdout)
 
     def test_installs_where_a_sysop_looks(self):
         package = InstalledPackage(self, self.deb)
@@ -146,6 +186,13 @@ class PackageTest(unittest.TestCase):
         for name in NODE_FILES:
             self.assertTrue(os.path.isfile(package.path(f"{NODE}/{name}")), name)
         self.assertTrue(os.path.isfile(package.path("usr/share/doc/pinbod/README.md")))
+        with open(package.path("usr/share/doc/pinbod/copyright")) as copyright:
+            self.assertIn("Copyright: 2026 the pinbod authors\nLicense: Expat\n",
+                          copyright.read())
+        with gzip.open(package.path("usr/share/doc/pinbod/changelog.gz"), "rt") as changelog:
+            release, maintainer = changelog.readline(), changelog.read().split("\n -- ")[1]
+        self.assertTrue(release.startswith(f"pinbod ({field(self.deb, 'Version')}) "), release)
+        self.assertTrue(maintainer.startswith(field(self.deb, "Maintainer") + "  "), maintainer)
 
     def test_installed_viewer_pages_a_wall(self):
         package = InstalledPackage(self, self.deb)
