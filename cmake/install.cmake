@@ -60,7 +60,7 @@ set(embedded_curses_comment)
 set(embedded_curses_licence)
 if(curses_embedded)
   set(embedded_curses_comment
-      "Comment: pinbod, pinbodx and pinview carry a static copy of the ncurses\n library, Copyright 1998-2018 Free Software Foundation, Inc. and\n 1996-2021 Thomas E. Dickey, under the licence MIT/X11 below.\n")
+      "Comment: pinbod, pinbodx and pinview carry a static copy of the ncurses\n library, Copyright 1998-2018 Free Software Foundation, Inc.,\n 1996-2021 Thomas E. Dickey and 2001 Pradeep Padala, under the licence\n MIT/X11 below.\n")
   file(READ ${CMAKE_SOURCE_DIR}/cmake/curses-licence.txt curses_licence)
   copyright_field_body("${curses_licence}" curses_licence)
   set(embedded_curses_licence "\n\nLicense: MIT/X11\n${curses_licence}")

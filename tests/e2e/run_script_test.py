@@ -86,7 +86,8 @@ class RunScriptTest(unittest.TestCase):
         door = DoorTerminal()
         self.addCleanup(door.close)
         node = os.path.join(door.workdir, "nodes", "node1")
-        # An absolute program path stands as it is beside the build's bin directory.
+        # The terminal joins the program's name to the build's bin directory, which leaves
+        # an absolute path as it is.
         door.start("/usr/bin/env", f"PATH={tree.path}", tree.run_script, node)
         door.wait_for("Please enter your name")
         door.keys("Enter")
