@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace wall {
+namespace pinwall {
 
 struct JsonPosition {
   size_t line = 1;    // from 1
@@ -40,4 +40,4 @@ struct JsonValue {
 // The one value of `document`, with nothing but white space around it.
 JsonValue ParseJson(std::string_view document);
 
-}  // namespace wall
+}  // namespace pinwall

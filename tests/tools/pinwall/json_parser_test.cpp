@@ -1,13 +1,13 @@
-#include "wall/json_parser.h"
+#include "tools/pinwall/json_parser.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using wall::JsonValue;
+using pinwall::JsonValue;
 
 TEST(JsonParser, ReadsEveryKindOfValue) {
-  JsonValue value = wall::ParseJson(
+  JsonValue value = pinwall::ParseJson(
       " {\"a\": [true, false, null, -0.5e+3, 12],\n \"b\": \"x\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9"
       "\\ud83d\\ude00\xe4\xbd\xa0\", \"c\": {}, \"d\": []} ");
   ASSERT_EQ(value.kind, JsonValue::Kind::Object);
@@ -64,9 +64,9 @@ TEST(JsonParser, RejectsMalformedDocumentsWithThePlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
     try {
-      wall::ParseJson(c.document);
+      pinwall::ParseJson(c.document);
       ADD_FAILURE() << "accepted";
-    } catch (const wall::JsonError& error) {
+    } catch (const pinwall::JsonError& error) {
       EXPECT_EQ(error.position.line, c.line) << error.what();
       EXPECT_EQ(error.position.column, c.column) << error.what();
     }

@@ -1,10 +1,10 @@
-#include "wall/json_parser.h"
+#include "tools/pinwall/json_parser.h"
 
 #include <cstdint>
 
 #include "platform/host/charset.h"
 
-namespace wall {
+namespace pinwall {
 
 namespace {
 
@@ -275,4 +275,4 @@ JsonValue ParseJson(std::string_view document) {
   return Parser(document).Document();
 }
 
-}  // namespace wall
+}  // namespace pinwall
