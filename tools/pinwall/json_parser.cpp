@@ -1,270 +1,246 @@
 #include "tools/pinwall/json_parser.h"
 
+#include <charconv>
 #include <cstdint>
-
-#include "platform/host/charset.h"
+#include <nlohmann/json.hpp>
 
 namespace pinwall {
 
 namespace {
 
-// Deep enough for any wall; a hostile document cannot exhaust the stack.
-constexpr int kMaxDepth = 32;
+using Json = nlohmann::json;
 
-class Parser {
+// Deep enough for any wall; a hostile document cannot exhaust the stack of the work
+// that walks the tree.
+constexpr size_t kMaxDepth = 32;
+
+// The library's diagnoses in the tool's own short words: the first phrase found in the
+// library's message names the fault.
+constexpr std::pair<std::string_view, std::string_view> kFaultTexts[] = {
+    {"unexpected end of input", "unexpected end"},
+    {"; expected end of input", "unexpected text after the JSON value"},
+    {"; expected string literal", "expected a member name"},
+    {"; expected ':'", "expected ':'"},
+    {"; expected ']'", "expected ',' or ']'"},
+    {"; expected '}'", "expected ',' or '}'"},
+    {"missing closing quote", "unterminated string"},
+    {"must be followed by 4 hex digits", "expected a hexadecimal digit"},
+    {"surrogate U+D800..U+DBFF", "lone high surrogate"},
+    {"surrogate U+DC00..U+DFFF", "lone low surrogate"},
+    {"forbidden character after backslash", "unknown escape"},
+    {"control character", "control character in a string"},
+    {"ill-formed UTF-8", "invalid UTF-8"},
+    {"invalid number", "expected a digit"},
+    {"number overflow", "number out of range"},
+    {"; expected '[', '{', or a literal", "expected a value"},
+    {"invalid literal", "expected a value"},
+};
+
+std::string FaultText(std::string_view message) {
+  for (const auto& [phrase, text] : kFaultTexts)
+    if (message.find(phrase) != std::string::npos) return std::string(text);
+  size_t dash = message.find(" - ");
+  return std::string(dash == std::string_view::npos ? message : message.substr(dash + 3));
+}
+
+// Builds the tree from the library's events. They come in document order, and the text
+// up to each one is valid JSON, so a value starts past white space, at most one
+// separator and the tokens already reported.
+class TreeBuilder {
  public:
-  explicit Parser(std::string_view document) : document_(document) {}
+  explicit TreeBuilder(std::string_view document) : document_(document) {}
 
-  JsonValue Document() {
-    SkipSpace();
-    JsonValue value = Value(0);
-    SkipSpace();
-    if (!AtEnd()) Fail("unexpected text after the JSON value");
-    return value;
+  JsonValue Take() { return std::move(root_); }
+
+  bool null() {
+    Add(JsonValue::Kind::Null);
+    return true;
+  }
+  bool boolean(bool value) {
+    Add(JsonValue::Kind::Boolean).boolean = value;
+    return true;
+  }
+  bool number_integer(Json::number_integer_t) { return Number(); }
+  bool number_unsigned(Json::number_unsigned_t) { return Number(); }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return Number(); }
+  bool string(Json::string_t& text) {
+    Add(JsonValue::Kind::String).text = std::move(text);
+    return true;
+  }
+  bool binary(Json::binary_t&) { return false; }  // JSON text has none
+  bool start_object(size_t) {
+    open_.push_back(&Add(JsonValue::Kind::Object));
+    return true;
+  }
+  bool key(Json::string_t& name) {
+    JsonPosition position = PositionAt(NextToken());
+    PassToken();
+    std::vector<std::pair<std::string, JsonValue>>& members = open_.back()->members;
+    for (const auto& member : members)
+      if (member.first == name) throw JsonError(position, "member \"" + name + "\" twice");
+    members.emplace_back(std::move(name), JsonValue());
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(size_t) {
+    open_.push_back(&Add(JsonValue::Kind::Array));
+    return true;
+  }
+  bool end_array() { return Close(); }
+  bool parse_error(size_t bytesRead, const std::string& lastRead, const Json::exception& error) {
+    std::string message = error.what();
+    // A fault inside a token quotes the text read, whose words are no diagnosis.
+    std::string quoted = "; last read: '" + lastRead + "'";
+    size_t quote = message.find(quoted);
+    if (quote != std::string::npos) message.erase(quote, quoted.size());
+    std::string fault = FaultText(message);
+    // Otherwise the library stopped at the end of a whole token it did not take, or at
+    // the end of the document; the count of bytes read includes the faulty one.
+    size_t offset = bytesRead > 0 ? bytesRead - 1 : 0;
+    if (quote == std::string::npos && fault != "unexpected end")
+      offset = NextToken();
+    else
+      offset = FaultStart(offset, fault);
+    throw JsonError(PositionAt(offset), fault);
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& message) const { throw JsonError(position_, message); }
-
-  bool AtEnd() const { return at_ == document_.size(); }
-  char Peek() const { return AtEnd() ? '\0' : document_[at_]; }
-
-  void Advance() {
-    if (document_[at_++] == '\n') {
-      ++position_.line;
-      position_.column = 1;
-    } else {
-      ++position_.column;
-    }
+  // The library stops at the byte that proves a character or an escape invalid; the
+  // fault is shown where that character or escape starts.
+  size_t FaultStart(size_t offset, std::string_view fault) const {
+    if (fault == "invalid UTF-8") return CharacterStart(offset);
+    if (fault == "lone low surrogate") return offset - 3;  // at its last digit
+    if (fault == "lone high surrogate") return HighSurrogateStart(offset);
+    return offset;
   }
 
-  void Expect(char wanted) {
-    if (AtEnd() || Peek() != wanted) Fail(std::string("expected '") + wanted + "'");
-    Advance();
+  // A continuation byte that cannot go on a character started just before it belongs to
+  // that character.
+  size_t CharacterStart(size_t offset) const {
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(document_[at]); };
+    if (offset == document_.size() || (byte(offset) & 0xC0) != 0x80) return offset;
+    for (size_t lead = offset; lead-- > 0 && offset - lead <= 3;) {
+      if ((byte(lead) & 0xC0) == 0x80) continue;
+      size_t length = byte(lead) >= 0xF0 ? 4 : byte(lead) >= 0xE0 ? 3 : 2;
+      return byte(lead) >= 0xC2 && offset - lead < length ? lead : offset;
+    }
+    return offset;
+  }
+
+  // The escape of a high surrogate not followed by a low one ends at most 11 bytes
+  // before the library stops (the escape of a second surrogate read after it).
+  size_t HighSurrogateStart(size_t offset) const {
+    for (size_t at = offset > 11 ? offset - 11 : 0; at + 6 <= document_.size(); ++at) {
+      unsigned code = 0;
+      std::string_view hex = document_.substr(at + 2, 4);
+      if (document_.substr(at, 2) == "\\u" &&
+          std::from_chars(hex.data(), hex.data() + 4, code, 16).ptr == hex.data() + 4 &&
+          code >= 0xD800 && code <= 0xDBFF)
+        return at + 2;
+    }
+    return offset;
   }
 
   void SkipSpace() {
-    while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r'))
-      Advance();
+    while (At(" \t\n\r")) ++at_;
   }
 
-  JsonValue Value(int depth) {
-    if (depth > kMaxDepth) Fail("nested too deeply");
-    JsonValue value;
-    value.position = position_;
-    switch (Peek()) {
-      case '{':
-        value.kind = JsonValue::Kind::Object;
-        Object(value, depth);
-        break;
-      case '[':
-        value.kind = JsonValue::Kind::Array;
-        Array(value, depth);
-        break;
-      case '"':
-        value.kind = JsonValue::Kind::String;
-        value.text = String();
-        break;
-      case 't':
-        value.kind = JsonValue::Kind::Boolean;
-        value.boolean = true;
-        Word("true");
-        break;
-      case 'f':
-        value.kind = JsonValue::Kind::Boolean;
-        Word("false");
-        break;
-      case 'n':
-        Word("null");
-        break;
-      default:
-        if (Peek() != '-' && !IsDigit(Peek()))
-          Fail(AtEnd() ? "unexpected end" : "expected a value");
-        value.kind = JsonValue::Kind::Number;
-        value.text = Number();
+  size_t NextToken() {
+    SkipSpace();
+    if (At(",:")) {
+      ++at_;
+      SkipSpace();
     }
+    return at_;
+  }
+
+  bool At(std::string_view bytes) const {
+    return at_ < document_.size() && bytes.find(document_[at_]) != std::string_view::npos;
+  }
+
+  void PassDigits() {
+    while (At("0123456789")) ++at_;
+  }
+
+  // Exactly the token the library has just read, so that a token it did not take
+  // right after it is found where it starts.
+  void PassToken() {
+    if (At("\"")) {
+      for (++at_; document_[at_] != '"'; ++at_)
+        if (document_[at_] == '\\') ++at_;
+      ++at_;
+    } else if (At("tn")) {
+      at_ += 4;
+    } else if (At("f")) {
+      at_ += 5;
+    } else if (At("-0123456789")) {
+      if (At("-")) ++at_;
+      if (At("0"))
+        ++at_;
+      else
+        PassDigits();
+      if (At(".")) {
+        ++at_;
+        PassDigits();
+      }
+      if (At("eE")) {
+        ++at_;
+        if (At("+-")) ++at_;
+        PassDigits();
+      }
+    } else {
+      ++at_;  // a bracket, a brace
+    }
+  }
+
+  // Raw line breaks lie only in white space, so lines are counted from the bytes.
+  JsonPosition PositionAt(size_t offset) {
+    if (offset < counted_) {
+      counted_ = 0;
+      line_ = 1;
+      lineStart_ = 0;
+    }
+    for (; counted_ < offset; ++counted_) {
+      if (document_[counted_] == '\n') {
+        ++line_;
+        lineStart_ = counted_ + 1;
+      }
+    }
+    return {line_, offset - lineStart_ + 1};
+  }
+
+  JsonValue& Add(JsonValue::Kind kind) {
+    JsonPosition position = PositionAt(NextToken());
+    if (open_.size() > kMaxDepth) throw JsonError(position, "nested too deeply");
+    JsonValue& value = open_.empty() ? root_
+                       : open_.back()->kind == JsonValue::Kind::Array
+                           ? open_.back()->items.emplace_back()
+                           : open_.back()->members.back().second;
+    value.kind = kind;
+    value.position = position;
+    PassToken();
     return value;
   }
 
-  void Word(std::string_view word) {
-    for (char c : word) {
-      if (Peek() != c) Fail("expected " + std::string(word));
-      Advance();
-    }
+  bool Number() {
+    size_t start = NextToken();
+    JsonValue& number = Add(JsonValue::Kind::Number);
+    number.text = document_.substr(start, at_ - start);
+    return true;
   }
 
-  void Object(JsonValue& value, int depth) {
-    Expect('{');
-    SkipSpace();
-    if (Peek() == '}') return Advance();
-    for (;;) {
-      if (Peek() != '"') Fail("expected a member name");
-      JsonPosition namePosition = position_;
-      std::string name = String();
-      for (const auto& member : value.members)
-        if (member.first == name) throw JsonError(namePosition, "member \"" + name + "\" twice");
-      SkipSpace();
-      Expect(':');
-      SkipSpace();
-      value.members.emplace_back(std::move(name), Value(depth + 1));
-      SkipSpace();
-      if (Peek() == '}') return Advance();
-      Expect(',');
-      SkipSpace();
-    }
-  }
-
-  void Array(JsonValue& value, int depth) {
-    Expect('[');
-    SkipSpace();
-    if (Peek() == ']') return Advance();
-    for (;;) {
-      value.items.push_back(Value(depth + 1));
-      SkipSpace();
-      if (Peek() == ']') return Advance();
-      Expect(',');
-      SkipSpace();
-    }
-  }
-
-  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-  void Digits() {
-    if (!IsDigit(Peek())) Fail("expected a digit");
-    while (IsDigit(Peek())) Advance();
-  }
-
-  std::string Number() {
-    size_t start = at_;
-    if (Peek() == '-') Advance();
-    if (Peek() == '0') {
-      Advance();
-      if (IsDigit(Peek())) Fail("leading zero in a number");
-    } else {
-      Digits();
-    }
-    if (Peek() == '.') {
-      Advance();
-      Digits();
-    }
-    if (Peek() == 'e' || Peek() == 'E') {
-      Advance();
-      if (Peek() == '+' || Peek() == '-') Advance();
-      Digits();
-    }
-    return std::string(document_.substr(start, at_ - start));
-  }
-
-  unsigned HexDigit() {
-    char c = Peek();
-    unsigned digit;
-    if (IsDigit(c))
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      Fail("expected a hexadecimal digit");
-    Advance();
-    return digit;
-  }
-
-  char32_t Hex4() {
-    char32_t code = 0;
-    for (int i = 0; i < 4; ++i) code = code << 4 | HexDigit();
-    return code;
-  }
-
-  // After the backslash and 'u': one character, two escapes for a surrogate pair.
-  char32_t UnicodeEscape() {
-    JsonPosition start = position_;
-    char32_t code = Hex4();
-    if (code >= 0xDC00 && code <= 0xDFFF) throw JsonError(start, "lone low surrogate");
-    if (code < 0xD800 || code > 0xDBFF) return code;
-    if (Peek() != '\\') throw JsonError(start, "lone high surrogate");
-    Advance();
-    if (Peek() != 'u') throw JsonError(start, "lone high surrogate");
-    Advance();
-    char32_t low = Hex4();
-    if (low < 0xDC00 || low > 0xDFFF) throw JsonError(start, "lone high surrogate");
-    return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-  }
-
-  char Escape() {
-    switch (Peek()) {
-      case '"':
-      case '\\':
-      case '/':
-        return Peek();
-      case 'b':
-        return '\b';
-      case 'f':
-        return '\f';
-      case 'n':
-        return '\n';
-      case 'r':
-        return '\r';
-      case 't':
-        return '\t';
-      default:
-        Fail("unknown escape");
-    }
-  }
-
-  // One UTF-8 character of the document, checked for the shortest form and range.
-  void Utf8Character(std::string& out) {
-    auto lead = static_cast<uint8_t>(Peek());
-    int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (lead >= 0xF5 || extra < 0) Fail("invalid UTF-8");
-    char32_t code = lead & (0x3F >> extra);
-    JsonPosition startPosition = position_;
-    size_t start = at_;
-    Advance();
-    for (int i = 0; i < extra; ++i) {
-      auto next = static_cast<uint8_t>(Peek());
-      if (AtEnd() || (next & 0xC0) != 0x80) Fail("invalid UTF-8");
-      code = code << 6 | (next & 0x3F);
-      Advance();
-    }
-    bool overlong = (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000);
-    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      throw JsonError(startPosition, "invalid UTF-8");
-    out.append(document_.substr(start, at_ - start));
-  }
-
-  std::string String() {
-    Expect('"');
-    std::string out;
-    for (;;) {
-      if (AtEnd()) Fail("unterminated string");
-      char c = Peek();
-      if (c == '"') {
-        Advance();
-        return out;
-      }
-      if (static_cast<uint8_t>(c) < 0x20) Fail("control character in a string");
-      if (c == '\\') {
-        Advance();
-        if (Peek() == 'u') {
-          Advance();
-          out += host::EncodeUtf8(UnicodeEscape());
-        } else {
-          out += Escape();
-          Advance();
-        }
-      } else if (static_cast<uint8_t>(c) < 0x80) {
-        out += c;
-        Advance();
-      } else {
-        Utf8Character(out);
-      }
-    }
+  bool Close() {
+    NextToken();
+    PassToken();
+    open_.pop_back();
+    return true;
   }
 
   std::string_view document_;
   size_t at_ = 0;
-  JsonPosition position_;
+  size_t counted_ = 0, line_ = 1, lineStart_ = 0;
+  JsonValue root_;
+  std::vector<JsonValue*> open_;  // the arrays and objects around the next value
 };
 
 }  // namespace
@@ -272,7 +248,11 @@ class Parser {
 JsonValue::JsonValue() = default;
 
 JsonValue ParseJson(std::string_view document) {
-  return Parser(document).Document();
+  // The library passes over a byte order mark, which JSON text does not have.
+  if (!document.empty() && document[0] == '\xEF') throw JsonError({}, "expected a value");
+  TreeBuilder builder(document);
+  Json::sax_parse(document.begin(), document.end(), &builder);
+  return builder.Take();
 }
 
 }  // namespace pinwall

@@ -32,34 +32,42 @@ TEST(JsonParser, RejectsMalformedDocumentsWithThePlace) {
   struct Case {
     std::string document;
     size_t line, column;
+    std::string message;
   };
   const Case cases[] = {
-      {"", 1, 1},
-      {"{\"a\": 1,}", 1, 9},                                 // trailing comma
-      {"[1 2]", 1, 4},                                       // missing comma
-      {"{\"a\" 1}", 1, 6},                                   // missing colon
-      {"{a: 1}", 1, 2},                                      // bare name
-      {"{\"a\": 1, \"a\": 2}", 1, 10},                       // duplicate member
-      {"[01]", 1, 3},                                        // leading zero
-      {"[1.]", 1, 4},                                        // fraction without digits
-      {"[-]", 1, 3},                                         // sign alone
-      {"[+1]", 1, 2},                                        // plus sign
-      {"[tru]", 1, 5},                                       // broken word
-      {"[\"a\tb\"]", 1, 4},                                  // raw control character
-      {"[\"\\x\"]", 1, 4},                                   // unknown escape
-      {"[\"\\u12g4\"]", 1, 7},                               // bad hexadecimal
-      {"[\"\\ud800\"]", 1, 5},                               // lone high surrogate
-      {"[\"\\udc00\"]", 1, 5},                               // lone low surrogate
-      {"[\"\\ud800\\u0041\"]", 1, 5},                        // high surrogate, no low one
-      {"[\"\xff\"]", 1, 3},                                  // not UTF-8
-      {"[\"\xc0\xaf\"]", 1, 3},                              // overlong form
-      {"[\"\xe0\x80\xaf\"]", 1, 3},                          // overlong form
-      {"[\"\xed\xa0\x80\"]", 1, 3},                          // encoded surrogate
-      {"[\"\xe4\xbd\"]", 1, 5},                              // cut-off character
-      {"[\"abc", 1, 6},                                      // unterminated string
-      {"[1]\n x", 2, 2},                                     // text after the value
-      {"[1]\n[2]", 2, 1},                                    // two values
-      {std::string(40, '[') + std::string(40, ']'), 1, 34},  // nested too deeply
+      {"", 1, 1, "unexpected end"},
+      {"{\"a\": 1,}", 1, 9, "expected a member name"},             // trailing comma
+      {"[1 2]", 1, 4, "expected ',' or ']'"},                      // missing comma
+      {"{\"a\": 1 \"b\": 2}", 1, 9, "expected ',' or '}'"},        // missing comma
+      {"{\"a\" 1}", 1, 6, "expected ':'"},                         // missing colon
+      {"{a: 1}", 1, 2, "expected a member name"},                  // bare name
+      {"{\"a\": 1, \"a\": 2}", 1, 10, "member \"a\" twice"},       // duplicate member
+      {"[01]", 1, 3, "expected ',' or ']'"},                       // leading zero
+      {"[1.]", 1, 4, "expected a digit"},                          // fraction without digits
+      {"[-]", 1, 3, "expected a digit"},                           // sign alone
+      {"[+1]", 1, 2, "expected a value"},                          // plus sign
+      {"[tru]", 1, 5, "expected a value"},                         // broken word
+      {"[1e400]", 1, 2, "number out of range"},                    // no double holds it
+      {"[\"a\tb\"]", 1, 4, "control character in a string"},       // raw control character
+      {"[\"\\x\"]", 1, 4, "unknown escape"},                       // unknown escape
+      {"[\"\\u12g4\"]", 1, 7, "expected a hexadecimal digit"},     // bad hexadecimal
+      {"[\"\\ud800\"]", 1, 5, "lone high surrogate"},              // lone high surrogate
+      {"[\"\\udc00\"]", 1, 5, "lone low surrogate"},               // lone low surrogate
+      {"[\"\\ud800\\u0041\"]", 1, 5, "lone high surrogate"},       // high surrogate, no low one
+      {"[\"\\ud800\\ud800\"]", 1, 5, "lone high surrogate"},       // two high surrogates
+      {"[\"\\\\ud800\\ud800", 1, 12, "lone high surrogate"},       // the first is no escape
+      {"[\"\xff\"]", 1, 3, "invalid UTF-8"},                       // not UTF-8
+      {"[\"\xc0\xaf\"]", 1, 3, "invalid UTF-8"},                   // overlong form
+      {"[\"\xe0\x80\xaf\"]", 1, 3, "invalid UTF-8"},               // overlong form
+      {"[\"\xed\xa0\x80\"]", 1, 3, "invalid UTF-8"},               // encoded surrogate
+      {"[\"\xe4\xbd\"]", 1, 5, "invalid UTF-8"},                   // cut-off character
+      {"[\"\xe4\xbd\xa0\x80\"]", 1, 6, "invalid UTF-8"},           // a stray byte after one
+      {"[\"abc", 1, 6, "unterminated string"},                     // unterminated string
+      {"[1]\n x", 2, 2, "unexpected text after the JSON value"},   // text after the value
+      {"[1]\n[2]", 2, 1, "unexpected text after the JSON value"},  // two values
+      {"{\r\n  \"a\": tru\r\n}", 2, 11, "expected a value"},       // a later line
+      {"\xef\xbb\xbf[]", 1, 1, "expected a value"},                // byte order mark
+      {std::string(40, '[') + std::string(40, ']'), 1, 34, "nested too deeply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
@@ -69,6 +77,7 @@ TEST(JsonParser, RejectsMalformedDocumentsWithThePlace) {
     } catch (const pinwall::JsonError& error) {
       EXPECT_EQ(error.position.line, c.line) << error.what();
       EXPECT_EQ(error.position.column, c.column) << error.what();
+      EXPECT_EQ(error.what(), c.message);
     }
   }
 }
