@@ -1,41 +1,43 @@
-#include "wall/wall_check.h"
+#include "tools/pinwall/wall_check.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "tools/pinwall/wall_text.h"
 #include "wall/wall_file.h"
-#include "wall/wall_text.h"
 
-namespace wall {
+namespace pinwall {
 
 namespace {
 
 struct NamedField {
   std::string name;
-  RecordField field;
+  wall::RecordField field;
 };
 
 std::vector<NamedField> Fields() {
-  std::vector<NamedField> fields = {
-      {"name", kNameField}, {"date", kDateField}, {"time", kTimeField}, {"place", kPlaceField}};
-  for (int line = 0; line < kLineCount; ++line)
-    fields.push_back({"line " + std::to_string(line + 1), LineField(line)});
+  std::vector<NamedField> fields = {{"name", wall::kNameField},
+                                    {"date", wall::kDateField},
+                                    {"time", wall::kTimeField},
+                                    {"place", wall::kPlaceField}};
+  for (int line = 0; line < wall::kLineCount; ++line)
+    fields.push_back({"line " + std::to_string(line + 1), wall::LineField(line)});
   return fields;
 }
 
 }  // namespace
 
 bool SameCaller(std::string_view name, std::string_view other) {
-  return UpperText(name) == UpperText(other);
+  return wall::UpperText(name) == wall::UpperText(other);
 }
 
 std::vector<std::string> CheckWall(std::string_view bytes) {
   std::vector<std::string> faults;
-  size_t records = bytes.size() / kEntrySize;
+  size_t records = bytes.size() / wall::kEntrySize;
   std::vector<std::string> names;
   for (size_t record = 0; record < records; ++record) {
-    EntryBytes entry;
-    std::copy_n(bytes.begin() + record * kEntrySize, kEntrySize, entry.begin());
+    wall::EntryBytes entry;
+    std::copy_n(bytes.begin() + record * wall::kEntrySize, wall::kEntrySize, entry.begin());
     std::string number = "entry " + std::to_string(record + 1);
     for (const NamedField& named : Fields()) {
       size_t length = entry[named.field.offset];
@@ -43,7 +45,7 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
         faults.push_back(number + ": " + named.name + " length " + std::to_string(length) +
                          ", more than its capacity of " + std::to_string(named.field.capacity));
     }
-    std::string name = DecodeEntry(entry).name;
+    std::string name = wall::DecodeEntry(entry).name;
     auto earlier = std::find_if(names.begin(), names.end(),
                                 [&](const std::string& other) { return SameCaller(name, other); });
     if (earlier != names.end())
@@ -52,14 +54,14 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
                        "); the door only ever finds the first");
     names.push_back(std::move(name));
   }
-  if (records > static_cast<size_t>(kEntriesKept))
+  if (records > static_cast<size_t>(wall::kEntriesKept))
     faults.push_back(std::to_string(records) + " entries, more than the " +
-                     std::to_string(kEntriesKept) + " the door keeps");
-  if (size_t rest = bytes.size() % kEntrySize)
+                     std::to_string(wall::kEntriesKept) + " the door keeps");
+  if (size_t rest = bytes.size() % wall::kEntrySize)
     faults.push_back("length " + std::to_string(bytes.size()) + " is not a multiple of " +
-                     std::to_string(kEntrySize) + ": " + std::to_string(rest) +
+                     std::to_string(wall::kEntrySize) + ": " + std::to_string(rest) +
                      " bytes of a cut-off record at the end");
   return faults;
 }
 
-}  // namespace wall
+}  // namespace pinwall

@@ -1,10 +1,10 @@
-#include "wall/wall_text.h"
+#include "tools/pinwall/wall_text.h"
 
 #include <cstdint>
 
 #include "platform/host/charset.h"
 
-namespace wall {
+namespace pinwall {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string DisplayText(std::string_view bytes) {
   return text;
 }
 
-}  // namespace wall
+}  // namespace pinwall

@@ -1,4 +1,4 @@
-#include "wall/wall_edit.h"
+#include "tools/pinwall/wall_edit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -64,7 +64,7 @@ TEST_F(WallEditTest, DeleteRemovesTheNumberedEntryAndKeepsTheOthersByteForByte) 
     SCOPED_TRACE(c.number);
     ScratchDirectory::Write(path, withLeftovers);
     size_t count = 0;
-    wall::FileResult result = wall::DeleteEntry(files, path, c.number, count);
+    wall::FileResult result = pinwall::DeleteEntry(files, path, c.number, count);
     EXPECT_EQ(result.error, 0) << result.file;
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(ScratchDirectory::Read(path), c.wall);
@@ -77,7 +77,7 @@ TEST_F(WallEditTest, DeleteOfNoEntryLeavesTheWallAsItIs) {
     ScratchDirectory::Write(path, WallOf({0, 1, 2}));
     fs::file_time_type before = fs::last_write_time(path);
     size_t count = 0;
-    EXPECT_EQ(wall::DeleteEntry(files, path, number, count).error, 0);
+    EXPECT_EQ(pinwall::DeleteEntry(files, path, number, count).error, 0);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(ScratchDirectory::Read(path), WallOf({0, 1, 2}));
     EXPECT_EQ(fs::last_write_time(path), before);
@@ -88,7 +88,7 @@ TEST_F(WallEditTest, DeleteOfNoEntryLeavesTheWallAsItIs) {
 TEST_F(WallEditTest, FileFaultsComeBackWithTheFileAndLeaveTheWallAsItWas) {
   size_t count = 0;
   // No wall: nothing to delete from, and none is made.
-  wall::FileResult missing = wall::DeleteEntry(files, path, 1, count);
+  wall::FileResult missing = pinwall::DeleteEntry(files, path, 1, count);
   EXPECT_EQ(missing.file, path);
   EXPECT_EQ(missing.error, pc::DosFiles::kFileNotFound);
   EXPECT_FALSE(fs::exists(path));
@@ -96,22 +96,22 @@ TEST_F(WallEditTest, FileFaultsComeBackWithTheFileAndLeaveTheWallAsItWas) {
   // A cut-off record fails as it does for the door's readers.
   std::string cut = WallOf({0, 1}) + "partial";
   ScratchDirectory::Write(path, cut);
-  EXPECT_EQ(wall::DeleteEntry(files, path, 1, count).error, pc::DosFiles::kReadPastEnd);
+  EXPECT_EQ(pinwall::DeleteEntry(files, path, 1, count).error, pc::DosFiles::kReadPastEnd);
   EXPECT_EQ(ScratchDirectory::Read(path), cut);
   EXPECT_FALSE(fs::exists("temp.dat"));
   // Replacing needs nothing of the old wall: this is how a broken wall is mended.
-  EXPECT_EQ(wall::ReplaceWall(files, path, {Writer(5)}).error, 0);
+  EXPECT_EQ(pinwall::ReplaceWall(files, path, {Writer(5)}).error, 0);
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({5}));
 }
 
 TEST_F(WallEditTest, ReplaceWallCreatesAMissingWallAndKeepsTheModeOfAnOldOne) {
   fs::create_directory("node");
   const std::string other = "node/pinbod.dat";
-  ASSERT_EQ(wall::ReplaceWall(files, other, {Writer(1), Writer(2)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, other, {Writer(1), Writer(2)}).error, 0);
   EXPECT_EQ(ScratchDirectory::Read(other), WallOf({1, 2}));
 
   chmod(other.c_str(), 0640);
-  ASSERT_EQ(wall::ReplaceWall(files, other, {}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, other, {}).error, 0);
   EXPECT_EQ(ScratchDirectory::Read(other), "");
   struct stat status {};
   ASSERT_EQ(stat(other.c_str(), &status), 0);
@@ -127,7 +127,7 @@ TEST_F(WallEditTest, AWallReplacedByRootKeepsItsOwner) {
   ScratchDirectory::Write(path, WallOf({0}));
   ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   chmod(path.c_str(), 0644);
-  ASSERT_EQ(wall::ReplaceWall(files, path, {Writer(1)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(1)}).error, 0);
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 65534u);
@@ -144,7 +144,7 @@ TEST_F(WallEditTest, AWorkFileThatCannotBeMadeLeavesTheWall) {
   if (child == 0) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(99);  // root ignores permissions
     pc::DosFiles own;
-    wall::FileResult result = wall::ReplaceWall(own, path, {Writer(7)});
+    wall::FileResult result = pinwall::ReplaceWall(own, path, {Writer(7)});
     _exit(result.file == "temp.dat" ? result.error : 98);
   }
   int status = 0;
@@ -158,7 +158,7 @@ TEST_F(WallEditTest, ALinkPlantedAtTheWorkFileIsNotFollowed) {
   ScratchDirectory::Write(path, WallOf({0}));
   ScratchDirectory::Write("target", "keep");
   fs::create_symlink("target", "temp.dat");
-  ASSERT_EQ(wall::ReplaceWall(files, path, {Writer(3)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(3)}).error, 0);
   EXPECT_EQ(ScratchDirectory::Read("target"), "keep");
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({3}));
 }
@@ -191,7 +191,7 @@ TEST_F(WallEditTest, AChangeWaitsForASaverHoldingTheLockAndKeepsItsSave) {
     ::close(held);  // an inherited copy would hold the lock for the child itself
     pc::DosFiles own;
     size_t count = 0;
-    wall::FileResult result = wall::DeleteEntry(own, path, 2, count);
+    wall::FileResult result = pinwall::DeleteEntry(own, path, 2, count);
     _exit(result.error == 0 && count == 4 ? 0 : 1);
   }
   // A marker, not a measure: the child blocks on the lock, so it has the old wall open.

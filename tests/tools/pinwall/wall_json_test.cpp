@@ -1,4 +1,4 @@
-#include "wall/wall_json.h"
+#include "tools/pinwall/wall_json.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +45,15 @@ TEST(WallJson, ExportThenImportGivesTheSameRecords) {
   shortFields.time.clear();
   walls.push_back({shortFields});
   for (const std::vector<WallEntry>& wall : walls) {
-    std::string json = wall::WallToJson(wall);
+    std::string json = pinwall::WallToJson(wall);
     SCOPED_TRACE(json);
-    EXPECT_EQ(Encoded(wall::WallFromJson(json)), Encoded(wall));
+    EXPECT_EQ(Encoded(pinwall::WallFromJson(json)), Encoded(wall));
   }
 }
 
 TEST(WallJson, TextsThatConvertAreUtf8AndTheOthersHex) {
-  std::string json =
-      wall::WallToJson({Entry("\xc0\xee \xc0\xd7", {"\xc4\xe3\xba\xc3", "\xff", "\x1b", "", ""})});
+  std::string json = pinwall::WallToJson(
+      {Entry("\xc0\xee \xc0\xd7", {"\xc4\xe3\xba\xc3", "\xff", "\x1b", "", ""})});
   EXPECT_NE(json.find("\"name\": \"\xe6\x9d\x8e \xe9\x9b\xb7\""), std::string::npos);  // 李 雷
   EXPECT_NE(json.find("\"\xe4\xbd\xa0\xe5\xa5\xbd\""), std::string::npos);             // 你好
   EXPECT_NE(json.find("{\"hex\": \"ff\"}"), std::string::npos);
@@ -71,7 +71,7 @@ std::string EntryJson(const std::string& name, const std::string& line1 = "\"\""
 
 TEST(WallJson, ImportTakesHexAndUnicodeEscapes) {
   std::vector<WallEntry> entries =
-      wall::WallFromJson(Document(EntryJson("\"\\u674e\"", "{\"hex\": \"FFa0\"}")));
+      pinwall::WallFromJson(Document(EntryJson("\"\\u674e\"", "{\"hex\": \"FFa0\"}")));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "\xc0\xee");
   EXPECT_EQ(entries[0].lines[0], "\xff\xa0");
@@ -119,9 +119,9 @@ TEST(WallJson, ImportRejectsWhatIsNoWallWithThePlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
     try {
-      wall::WallFromJson(c.document);
+      pinwall::WallFromJson(c.document);
       ADD_FAILURE() << "accepted";
-    } catch (const wall::JsonError& error) {
+    } catch (const pinwall::JsonError& error) {
       EXPECT_EQ(error.what(), c.message);
       EXPECT_EQ(error.position.line, 1u);
       EXPECT_EQ(error.position.column,

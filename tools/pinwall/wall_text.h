@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace wall {
+namespace pinwall {
 
 // The UTF-8 form of `bytes` when it turns back into exactly the same bytes; nothing when
 // some byte is no part of an ASCII or GB2312 character.
@@ -19,4 +19,4 @@ std::optional<std::string> ExactGb2312(std::string_view utf8);
 // stored text can steer the terminal) as \xNN, and a backslash as \\.
 std::string DisplayText(std::string_view bytes);
 
-}  // namespace wall
+}  // namespace pinwall

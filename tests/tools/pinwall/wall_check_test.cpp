@@ -1,4 +1,4 @@
-#include "wall/wall_check.h"
+#include "tools/pinwall/wall_check.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,12 @@ std::string WallOf(int count) {
 }
 
 TEST(WallCheck, AWallAsTheDoorWritesItHasNoFaults) {
-  for (int count : {0, 1, 20}) EXPECT_TRUE(wall::CheckWall(WallOf(count)).empty()) << count;
+  for (int count : {0, 1, 20}) EXPECT_TRUE(pinwall::CheckWall(WallOf(count)).empty()) << count;
   // Leftovers after a field's text mean nothing.
   std::string leftovers = WallOf(2);
   leftovers[492 + 87 + 1 + 3] = 'x';
   leftovers[20] = '\xff';
-  EXPECT_TRUE(wall::CheckWall(leftovers).empty());
+  EXPECT_TRUE(pinwall::CheckWall(leftovers).empty());
 }
 
 TEST(WallCheck, ReportsEachKindOfBrokenWall) {
@@ -66,19 +66,19 @@ TEST(WallCheck, ReportsEachKindOfBrokenWall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(wall::CheckWall(c.bytes), c.faults);
+    EXPECT_EQ(pinwall::CheckWall(c.bytes), c.faults);
   }
 }
 
 TEST(WallCheck, CallersCompareAsTheDoorComparesThem) {
-  EXPECT_TRUE(wall::SameCaller("John Smith", "JOHN SMITH"));
-  EXPECT_FALSE(wall::SameCaller("John Smith", "John Smith "));
-  EXPECT_TRUE(wall::SameCaller("\xc0\xee", "\xc0\xee"));
-  EXPECT_FALSE(wall::SameCaller("\xc0\xee", "\xc0\xce"));  // GB2312 bytes match exactly
+  EXPECT_TRUE(pinwall::SameCaller("John Smith", "JOHN SMITH"));
+  EXPECT_FALSE(pinwall::SameCaller("John Smith", "John Smith "));
+  EXPECT_TRUE(pinwall::SameCaller("\xc0\xee", "\xc0\xee"));
+  EXPECT_FALSE(pinwall::SameCaller("\xc0\xee", "\xc0\xce"));  // GB2312 bytes match exactly
   // A name cut to the field compares as stored, as the door's lookup reads it.
   std::string record = Record("Cut");
   record[0] = 40;
-  EXPECT_EQ(wall::CheckWall(record + Record(record.substr(1, 35))).size(), 2u);
+  EXPECT_EQ(pinwall::CheckWall(record + Record(record.substr(1, 35))).size(), 2u);
 }
 
 }  // namespace

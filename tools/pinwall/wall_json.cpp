@@ -1,13 +1,13 @@
-#include "wall/wall_json.h"
+#include "tools/pinwall/wall_json.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "wall/wall_check.h"
-#include "wall/wall_text.h"
+#include "tools/pinwall/wall_check.h"
+#include "tools/pinwall/wall_text.h"
 
-namespace wall {
+namespace pinwall {
 
 namespace {
 
@@ -42,15 +42,15 @@ std::string JsonText(std::string_view bytes) {
   return "{\"hex\": \"" + hex + "\"}";
 }
 
-std::string EntryJson(const WallEntry& entry) {
+std::string EntryJson(const wall::WallEntry& entry) {
   std::string json = "    {\n";
   json += "      \"name\": " + JsonText(entry.name) + ",\n";
   json += "      \"date\": " + JsonText(entry.date) + ",\n";
   json += "      \"time\": " + JsonText(entry.time) + ",\n";
   json += "      \"place\": " + JsonText(entry.place) + ",\n";
   json += "      \"lines\": [\n";
-  for (int line = 0; line < kLineCount; ++line)
-    json += "        " + JsonText(entry.lines[line]) + (line + 1 < kLineCount ? ",\n" : "\n");
+  for (int line = 0; line < wall::kLineCount; ++line)
+    json += "        " + JsonText(entry.lines[line]) + (line + 1 < wall::kLineCount ? ",\n" : "\n");
   return json + "      ]\n    }";
 }
 
@@ -119,45 +119,45 @@ std::string Text(const JsonValue& value, const std::string& what, size_t capacit
   return bytes;
 }
 
-WallEntry Entry(const JsonValue& value, const std::string& what) {
+wall::WallEntry Entry(const JsonValue& value, const std::string& what) {
   auto members = Members<5>(value, what, {"name", "date", "time", "place", "lines"});
-  WallEntry entry;
-  entry.name = Text(*members[0], what + " name", kNameCapacity);
-  entry.date = Text(*members[1], what + " date", kDateCapacity);
-  entry.time = Text(*members[2], what + " time", kTimeCapacity);
-  entry.place = Text(*members[3], what + " place", kPlaceCapacity);
+  wall::WallEntry entry;
+  entry.name = Text(*members[0], what + " name", wall::kNameCapacity);
+  entry.date = Text(*members[1], what + " date", wall::kDateCapacity);
+  entry.time = Text(*members[2], what + " time", wall::kTimeCapacity);
+  entry.place = Text(*members[3], what + " place", wall::kPlaceCapacity);
   const JsonValue& lines = Expect(*members[4], JsonValue::Kind::Array, what + " lines");
-  if (lines.items.size() != kLineCount)
+  if (lines.items.size() != wall::kLineCount)
     throw JsonError(lines.position, what + " lines: " + std::to_string(lines.items.size()) +
-                                        " lines instead of " + std::to_string(kLineCount));
-  for (int line = 0; line < kLineCount; ++line)
+                                        " lines instead of " + std::to_string(wall::kLineCount));
+  for (int line = 0; line < wall::kLineCount; ++line)
     entry.lines[line] =
-        Text(lines.items[line], what + " line " + std::to_string(line + 1), kLineCapacity);
+        Text(lines.items[line], what + " line " + std::to_string(line + 1), wall::kLineCapacity);
   return entry;
 }
 
 }  // namespace
 
-std::string WallToJson(const std::vector<WallEntry>& entries) {
+std::string WallToJson(const std::vector<wall::WallEntry>& entries) {
   std::string json = "{\n  \"version\": " + std::string(kVersion) + ",\n  \"entries\": [";
   for (size_t index = 0; index < entries.size(); ++index)
     json += (index == 0 ? "\n" : ",\n") + EntryJson(entries[index]);
   return json + (entries.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
-std::vector<WallEntry> WallFromJson(std::string_view document) {
+std::vector<wall::WallEntry> WallFromJson(std::string_view document) {
   JsonValue root = ParseJson(document);
   auto members = Members<2>(root, "the wall", {"version", "entries"});
   if (Expect(*members[0], JsonValue::Kind::Number, "version").text != kVersion)
     throw JsonError(members[0]->position, "version " + members[0]->text + " is not known");
   const JsonValue& list = Expect(*members[1], JsonValue::Kind::Array, "entries");
-  if (list.items.size() > static_cast<size_t>(kEntriesKept))
+  if (list.items.size() > static_cast<size_t>(wall::kEntriesKept))
     throw JsonError(list.position, std::to_string(list.items.size()) + " entries, more than " +
-                                       std::to_string(kEntriesKept));
-  std::vector<WallEntry> entries;
+                                       std::to_string(wall::kEntriesKept));
+  std::vector<wall::WallEntry> entries;
   for (const JsonValue& item : list.items) {
     std::string what = "entry " + std::to_string(entries.size() + 1);
-    WallEntry entry = Entry(item, what);
+    wall::WallEntry entry = Entry(item, what);
     for (size_t earlier = 0; earlier < entries.size(); ++earlier)
       if (SameCaller(entries[earlier].name, entry.name))
         throw JsonError(item.position,
@@ -167,4 +167,4 @@ std::vector<WallEntry> WallFromJson(std::string_view document) {
   return entries;
 }
 
-}  // namespace wall
+}  // namespace pinwall

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wall {
+namespace pinwall {
 
 // True when the door takes the two names for one caller (a-z and A-Z alike).
 bool SameCaller(std::string_view name, std::string_view other);
@@ -17,4 +17,4 @@ bool SameCaller(std::string_view name, std::string_view other);
 // numbered from 1, the newest.
 std::vector<std::string> CheckWall(std::string_view bytes);
 
-}  // namespace wall
+}  // namespace pinwall

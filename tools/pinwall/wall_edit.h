@@ -11,22 +11,23 @@
 #include "wall/wall_file.h"
 #include "wall/wall_replace.h"
 
-namespace wall {
+namespace pinwall {
 
 // The whole file, whatever it holds.
-FileResult ReadWallBytes(pc::DosFiles& files, const std::string& path, std::string& bytes);
+wall::FileResult ReadWallBytes(pc::DosFiles& files, const std::string& path, std::string& bytes);
 
 // The records of a wall's bytes; a cut-off record at the end fails as it does for the
 // door, with the error "read past the end".
-int SplitRecords(const std::string& bytes, std::vector<EntryBytes>& records);
+int SplitRecords(const std::string& bytes, std::vector<wall::EntryBytes>& records);
 
 // Removes entry `number` (1 = the newest), keeping the others byte for byte. `count`
 // gets the number of entries the wall held; with no entry `number` the wall stays as it
 // is. A wall whose last record is cut off fails as it does for the door's readers.
-FileResult DeleteEntry(pc::DosFiles& files, const std::string& path, size_t number, size_t& count);
+wall::FileResult DeleteEntry(pc::DosFiles& files, const std::string& path, size_t number,
+                             size_t& count);
 
 // The wall becomes `entries`, whatever it held; a missing wall is created.
-FileResult ReplaceWall(pc::DosFiles& files, const std::string& path,
-                       const std::vector<WallEntry>& entries);
+wall::FileResult ReplaceWall(pc::DosFiles& files, const std::string& path,
+                             const std::vector<wall::WallEntry>& entries);
 
-}  // namespace wall
+}  // namespace pinwall

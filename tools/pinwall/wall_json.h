@@ -15,16 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "wall/json_parser.h"
+#include "tools/pinwall/json_parser.h"
 #include "wall/wall_file.h"
 
-namespace wall {
+namespace pinwall {
 
-std::string WallToJson(const std::vector<WallEntry>& entries);
+std::string WallToJson(const std::vector<wall::WallEntry>& entries);
 
 // The entries of a wall document. Throws JsonError, with the place of the fault, for
 // malformed JSON, any member missing, unknown or of the wrong kind, a text without a
 // GB2312 form or longer than its field, more than 20 entries, or a caller twice.
-std::vector<WallEntry> WallFromJson(std::string_view document);
+std::vector<wall::WallEntry> WallFromJson(std::string_view document);
 
-}  // namespace wall
+}  // namespace pinwall

@@ -1,6 +1,7 @@
-// A small strict JSON reader (RFC 8259) for the wall tool's import: anything malformed
-// is rejected with the line and column where it goes wrong. Strings must be UTF-8,
-// lone surrogates and duplicate member names are errors.
+// The wall tool's strict JSON reader (RFC 8259) on Debian's nlohmann-json: the values
+// with the line and column where each starts, and anything malformed rejected with the
+// line and column where it goes wrong. Strings must be UTF-8; lone surrogates, duplicate
+// member names, a byte order mark and nesting past what a wall needs are errors.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace wall {
+namespace pinwall {
 
 struct JsonPosition {
   size_t line = 1;    // from 1
@@ -40,4 +41,4 @@ struct JsonValue {
 // The one value of `document`, with nothing but white space around it.
 JsonValue ParseJson(std::string_view document);
 
-}  // namespace wall
+}  // namespace pinwall

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "wall/json_parser.h"
+#include "tools/pinwall/json_parser.h"
+#include "tools/pinwall/wall_json.h"
 #include "wall/wall_file.h"
-#include "wall/wall_json.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<wall::WallEntry> entries;
   try {
-    entries = (data[0] & 1) == 0 ? wall::WallFromJson(rest) : DecodeWall(rest);
-  } catch (const wall::JsonError&) {
+    entries = (data[0] & 1) == 0 ? pinwall::WallFromJson(rest) : DecodeWall(rest);
+  } catch (const pinwall::JsonError&) {
     return 0;
   }
   std::vector<wall::WallEntry> again;
   try {
-    again = wall::WallFromJson(wall::WallToJson(entries));
-  } catch (const wall::JsonError&) {
+    again = pinwall::WallFromJson(pinwall::WallToJson(entries));
+  } catch (const pinwall::JsonError&) {
     // A wall of records may hold what no document may (a caller twice, more than 20).
     if ((data[0] & 1) == 0) std::abort();
     return 0;
