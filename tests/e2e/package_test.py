@@ -16,7 +16,8 @@ import tempfile
 import unittest
 
 from door_terminal import ARGS, main
-from serial_test import Caller, wall_entry
+from serial_test import Caller
+from wall_record import encode_record
 
 PACKAGE = "pinbod"
 PROGRAMS = ["pinbod", "pinbodx", "pinview", "pinwall"]
@@ -160,7 +161,7 @@ class PackageTest(unittest.TestCase):
             door_sys.write(b"\r\n".join(lines))
         with open(os.path.join(node, "pinbod.dat"), "wb") as wall:
             for number, name in enumerate(CALLERS, start=1):
-                wall.write(wall_entry(name, [b"entry %d" % number, b"", b"", b"", b""]))
+                wall.write(encode_record(name, [b"entry %d" % number, b"", b"", b"", b""]))
 
         caller = Caller()
         self.addCleanup(caller.close)

@@ -21,6 +21,7 @@ import time
 import unittest
 
 from door_terminal import ARGS, DoorTerminal, main
+from wall_record import RECORD_SIZE, encode_record
 
 START = b"\x1b[0;30m\r\n\x1b[!"  # the colour reset and the RIP query
 CHOOSE = "请选择...".encode("gb2312")
@@ -56,14 +57,6 @@ def prepare_node(node, control):
     lines[4] = b"19200"
     with open(os.path.join(node, "DOOR.SYS"), "wb") as door_sys:
         door_sys.write(b"\r\n".join(lines))
-
-
-def wall_entry(name, lines):
-    """One 492-byte wall record: each field a length byte and its capacity."""
-    def field(text, capacity):
-        return bytes([len(text)]) + text + bytes(capacity - len(text))
-    return (field(name, 35) + field(b"01-02-95", 8) + field(b"10:20", 5) +
-            field(b"Elsewhere", 35) + b"".join(field(line, 80) for line in lines))
 
 
 class Caller:
@@ -155,7 +148,7 @@ class DoorOnLine:
 
     def seed_wall(self):
         with open(os.path.join(self.node, "pinbod.dat"), "wb") as wall:
-            wall.write(wall_entry(b"Ilse Varga", [b"an older entry", b"", b"", b"", b""]))
+            wall.write(encode_record(b"Ilse Varga", [b"an older entry", b"", b"", b"", b""]))
 
 
 class SerialSessionTest(unittest.TestCase):
@@ -176,7 +169,7 @@ class SerialSessionTest(unittest.TestCase):
             caller.read_until(line_label(number + 1) if number < 5 else SAVE)
         caller.type(b"Y")
         caller.read_until(CHOOSE)
-        self.assertEqual(len(door.wall()), 492)
+        self.assertEqual(len(door.wall()), RECORD_SIZE)
 
         caller.type(b"R")
         entry = caller.read_until(READ_MORE)
@@ -258,17 +251,7 @@ class PortFailedTest(unittest.TestCase):
         self.addCleanup(door.close)
         prepare_node(door.node, control)
         settings = dict(settings, PINBOD_COM1=os.path.join(door.workdir, "no-such-tty"))
-        # The tmux server started for this terminal takes its environment from here.
-        saved = {name: os.environ.get(name) for name in settings}
-        os.environ.update(settings)
-        try:
-            door.start("pinbod")
-        finally:
-            for name, value in saved.items():
-                if value is None:
-                    del os.environ[name]
-                else:
-                    os.environ[name] = value
+        door.start("pinbod", settings=settings)
         screen = door.wait_for(last_line)
         self.assertEqual(door.wait_for_exit()[0], 0)
         return screen

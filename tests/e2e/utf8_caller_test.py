@@ -9,9 +9,9 @@ import os
 import time
 import unittest
 
-from caller_line import decode_record
 from door_terminal import ARGS, main
 from serial_test import BACK_ENDS, FOSSIL, DoorOnLine
+from wall_record import decode_record
 
 ENTRY = ["你好，世界", "second 第二行", "“引号”", "四", "五"]
 # GB2312's quote marks are one column wide in Unicode: a blank keeps their two columns.
