@@ -1,11 +1,13 @@
-"""Shared by the end-to-end tests: programs of the suite started in a node directory of
-the test's choosing, each with its caller on a pty of its own (through the pty's path,
-or as the program's standard input and output) and its own drop file, the sysop's
+"""Shared by the end-to-end tests: the caller's side of a pty and the door's prompts it
+waits for; the port back ends a control file can pick; programs of the suite started in
+a scratch node directory, each with its caller on a pty of its own (through the pty's
+path, or as the program's standard input and output) and its own drop file, the sysop's
 terminal a pty the test reads or none; and the node given to another user, for the
 cases where permissions must stop the program."""
 
 import fcntl
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -13,9 +15,84 @@ import termios
 import time
 
 from door_terminal import ARGS
-from serial_test import CHOOSE, FOSSIL, LINES, SAVE, Caller, line_label, prepare_node
 
-UNPRIVILEGED = 65534  # nobody, for the cases where root would ignore permissions
+CHOOSE = "请选择...".encode("gb2312")
+SAVE = "存盘否(Y/N)?".encode("gb2312")
+READ_MORE = "任意键继续".encode("gb2312")
+SAYS = " 说 ".encode("gb2312")
+LINES = [b"first line", b"second", b"third", b"fourth", b"fifth"]
+
+
+# The serial drivers the control file can pick: its text, the host settings they need,
+# and whether the door sets the line rate through them (an extended FOSSIL keeps the
+# BBS's; the Digi driver is never told it).
+FOSSIL = (b"BBSTYPE DOORSYS\r\nFOSSIL\r\n", {}, True)
+BACK_ENDS = {
+    "fossil": FOSSIL,
+    "extended fossil": (b"BBSTYPE DOORSYS\r\nXFOSSIL\r\n", {}, False),
+    "digi": (b"BBSTYPE DOORSYS\r\nDIGI\r\n", {"PINBOD_INT14": "digi"}, False),
+    "internal uart": (b"BBSTYPE DOORSYS\r\n", {}, True),
+}
+
+
+def line_label(number):
+    return "行".encode("gb2312") + b"%d: " % number
+
+
+def write_drop_file(directory, caller_name=None):
+    """The sample DOOR.SYS on COM1: at 19200 bps; with `caller_name`, the name the caller
+    gave the BBS instead of the sample's (Mara Quill)."""
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(ARGS.node, "samples", "DOOR.SYS"), "rb") as sample:
+        lines = sample.read().split(b"\r\n")
+    lines[0], lines[4] = b"COM1:", b"19200"
+    if caller_name is not None:
+        lines[9] = caller_name
+    with open(os.path.join(directory, "DOOR.SYS"), "wb") as door_sys:
+        door_sys.write(b"\r\n".join(lines))
+
+
+def prepare_node(node, control, caller_name=None):
+    """The control file, and the sample DOOR.SYS on COM1: at 19200 bps."""
+    with open(os.path.join(node, "pinbod.ctl"), "wb") as ctl:
+        ctl.write(control)
+    write_drop_file(node, caller_name)
+
+
+class Caller:
+    """The caller's side of a pty: what the door sent, and keys to type."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        self.path = os.ttyname(self.slave)
+        self.received = b""
+        self.seen = 0
+
+    def read_until(self, marker, seconds=20):
+        """Everything received since the last marker, up to and with this one."""
+        deadline = time.monotonic() + seconds
+        while self.received.find(marker, self.seen) < 0:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.master], [], [], max(left, 0))
+            if not ready:
+                raise AssertionError(f"{marker!r} did not come; after the last marker came:\n"
+                                     f"{self.received[self.seen:]!r}")
+            self.received += os.read(self.master, 65536)
+        end = self.received.find(marker, self.seen) + len(marker)
+        text, self.seen = self.received[self.seen:end], end
+        return text
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def hang_up(self):
+        os.close(self.master)
+        self.master = -1
+
+    def close(self):
+        if self.master >= 0:
+            os.close(self.master)
+        os.close(self.slave)
 
 
 def read_file(path):
@@ -24,16 +101,6 @@ def read_file(path):
             return stored.read()
     except FileNotFoundError:
         return None
-
-
-def write_drop_file(directory, caller_name):
-    """DOOR.SYS for a caller on COM1: at 19200 bps, the name the caller gave the BBS."""
-    os.makedirs(directory, exist_ok=True)
-    with open(os.path.join(ARGS.node, "samples", "DOOR.SYS"), "rb") as sample:
-        lines = sample.read().split(b"\r\n")
-    lines[0], lines[4], lines[9] = b"COM1:", b"19200", caller_name
-    with open(os.path.join(directory, "DOOR.SYS"), "wb") as door_sys:
-        door_sys.write(b"\r\n".join(lines))
 
 
 def snapshot(top):
@@ -52,15 +119,18 @@ def snapshot(top):
 
 
 class Node:
-    """A scratch node directory: control file for DOOR.SYS and the FOSSIL, the screens,
-    the sample DOOR.SYS (Mara Quill)."""
+    """A scratch node directory: the control file (DOOR.SYS and the FOSSIL unless
+    `control` says otherwise), the screens, the sample DOOR.SYS (Mara Quill, or
+    `caller_name`), and `wall` when one is given."""
 
-    def __init__(self, test, control=FOSSIL[0], parent=None):
-        self.workdir = tempfile.mkdtemp(prefix="pinbod-faults.", dir=parent)
+    def __init__(self, test, control=FOSSIL[0], wall=None, caller_name=None, parent=None):
+        self.workdir = tempfile.mkdtemp(prefix="pinbod-node.", dir=parent)
         test.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
         self.path = os.path.join(self.workdir, "node")
         shutil.copytree(ARGS.node, self.path)
-        prepare_node(self.path, control)
+        prepare_node(self.path, control, caller_name)
+        if wall is not None:
+            self.set_wall(wall)
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -75,16 +145,17 @@ class Node:
 
 class LineDoor:
     """A program in `node`, its COM1 wired to a caller's pty of its own; with `caller`,
-    the name in a DOOR.SYS in a directory of its own. The sysop's terminal is `sysop`, a
-    PtyTerminal, or none; `wrapper` are words put before the program (a tracer)."""
+    the name in a DOOR.SYS in a directory of its own. `settings`: the environment a
+    port's back end needs. The sysop's terminal is `sysop`, a PtyTerminal, or none;
+    `wrapper` are words put before the program (a tracer)."""
 
     def __init__(self, test, node, program="pinbod", arguments=(), on_stdio=False,
-                 caller=None, sysop=None, wrapper=()):
+                 caller=None, settings=None, sysop=None, wrapper=()):
         self.node = node
         self.caller = Caller()
         test.addCleanup(self.caller.close)
         self.termios_before = termios.tcgetattr(self.caller.slave)
-        environment = dict(os.environ, TERM="xterm-256color")
+        environment = dict(os.environ, TERM="xterm-256color", **(settings or {}))
         environment.pop("PINBOD_CONSOLE", None)
         if on_stdio:
             # No PINBOD_CONSOLE: the sysop's view must stay off by itself, or the caller
@@ -140,6 +211,18 @@ class LineDoor:
         self.caller.type(answer)
         self.caller.read_until(CHOOSE, 60)
         return begun, time.monotonic()
+
+
+def door_on_line(test, program="pinbod", back_end=FOSSIL, wall=None, caller_name=None,
+                 **door):
+    """`program` in a fresh Node, its COM1 served by `back_end` (one of BACK_ENDS);
+    `door`: what else LineDoor takes."""
+    control, settings, _ = back_end
+    return LineDoor(test, Node(test, control, wall, caller_name), program, settings=settings,
+                    **door)
+
+
+UNPRIVILEGED = 65534  # nobody, for the cases where root would ignore permissions
 
 
 def give_to_unprivileged(workdir, node):

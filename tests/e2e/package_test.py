@@ -15,8 +15,8 @@ import subprocess
 import tempfile
 import unittest
 
+from caller_line import Caller
 from door_terminal import ARGS, main
-from serial_test import Caller
 from wall_record import encode_record
 
 PACKAGE = "pinbod"

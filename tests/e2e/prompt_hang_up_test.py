@@ -14,9 +14,9 @@ import signal
 import termios
 import unittest
 
-from caller_line import LineDoor, Node
+from caller_line import (CHOOSE, FOSSIL, READ_MORE, SAVE, Caller, LineDoor, Node, line_label,
+                         prepare_node)
 from door_terminal import DoorTerminal, main
-from serial_test import CHOOSE, FOSSIL, READ_MORE, SAVE, Caller, line_label, prepare_node
 from wall_record import encode_record
 
 ASK_FIRST = "您现在想看大家的留言吗?(Y/n)".encode("gb2312")

@@ -13,9 +13,8 @@ import tempfile
 import time
 import unittest
 
-from caller_line import LineDoor, Node, write_drop_file
+from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line
 from door_terminal import PtyTerminal, main
-from serial_test import CHOOSE, READ_MORE
 from wall_record import FIELDS, encode_record, split_records, wall_names
 
 MARKER = b"PWNED"
@@ -74,18 +73,6 @@ def hostile_wall():
             name, lines[first:first + 5], date=b"\x1b]0;PW\x07", time_of_day=b"\x9b2J\x07",
             place=HOSTILE[0])))
     return records
-
-
-def door_on_line(test, program="pinbod", wall=None, caller_name=None, sysop=None,
-                 wrapper=()):
-    """`program` in a scratch node holding `wall`, with the name the caller gave the BBS
-    in its DOOR.SYS when one is given."""
-    node = Node(test)
-    if wall is not None:
-        node.set_wall(wall)
-    if caller_name is not None:
-        write_drop_file(node.path, caller_name)
-    return LineDoor(test, node, program, sysop=sysop, wrapper=wrapper)
 
 
 class SysopTerminalTest(unittest.TestCase):
@@ -379,8 +366,7 @@ class PlantedWorkFileTest(unittest.TestCase):
         for how in ("link to a file outside", "dangling link", "link to the wall",
                     "hard link to a file outside"):
             with self.subTest(how):
-                node = Node(self)
-                node.set_wall(encode_record(b"Ilse Varga", [b"an older entry"]))
+                node = Node(self, wall=encode_record(b"Ilse Varga", [b"an older entry"]))
                 self.plant(node, how)
                 door = LineDoor(self, node)
                 whole_session(door)

@@ -11,9 +11,8 @@ import random
 import threading
 import unittest
 
-from caller_line import LineDoor, Node
+from caller_line import CHOOSE, LineDoor, Node
 from door_terminal import main
-from serial_test import CHOOSE
 from wall_record import RECORD_SIZE, decode_record, encode_record, malformed, split_records
 
 NODES = 8
