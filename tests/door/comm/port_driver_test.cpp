@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "door/comm/digi_port.h"
+#include "door/comm/fossil_port.h"
+#include "door/comm/uart_port.h"
 #include "door/session/session.h"
+#include "platform/pc/io_map.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
 namespace {
 
+using door::kDigiPort;
+using door::kFossilPort;
+using door::kUartPort;
 using door::PortBackEnd;
 using testing_support::ScratchDirectory;
 using testing_support::TestDoor;
@@ -50,15 +57,19 @@ std::vector<int> FunctionsOf(TestDoor& t) {
 }
 
 // A door with the caller on COM1 and COM2 through the chosen back-end, tracing INT 14h.
-void UseBackEnd(TestDoor& t, PortBackEnd backEnd, bool extendedFossil = false) {
+void UseBackEnd(TestDoor& t, const PortBackEnd& backEnd, bool extendedFossil = false) {
   t.machine.AttachLine(1, &t.caller);
   t.machine.AttachLine(2, &t.caller);
-  t.machine.SetSerialDriver(backEnd == PortBackEnd::Digi ? pc::SerialDriver::Digi
-                                                         : pc::SerialDriver::Fossil);
-  t.door.port.backEnd = backEnd;
+  t.machine.SetResidentDriver(&backEnd == &kDigiPort ? pc::ResidentDriver::Digi
+                                                     : pc::ResidentDriver::Fossil);
+  t.door.port.backEnd = &backEnd;
   t.door.session.extendedFossil = extendedFossil;
   t.door.session.localOnly = false;
-  t.machine.TraceInterrupt(0x14);
+  t.machine.TraceInterrupt(pc::kSerialInterrupt);
+}
+
+const char* BackEndName(const PortBackEnd* backEnd) {
+  return backEnd == &kFossilPort ? "FOSSIL" : backEnd == &kDigiPort ? "Digi" : "UART";
 }
 
 struct RateCase {
@@ -80,7 +91,7 @@ TEST(FossilRateTest, EveryRowOfBothTables) {
   for (const RateCase& c : kCases) {
     for (bool bnu : {false, true}) {
       TestDoor t;
-      UseBackEnd(t, PortBackEnd::Fossil);
+      UseBackEnd(t, kFossilPort);
       t.door.port.bnuFossil = bnu;
       door::SetLineRate(t.door, c.rate);
       pc::Registers expected;
@@ -94,10 +105,10 @@ TEST(FossilRateTest, EveryRowOfBothTables) {
 
 TEST(FossilIdentificationTest, CopiedFromTheDriversFarPointer) {
   TestDoor t;
-  UseBackEnd(t, PortBackEnd::Fossil);
+  UseBackEnd(t, kFossilPort);
   t.machine.fossil().SetIdentification("Test FOSSIL 1.0");
-  EXPECT_EQ(door::SelectFossilDriver(t.door), std::string("Test FOSSIL 1.0\0", 16));
-  EXPECT_EQ(t.door.port.backEnd, PortBackEnd::Fossil);
+  EXPECT_EQ(door::SelectBackEnd(t.door, kFossilPort), std::string("Test FOSSIL 1.0\0", 16));
+  EXPECT_EQ(t.door.port.backEnd, &kFossilPort);
   ASSERT_TRUE(t.door.port.fossilInfo);
   pc::FarPointer info = *t.door.port.fossilInfo;
   EXPECT_EQ(CallsOf(t), std::vector<std::string>{Show(pc::Registers{
@@ -106,7 +117,7 @@ TEST(FossilIdentificationTest, CopiedFromTheDriversFarPointer) {
   // At most 62 bytes are taken; the record stays where it was.
   std::string longText(70, 'L');
   t.machine.fossil().SetIdentification(longText);
-  EXPECT_EQ(door::SelectFossilDriver(t.door), std::string(62, 'L'));
+  EXPECT_EQ(door::SelectBackEnd(t.door, kFossilPort), std::string(62, 'L'));
   EXPECT_EQ(t.door.port.fossilInfo->segment, info.segment);
   EXPECT_EQ(t.door.port.fossilInfo->offset, info.offset);
 }
@@ -124,16 +135,16 @@ TEST(FossilIdentificationTest, BnuAnywhereInTheCopySelectsTheBnuTable) {
   };
   for (const Case& c : kCases) {
     TestDoor t;
-    UseBackEnd(t, PortBackEnd::Fossil);
+    UseBackEnd(t, kFossilPort);
     t.machine.fossil().SetIdentification(c.identification);
-    door::SelectFossilDriver(t.door);
+    door::SelectBackEnd(t.door, kFossilPort);
     EXPECT_EQ(t.door.port.bnuFossil, c.bnu) << c.identification;
   }
 
   TestDoor t;
-  UseBackEnd(t, PortBackEnd::Fossil);
+  UseBackEnd(t, kFossilPort);
   t.machine.fossil().SetIdentification("bnu");
-  door::SelectFossilDriver(t.door);
+  door::SelectBackEnd(t.door, kFossilPort);
   CallsOf(t);
   door::SetLineRate(t.door, 57600);
   EXPECT_EQ(CallsOf(t), std::vector<std::string>{
@@ -150,13 +161,13 @@ TEST(DigiDescriptionTest, NameVersionAndBoard) {
   };
   for (const Case& c : kCases) {
     TestDoor t;
-    UseBackEnd(t, PortBackEnd::Digi);
+    UseBackEnd(t, kDigiPort);
     t.machine.digi().SetVersion(pc::DigiDriver::Version{312, 17});
     t.machine.digi().SetBoardType(c.boardType);
     // The name keeps its terminating zero.
-    EXPECT_EQ(door::SelectDigiDriver(t.door),
+    EXPECT_EQ(door::SelectBackEnd(t.door, kDigiPort),
               std::string("QDIGI\0 Version[312] : ", 22) + c.shown + "17");
-    EXPECT_EQ(t.door.port.backEnd, PortBackEnd::Digi);
+    EXPECT_EQ(t.door.port.backEnd, &kDigiPort);
     EXPECT_EQ(CallsOf(t),
               (std::vector<std::string>{"AX=06FF DX=0000", "AX=0601 DX=0000", "AX=0602 DX=0000"}));
   }
@@ -164,38 +175,38 @@ TEST(DigiDescriptionTest, NameVersionAndBoard) {
 
 TEST(DigiDescriptionTest, UnansweredQuestionsLeaveTheNameAndOneBlank) {
   TestDoor t;
-  UseBackEnd(t, PortBackEnd::Digi);
+  UseBackEnd(t, kDigiPort);
   t.machine.digi().SetVersion(std::nullopt);
   t.machine.digi().SetBoardType(std::nullopt);
   t.machine.digi().SetName("LONGDIGINAME");  // only 8 bytes are taken
-  EXPECT_EQ(door::SelectDigiDriver(t.door), "LONGDIGI ");
+  EXPECT_EQ(door::SelectBackEnd(t.door, kDigiPort), "LONGDIGI ");
 
   t.machine.digi().SetName("QDIGI");
-  EXPECT_EQ(door::SelectDigiDriver(t.door), std::string("QDIGI\0 ", 7));
+  EXPECT_EQ(door::SelectBackEnd(t.door, kDigiPort), std::string("QDIGI\0 ", 7));
 }
 
 // Whether OpenPort succeeds, by back-end and by what answers behind INT 14h.
 TEST(OpenPortTest, SucceedsOnlyWhenTheDriverAnswers) {
   struct Case {
     const char* name;
-    PortBackEnd backEnd;
+    const PortBackEnd* backEnd;
     bool extendedFossil;
-    pc::SerialDriver resident;
+    pc::ResidentDriver resident;
     bool lineAttached;
     bool opens;
   } const kCases[] = {
-      {"FOSSIL", PortBackEnd::Fossil, false, pc::SerialDriver::Fossil, true, true},
-      {"FOSSIL without a line", PortBackEnd::Fossil, false, pc::SerialDriver::Fossil, false, false},
-      {"no FOSSIL", PortBackEnd::Fossil, false, pc::SerialDriver::None, true, false},
-      {"XFOSSIL, no FOSSIL", PortBackEnd::Fossil, true, pc::SerialDriver::None, false, true},
-      {"Digi", PortBackEnd::Digi, false, pc::SerialDriver::Digi, true, true},
-      {"Digi without a line", PortBackEnd::Digi, false, pc::SerialDriver::Digi, false, false},
-      {"no Digi", PortBackEnd::Digi, false, pc::SerialDriver::None, true, false},
+      {"FOSSIL", &kFossilPort, false, pc::ResidentDriver::Fossil, true, true},
+      {"FOSSIL without a line", &kFossilPort, false, pc::ResidentDriver::Fossil, false, false},
+      {"no FOSSIL", &kFossilPort, false, pc::ResidentDriver::None, true, false},
+      {"XFOSSIL, no FOSSIL", &kFossilPort, true, pc::ResidentDriver::None, false, true},
+      {"Digi", &kDigiPort, false, pc::ResidentDriver::Digi, true, true},
+      {"Digi without a line", &kDigiPort, false, pc::ResidentDriver::Digi, false, false},
+      {"no Digi", &kDigiPort, false, pc::ResidentDriver::None, true, false},
   };
   for (const Case& c : kCases) {
     TestDoor t;
     if (c.lineAttached) t.machine.AttachLine(1, &t.caller);
-    t.machine.SetSerialDriver(c.resident);
+    t.machine.SetResidentDriver(c.resident);
     t.door.port.backEnd = c.backEnd;
     t.door.session.extendedFossil = c.extendedFossil;
     EXPECT_EQ(door::OpenPort(t.door, 1), c.opens) << c.name;
@@ -207,7 +218,7 @@ TEST(OpenPortTest, SucceedsOnlyWhenTheDriverAnswers) {
 // The registers of every INT 14h call each operation makes, on COM2 (driver port 1).
 struct CallCase {
   const char* name;
-  PortBackEnd backEnd;
+  const PortBackEnd& backEnd;
   bool extendedFossil;
   bool openFirst;
   std::function<void(door::Door&)> operation;
@@ -233,88 +244,73 @@ void Open2(door::Door& d) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fossil, PortCallsTest,
-    ::testing::Values(CallCase{"Open",
-                               PortBackEnd::Fossil,
-                               false,
-                               false,
-                               Open2,
-                               {"AX=0500 DX=0001", "AX=0400 DX=0001"}},
-                      CallCase{"OpenExtended",
-                               PortBackEnd::Fossil,
-                               true,
-                               false,
-                               Open2,
-                               {"AX=0900 DX=0001", "AX=0A00 DX=0001"}},
-                      CallCase{"SetLineRate",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               [](door::Door& d) { door::SetLineRate(d, 2400); },
-                               {"AX=00A3 DX=0001"}},
-                      CallCase{"SetLineRateExtended",
-                               PortBackEnd::Fossil,
-                               true,
-                               true,
-                               [](door::Door& d) { door::SetLineRate(d, 2400); },
-                               {}},
-                      CallCase{"SendByte",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               [](door::Door& d) { door::SendByte(d, 'A'); },
-                               {"AX=0141 DX=0001"}},
-                      CallCase{"ByteAvailable",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               [](door::Door& d) { EXPECT_TRUE(door::ByteAvailable(d)); },
-                               {"AX=0300 DX=0001"}},
-                      CallCase{"ReadByte",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               [](door::Door& d) { EXPECT_EQ(door::ReadByte(d), 'k'); },
-                               {"AX=0300 DX=0001", "AX=0200 DX=0001"}},
-                      CallCase{"CarrierPresent",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               [](door::Door& d) { EXPECT_TRUE(door::CarrierPresent(d)); },
-                               {"AX=0300 DX=0001"}},
-                      CallCase{"DrainOutput",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               door::DrainOutput,
-                               {"AX=0800 DX=0001"}},
-                      CallCase{"PurgeOutput",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               door::PurgeOutput,
-                               {"AX=0900 DX=0001"}},
-                      CallCase{"ClosePort",
-                               PortBackEnd::Fossil,
-                               false,
-                               true,
-                               [](door::Door& d) { door::ClosePort(d, 2); },
-                               {"AX=0500 DX=0001"}}),
+    ::testing::Values(
+        CallCase{"Open", kFossilPort, false, false, Open2, {"AX=0500 DX=0001", "AX=0400 DX=0001"}},
+        CallCase{"OpenExtended",
+                 kFossilPort,
+                 true,
+                 false,
+                 Open2,
+                 {"AX=0900 DX=0001", "AX=0A00 DX=0001"}},
+        CallCase{"SetLineRate",
+                 kFossilPort,
+                 false,
+                 true,
+                 [](door::Door& d) { door::SetLineRate(d, 2400); },
+                 {"AX=00A3 DX=0001"}},
+        CallCase{"SetLineRateExtended",
+                 kFossilPort,
+                 true,
+                 true,
+                 [](door::Door& d) { door::SetLineRate(d, 2400); },
+                 {}},
+        CallCase{"SendByte",
+                 kFossilPort,
+                 false,
+                 true,
+                 [](door::Door& d) { door::SendByte(d, 'A'); },
+                 {"AX=0141 DX=0001"}},
+        CallCase{"ByteAvailable",
+                 kFossilPort,
+                 false,
+                 true,
+                 [](door::Door& d) { EXPECT_TRUE(door::ByteAvailable(d)); },
+                 {"AX=0300 DX=0001"}},
+        CallCase{"ReadByte",
+                 kFossilPort,
+                 false,
+                 true,
+                 [](door::Door& d) { EXPECT_EQ(door::ReadByte(d), 'k'); },
+                 {"AX=0300 DX=0001", "AX=0200 DX=0001"}},
+        CallCase{"CarrierPresent",
+                 kFossilPort,
+                 false,
+                 true,
+                 [](door::Door& d) { EXPECT_TRUE(door::CarrierPresent(d)); },
+                 {"AX=0300 DX=0001"}},
+        CallCase{"DrainOutput", kFossilPort, false, true, door::DrainOutput, {"AX=0800 DX=0001"}},
+        CallCase{"PurgeOutput", kFossilPort, false, true, door::PurgeOutput, {"AX=0900 DX=0001"}},
+        CallCase{"ClosePort",
+                 kFossilPort,
+                 false,
+                 true,
+                 [](door::Door& d) { door::ClosePort(d, 2); },
+                 {"AX=0500 DX=0001"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Digi, PortCallsTest,
     ::testing::Values(
-        CallCase{
-            "Open", PortBackEnd::Digi, false, false, Open2, {"AX=0C00 DX=0001", "AX=F400 DX=0001"}},
+        CallCase{"Open", kDigiPort, false, false, Open2, {"AX=0C00 DX=0001", "AX=F400 DX=0001"}},
         CallCase{"SetLineRate",
-                 PortBackEnd::Digi,
+                 kDigiPort,
                  false,
                  true,
                  [](door::Door& d) { door::SetLineRate(d, 2400); },
                  {"AX=0900 DX=0001"}},
         // Right after the open the door first waits for a status that reports room.
         CallCase{"SendByte",
-                 PortBackEnd::Digi,
+                 kDigiPort,
                  false,
                  true,
                  [](door::Door& d) {
@@ -324,19 +320,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"AX=0300 DX=0001", "AX=0141 DX=0001", "AX=0142 DX=0001"}},
         CallCase{"ByteAvailable",
-                 PortBackEnd::Digi,
+                 kDigiPort,
                  false,
                  true,
                  [](door::Door& d) { EXPECT_TRUE(door::ByteAvailable(d)); },
                  {"AX=0300 DX=0001"}},
         CallCase{"ReadByte",
-                 PortBackEnd::Digi,
+                 kDigiPort,
                  false,
                  true,
                  [](door::Door& d) { EXPECT_EQ(door::ReadByte(d), 'k'); },
                  {"AX=0300 DX=0001", "AX=0200 DX=0001"}},
         CallCase{"CarrierPresent",
-                 PortBackEnd::Digi,
+                 kDigiPort,
                  false,
                  true,
                  [](door::Door& d) {
@@ -344,22 +340,16 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(d.port.digiTransmitReady);
                  },
                  {"AX=0300 DX=0001"}},
+        CallCase{"DrainOutput", kDigiPort, false, true, door::DrainOutput, {"AX=1100 DX=0001"}},
+        CallCase{"PurgeOutput", kDigiPort, false, true, door::PurgeOutput, {"AX=1100 DX=0001"}},
         CallCase{
-            "DrainOutput", PortBackEnd::Digi, false, true, door::DrainOutput, {"AX=1100 DX=0001"}},
-        CallCase{
-            "PurgeOutput", PortBackEnd::Digi, false, true, door::PurgeOutput, {"AX=1100 DX=0001"}},
-        CallCase{"ClosePort",
-                 PortBackEnd::Digi,
-                 false,
-                 true,
-                 [](door::Door& d) { door::ClosePort(d, 2); },
-                 {}}),
+            "ClosePort", kDigiPort, false, true, [](door::Door& d) { door::ClosePort(d, 2); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SendByteTest, GivesUpWhenTheCarrierGoesWhileWaiting) {
-  for (PortBackEnd backEnd : {PortBackEnd::Digi, PortBackEnd::Internal}) {
+  for (const PortBackEnd* backEnd : {&kDigiPort, &kUartPort}) {
     TestDoor t;
-    UseBackEnd(t, backEnd);
+    UseBackEnd(t, *backEnd);
     door::WritePortTable(t.door, door::ReadPortTable(t.door));
     ASSERT_TRUE(door::OpenPort(t.door, 1));
     CallsOf(t);
@@ -367,18 +357,18 @@ TEST(SendByteTest, GivesUpWhenTheCarrierGoesWhileWaiting) {
     t.caller.carrier = false;
     t.caller.clearToSend = false;
     door::SendByte(t.door, 'A');
-    if (backEnd == PortBackEnd::Digi) {
+    if (backEnd == &kDigiPort) {
       EXPECT_EQ(CallsOf(t), std::vector<std::string>{"AX=0300 DX=0000"});
     }
     for (int moment = 0; moment < 4; ++moment) door::CarrierPresent(t.door);
-    EXPECT_EQ(t.caller.sent, "") << static_cast<int>(backEnd);
+    EXPECT_EQ(t.caller.sent, "") << BackEndName(backEnd);
   }
 }
 
 TEST(ReadByteTest, NothingWaitingGivesZeroOnEveryBackEnd) {
-  for (PortBackEnd backEnd : {PortBackEnd::Fossil, PortBackEnd::Digi, PortBackEnd::Internal}) {
+  for (const PortBackEnd* backEnd : {&kFossilPort, &kDigiPort, &kUartPort}) {
     TestDoor t;
-    UseBackEnd(t, backEnd);
+    UseBackEnd(t, *backEnd);
     door::WritePortTable(t.door, door::ReadPortTable(t.door));
     ASSERT_TRUE(door::OpenPort(t.door, 1));
     EXPECT_FALSE(door::ByteAvailable(t.door));
@@ -389,9 +379,9 @@ TEST(ReadByteTest, NothingWaitingGivesZeroOnEveryBackEnd) {
 }
 
 TEST(PortTest, BytesFlowBothWaysOnEveryBackEnd) {
-  for (PortBackEnd backEnd : {PortBackEnd::Fossil, PortBackEnd::Digi, PortBackEnd::Internal}) {
+  for (const PortBackEnd* backEnd : {&kFossilPort, &kDigiPort, &kUartPort}) {
     TestDoor t;
-    UseBackEnd(t, backEnd);
+    UseBackEnd(t, *backEnd);
     door::WritePortTable(t.door, door::ReadPortTable(t.door));
     ASSERT_TRUE(door::OpenPort(t.door, 1));
     door::SetLineRate(t.door, 2400);
@@ -399,7 +389,7 @@ TEST(PortTest, BytesFlowBothWaysOnEveryBackEnd) {
     door::DrainOutput(t.door);
     // The UART's shift register still holds the last byte until its next moment.
     EXPECT_TRUE(door::CarrierPresent(t.door));
-    EXPECT_EQ(t.TakeSent(), "Hi") << static_cast<int>(backEnd);
+    EXPECT_EQ(t.TakeSent(), "Hi") << BackEndName(backEnd);
 
     t.caller.Type("k");
     EXPECT_TRUE(door::CarrierPresent(t.door));  // as the key wait asks, pass by pass
@@ -434,7 +424,7 @@ class SessionPortTest : public ::testing::Test {
     ScratchDirectory::Write("pinbod.ctl", "BBSTYPE DOORSYS\r\n" + controlFile);
     ScratchDirectory::Write("DOOR.SYS", DoorSys(graphics));
     t.machine.AttachLine(1, &t.caller);
-    t.machine.TraceInterrupt(0x14);
+    t.machine.TraceInterrupt(pc::kSerialInterrupt);
     t.machine.SetParameters({});
     return t.machine.RunProgram([&] { door::StartSession(t.door, "pinbod.ctl"); });
   }
@@ -479,7 +469,7 @@ TEST_F(SessionPortTest, ExtendedFossilIsOnlyPurgedAndDrained) {
 }
 
 TEST_F(SessionPortTest, DigiIsDescribedProbedAndDrained) {
-  t.machine.SetSerialDriver(pc::SerialDriver::Digi);
+  t.machine.SetResidentDriver(pc::ResidentDriver::Digi);
   ASSERT_EQ(StartFor("DIGI\r\n"), 0);
   EXPECT_EQ(FunctionsOf(t), (std::vector<int>{0x06, 0x06, 0x06, 0x0C, 0xF4, 0x09, 0x11}));
   EXPECT_TRUE(t.ScreenShows("QDIGI"));

@@ -35,7 +35,7 @@ constexpr uint8_t kRoom = 0x20;  // AH of 01h and 03h
 class DigiDriverTest : public ::testing::Test {
  protected:
   DigiDriverTest() {
-    machine.SetSerialDriver(pc::SerialDriver::Digi);
+    machine.SetResidentDriver(pc::ResidentDriver::Digi);
     machine.AttachLine(1, &line);
   }
 
@@ -132,7 +132,7 @@ TEST(BareBiosTest, WithoutADriverNothingAnswersAsOne) {
   pc::Machine machine{clock, nullptr};
   testing_support::ScriptedLine line;
   machine.AttachLine(1, &line);
-  machine.SetSerialDriver(pc::SerialDriver::None);
+  machine.SetResidentDriver(pc::ResidentDriver::None);
   auto call = [&](uint16_t ax) {
     pc::Registers r;
     r.ax = ax;
@@ -146,11 +146,11 @@ TEST(BareBiosTest, WithoutADriverNothingAnswersAsOne) {
   EXPECT_EQ(line.sent, "");
 }
 
-TEST(SerialDriverNamedTest, KnowsTheThreeNames) {
-  EXPECT_EQ(pc::SerialDriverNamed("fossil"), pc::SerialDriver::Fossil);
-  EXPECT_EQ(pc::SerialDriverNamed("digi"), pc::SerialDriver::Digi);
-  EXPECT_EQ(pc::SerialDriverNamed("none"), pc::SerialDriver::None);
-  EXPECT_EQ(pc::SerialDriverNamed("uart"), std::nullopt);
+TEST(ResidentDriverNamedTest, KnowsTheThreeNames) {
+  EXPECT_EQ(pc::ResidentDriverNamed("fossil"), pc::ResidentDriver::Fossil);
+  EXPECT_EQ(pc::ResidentDriverNamed("digi"), pc::ResidentDriver::Digi);
+  EXPECT_EQ(pc::ResidentDriverNamed("none"), pc::ResidentDriver::None);
+  EXPECT_EQ(pc::ResidentDriverNamed("uart"), std::nullopt);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ class FossilDriverTest : public ::testing::Test {
 };
 
 TEST_F(FossilDriverTest, InitialiseAnswers1954hOnlyForAPortWithALine) {
-  EXPECT_EQ(Call(0x04).ax, pc::FossilDriver::kInitialised);
-  EXPECT_NE(Call(0x04, 0, 1).ax, pc::FossilDriver::kInitialised);  // COM2: nothing attached
-  EXPECT_NE(Call(0x04, 0, 4).ax, pc::FossilDriver::kInitialised);  // no fifth port
+  EXPECT_EQ(Call(0x04).ax, pc::fossil::kInitialised);
+  EXPECT_NE(Call(0x04, 0, 1).ax, pc::fossil::kInitialised);  // COM2: nothing attached
+  EXPECT_NE(Call(0x04, 0, 4).ax, pc::fossil::kInitialised);  // no fifth port
 }
 
 TEST_F(FossilDriverTest, RateCodeSetsTheLineRate) {

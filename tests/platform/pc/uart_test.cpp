@@ -9,16 +9,18 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kDtr = 0x01, kDtrAndOut2 = 0x09;
+constexpr uint8_t kDtr = uart::kDataTerminalReady;
+constexpr uint8_t kDtrAndOut2 = uart::kDataTerminalReady | uart::kOut2;
+constexpr uint16_t kCom1 = kComBase[0];
 
 class UartTest : public testing::Test {
  protected:
   void SetUp() override { uart.Attach(&line); }
-  uint8_t In(Uart::Register reg) { return uart.In(0x3F8 + reg); }
-  void Out(Uart::Register reg, uint8_t value) { uart.Out(0x3F8 + reg, value); }
+  uint8_t In(uint16_t reg) { return uart.In(kCom1 + reg); }
+  void Out(uint16_t reg, uint8_t value) { uart.Out(kCom1 + reg, value); }
 
   testing_support::ScriptedLine line;
-  Uart uart{0x3F8, 4};
+  Uart uart{kCom1, kComIrq[0]};
 };
 
 TEST(UartAbsentTest, NothingWiredReadsFF) {
@@ -37,7 +39,7 @@ TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
     bool CarrierDetect() override { return asked = true; }
     bool ClearToSend() override { return asked = true; }
   } line;
-  Uart uart{0x3F8, 4};
+  Uart uart{kCom1, kComIrq[0]};
   uart.Attach(&line);
   uart.Tick();
   EXPECT_FALSE(line.asked);
@@ -47,121 +49,121 @@ TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
 
 // One byte moves on per tick: holding register to shift register, then to the line.
 TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
-  EXPECT_EQ(In(Uart::kLineStatus), 0x60);
-  Out(Uart::kData, 'a');
-  EXPECT_EQ(In(Uart::kLineStatus), 0x00);
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x60);
+  Out(pc::uart::kData, 'a');
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x00);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kLineStatus), 0x20);  // holding register empty, shift register busy
-  Out(Uart::kData, 'b');
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x20);  // holding register empty, shift register busy
+  Out(pc::uart::kData, 'b');
   uart.Tick();
   EXPECT_EQ(line.sent, "a");
-  EXPECT_EQ(In(Uart::kLineStatus), 0x00);
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x00);
   uart.Tick();
   uart.Tick();
   EXPECT_EQ(line.sent, "ab");
-  EXPECT_EQ(In(Uart::kLineStatus), 0x60);
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x60);
 }
 
 TEST_F(UartTest, ReceiverFillsAnEmptyBufferOnlyWhileDtrIsOn) {
   line.Type("xy");
   uart.Tick();
-  EXPECT_EQ(In(Uart::kLineStatus) & 0x01, 0);
-  Out(Uart::kModemControl, kDtr);
+  EXPECT_EQ(In(pc::uart::kLineStatus) & 0x01, 0);
+  Out(pc::uart::kModemControl, kDtr);
   uart.Tick();
   uart.Tick();
-  EXPECT_EQ(In(Uart::kLineStatus), 0x61);
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x61);
   EXPECT_EQ(line.incoming.size(), 1u);  // 'y' waits on the line: nothing is overrun
-  EXPECT_EQ(In(Uart::kData), 'x');
-  EXPECT_EQ(In(Uart::kLineStatus), 0x60);
+  EXPECT_EQ(In(pc::uart::kData), 'x');
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x60);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kData), 'y');
+  EXPECT_EQ(In(pc::uart::kData), 'y');
 }
 
 TEST_F(UartTest, InterruptIdentificationInPriorityOrder) {
-  Out(Uart::kModemControl, kDtrAndOut2);
-  Out(Uart::kInterruptEnable, 0x0F);  // holding register empty: pending at once
+  Out(pc::uart::kModemControl, kDtrAndOut2);
+  Out(pc::uart::kInterruptEnable, 0x0F);  // holding register empty: pending at once
   line.carrier = false;
   uart.ReceiveBreak();
   uart.Tick();  // sees the carrier go
 
-  EXPECT_EQ(In(Uart::kInterruptId), 0x06);
-  EXPECT_EQ(In(Uart::kLineStatus), 0x71);  // break, data ready, transmitter empty
-  EXPECT_EQ(In(Uart::kInterruptId), 0x04);
-  EXPECT_EQ(In(Uart::kData), 0x00);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x06);
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x71);  // break, data ready, transmitter empty
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x04);
+  EXPECT_EQ(In(pc::uart::kData), 0x00);
   EXPECT_TRUE(uart.InterruptOutput());
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);  // and reading it cleared it
-  EXPECT_EQ(In(Uart::kInterruptId), 0x00);
-  EXPECT_EQ(In(Uart::kModemStatus), 0x38);  // CTS, DSR, carrier changed
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x02);  // and reading it cleared it
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x00);
+  EXPECT_EQ(In(pc::uart::kModemStatus), 0x38);  // CTS, DSR, carrier changed
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x01);
   EXPECT_FALSE(uart.InterruptOutput());
 }
 
 TEST_F(UartTest, EnableBitsAndOut2GateTheInterrupt) {
-  Out(Uart::kModemControl, kDtr);
+  Out(pc::uart::kModemControl, kDtr);
   line.Type("z");
   uart.Tick();
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);  // nothing enabled
-  Out(Uart::kInterruptEnable, 0x01);
-  EXPECT_EQ(In(Uart::kInterruptId), 0x04);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x01);  // nothing enabled
+  Out(pc::uart::kInterruptEnable, 0x01);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x04);
   EXPECT_FALSE(uart.InterruptOutput());  // OUT2 off: the wire stays low
-  Out(Uart::kModemControl, kDtrAndOut2);
+  Out(pc::uart::kModemControl, kDtrAndOut2);
   EXPECT_TRUE(uart.InterruptOutput());
 }
 
 TEST_F(UartTest, HoldingEmptyInterruptComesWithEnablingAndWithEachTransfer) {
-  Out(Uart::kInterruptEnable, 0x02);
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
-  Out(Uart::kData, 'q');
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
+  Out(pc::uart::kInterruptEnable, 0x02);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x02);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x01);
+  Out(pc::uart::kData, 'q');
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x01);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);
-  Out(Uart::kInterruptEnable, 0x00);
-  Out(Uart::kInterruptEnable, 0x02);  // switched off and on: raised again
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x02);
+  Out(pc::uart::kInterruptEnable, 0x00);
+  Out(pc::uart::kInterruptEnable, 0x02);  // switched off and on: raised again
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x02);
 }
 
 TEST_F(UartTest, DivisorLatchSetsTheLineRateWhenClosed) {
-  Out(Uart::kInterruptEnable, 0x05);
-  Out(Uart::kLineControl, 0x83);
-  Out(Uart::kData, 0x80);
-  Out(Uart::kInterruptEnable, 0x01);
-  EXPECT_EQ(In(Uart::kData), 0x80);
-  EXPECT_EQ(In(Uart::kInterruptEnable), 0x01);
+  Out(pc::uart::kInterruptEnable, 0x05);
+  Out(pc::uart::kLineControl, 0x83);
+  Out(pc::uart::kData, 0x80);
+  Out(pc::uart::kInterruptEnable, 0x01);
+  EXPECT_EQ(In(pc::uart::kData), 0x80);
+  EXPECT_EQ(In(pc::uart::kInterruptEnable), 0x01);
   EXPECT_EQ(line.rate, 0u);  // not while the latch is open
-  Out(Uart::kLineControl, 0x03);
+  Out(pc::uart::kLineControl, 0x03);
   EXPECT_EQ(line.rate, 300u);
-  EXPECT_EQ(In(Uart::kInterruptEnable), 0x05);
-  EXPECT_EQ(In(Uart::kLineControl), 0x03);
+  EXPECT_EQ(In(pc::uart::kInterruptEnable), 0x05);
+  EXPECT_EQ(In(pc::uart::kLineControl), 0x03);
 
   line.rate = 0;
-  Out(Uart::kLineControl, 0x83);
-  Out(Uart::kLineControl, 0x03);
+  Out(pc::uart::kLineControl, 0x83);
+  Out(pc::uart::kLineControl, 0x03);
   EXPECT_EQ(line.rate, 0u);  // the divisor was not written again
 }
 
 TEST_F(UartTest, ModemStatusFollowsTheLineWithChangeBits) {
-  EXPECT_EQ(In(Uart::kModemStatus), 0xB0);  // carrier, DSR, CTS; no changes yet
+  EXPECT_EQ(In(pc::uart::kModemStatus), 0xB0);  // carrier, DSR, CTS; no changes yet
   line.clearToSend = false;
-  EXPECT_EQ(In(Uart::kModemStatus), 0xA1);
-  EXPECT_EQ(In(Uart::kModemStatus), 0xA0);
+  EXPECT_EQ(In(pc::uart::kModemStatus), 0xA1);
+  EXPECT_EQ(In(pc::uart::kModemStatus), 0xA0);
 
-  Out(Uart::kModemControl, kDtr);
-  Out(Uart::kInterruptEnable, 0x08);
+  Out(pc::uart::kModemControl, kDtr);
+  Out(pc::uart::kInterruptEnable, 0x08);
   line.carrier = false;
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x01);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kInterruptId), 0x00);
-  EXPECT_EQ(In(Uart::kModemStatus), 0x28);
+  EXPECT_EQ(In(pc::uart::kInterruptId), 0x00);
+  EXPECT_EQ(In(pc::uart::kModemStatus), 0x28);
 }
 
 TEST_F(UartTest, BreakOverARbrStillFullSetsOverrun) {
-  Out(Uart::kModemControl, kDtr);
+  Out(pc::uart::kModemControl, kDtr);
   line.Type("m");
   uart.Tick();
   uart.ReceiveBreak();
-  EXPECT_EQ(In(Uart::kLineStatus), 0x73);
-  EXPECT_EQ(In(Uart::kData), 0x00);
+  EXPECT_EQ(In(pc::uart::kLineStatus), 0x73);
+  EXPECT_EQ(In(pc::uart::kData), 0x00);
 }
 
 // A 16550 whose FIFO an earlier program switched on: IIR carries bits 6-7, and with a
@@ -173,15 +175,15 @@ TEST_F(UartTest, FifoLeftOnChangesTheIdentification) {
   for (Case c :
        {Case{0x01, 0xC4, 0xC2, 0xC1}, Case{0xC1, 0xCC, 0xC2, 0xC1}, Case{0x00, 0x04, 0x02, 0x01}}) {
     SCOPED_TRACE(static_cast<int>(c.fifoControl));
-    Out(Uart::kInterruptId, c.fifoControl);
-    Out(Uart::kModemControl, kDtr);
-    Out(Uart::kInterruptEnable, 0x03);
+    Out(pc::uart::kInterruptId, c.fifoControl);
+    Out(pc::uart::kModemControl, kDtr);
+    Out(pc::uart::kInterruptEnable, 0x03);
     line.Type("q");
     uart.Tick();
-    EXPECT_EQ(In(Uart::kInterruptId), c.received);
-    In(Uart::kData);
-    EXPECT_EQ(In(Uart::kInterruptId), c.holdingEmpty);
-    EXPECT_EQ(In(Uart::kInterruptId), c.none);
+    EXPECT_EQ(In(pc::uart::kInterruptId), c.received);
+    In(pc::uart::kData);
+    EXPECT_EQ(In(pc::uart::kInterruptId), c.holdingEmpty);
+    EXPECT_EQ(In(pc::uart::kInterruptId), c.none);
   }
 }
 
