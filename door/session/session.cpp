@@ -3,6 +3,7 @@
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_driver.h"
+#include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
 #include "door/door.h"

@@ -21,6 +21,8 @@ using door::kDigiPort;
 using door::kFossilPort;
 using door::kUartPort;
 using door::PortBackEnd;
+namespace digi = pc::digi;
+namespace fossil = pc::fossil;
 using testing_support::ScratchDirectory;
 using testing_support::TestDoor;
 
@@ -48,11 +50,12 @@ std::vector<std::string> CallsOf(TestDoor& t) {
   return calls;
 }
 
-// The function numbers of the calls, leaving out the sends and status polls of a session.
+// The function numbers of the calls, leaving out the sends and status polls of a session
+// (functions 01h-03h of both drivers).
 std::vector<int> FunctionsOf(TestDoor& t) {
   std::vector<int> functions;
   for (const pc::Registers& r : t.machine.TakeTrace())
-    if (r.ah() == 0x00 || r.ah() > 0x03) functions.push_back(r.ah());
+    if (r.ah() == fossil::kSetRate || r.ah() > fossil::kStatus) functions.push_back(r.ah());
   return functions;
 }
 
@@ -111,8 +114,9 @@ TEST(FossilIdentificationTest, CopiedFromTheDriversFarPointer) {
   EXPECT_EQ(t.door.port.backEnd, &kFossilPort);
   ASSERT_TRUE(t.door.port.fossilInfo);
   pc::FarPointer info = *t.door.port.fossilInfo;
-  EXPECT_EQ(CallsOf(t), std::vector<std::string>{Show(pc::Registers{
-                            .ax = 0x1B00, .cx = 19, .di = info.offset, .es = info.segment})});
+  EXPECT_EQ(CallsOf(t),
+            std::vector<std::string>{Show(pc::Registers{
+                .ax = fossil::kDriverInfo << 8, .cx = 19, .di = info.offset, .es = info.segment})});
 
   // At most 62 bytes are taken; the record stays where it was.
   std::string longText(70, 'L');
@@ -374,7 +378,8 @@ TEST(ReadByteTest, NothingWaitingGivesZeroOnEveryBackEnd) {
     EXPECT_FALSE(door::ByteAvailable(t.door));
     EXPECT_EQ(door::ReadByte(t.door), 0);
     // Only status calls: a receive call would wait for the byte.
-    for (const pc::Registers& r : t.machine.TakeTrace()) EXPECT_NE(r.ah(), 0x02);
+    uint8_t receive = backEnd == &kDigiPort ? digi::kReceive : fossil::kReceive;
+    for (const pc::Registers& r : t.machine.TakeTrace()) EXPECT_NE(r.ah(), receive);
   }
 }
 
@@ -458,20 +463,25 @@ TEST_F(SessionPortTest, CallerAtLevel1GetsNoStatusBackground) {
 
 TEST_F(SessionPortTest, FossilIsInitialisedSetAndClosed) {
   ASSERT_EQ(StartFor("FOSSIL\r\n"), 0);
-  EXPECT_EQ(FunctionsOf(t), (std::vector<int>{0x1B, 0x05, 0x04, 0x00, 0x08, 0x05}));
+  EXPECT_EQ(FunctionsOf(t),
+            (std::vector<int>{fossil::kDriverInfo, fossil::kDeinitialise, fossil::kInitialise,
+                              fossil::kSetRate, fossil::kFlushOutput, fossil::kDeinitialise}));
   EXPECT_EQ(t.caller.rate, 38400u);
 }
 
 TEST_F(SessionPortTest, ExtendedFossilIsOnlyPurgedAndDrained) {
   ASSERT_EQ(StartFor("XFOSSIL\r\n"), 0);
-  EXPECT_EQ(FunctionsOf(t), (std::vector<int>{0x1B, 0x09, 0x0A, 0x08}));
+  EXPECT_EQ(FunctionsOf(t), (std::vector<int>{fossil::kDriverInfo, fossil::kPurgeOutput,
+                                              fossil::kPurgeInput, fossil::kFlushOutput}));
   EXPECT_EQ(t.caller.rate, 0u);
 }
 
 TEST_F(SessionPortTest, DigiIsDescribedProbedAndDrained) {
   t.machine.SetResidentDriver(pc::ResidentDriver::Digi);
   ASSERT_EQ(StartFor("DIGI\r\n"), 0);
-  EXPECT_EQ(FunctionsOf(t), (std::vector<int>{0x06, 0x06, 0x06, 0x0C, 0xF4, 0x09, 0x11}));
+  EXPECT_EQ(FunctionsOf(t),
+            (std::vector<int>{digi::kDescribe, digi::kDescribe, digi::kDescribe, digi::kProbePort,
+                              digi::kPortOptions, digi::kResetLine, digi::kFlushOutput}));
   EXPECT_TRUE(t.ScreenShows("QDIGI"));
 }
 

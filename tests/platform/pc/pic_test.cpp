@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint16_t kMaster = pc::pic::kMasterCommand;
 constexpr uint16_t kSlave = pc::pic::kSlaveCommand;
+constexpr uint16_t kCom1 = kComBase[0];
 
 uint8_t Requests(Pic& pic, uint16_t command) {
   pic.Out(command, pc::pic::kReadRequests);
@@ -111,10 +112,10 @@ class InterruptDeliveryTest : public testing::Test {
   void SetUp() override { machine.AttachLine(1, &line); }
   // The holding register is empty and its interrupt is switched on, OUT2 on.
   void RaiseIrq4() {
-    machine.Out(0x3FC, 0x08);
-    machine.Out(0x3F9, 0x02);
+    machine.Out(kCom1 + uart::kModemControl, uart::kOut2);
+    machine.Out(kCom1 + uart::kInterruptEnable, uart::kHoldingEmptyInterrupt);
   }
-  void LowerIrq4() { machine.Out(0x3F9, 0x00); }
+  void LowerIrq4() { machine.Out(kCom1 + uart::kInterruptEnable, 0x00); }
   uint8_t MasterInService() {
     machine.Out(kMaster, pc::pic::kReadInService);
     return machine.In(kMaster);
@@ -128,10 +129,10 @@ class InterruptDeliveryTest : public testing::Test {
 
 TEST_F(InterruptDeliveryTest, HandlerRunsWithInterruptsOffBeforeTheCallReturns) {
   bool enabledInside = true;
-  machine.SetVector(0x0C, [&] {
+  machine.SetVector(IrqVector(4), [&] {
     ++runs;
     enabledInside = machine.InterruptsEnabled();
-    machine.In(0x3FA);  // naming the interrupt clears it
+    machine.In(kCom1 + uart::kInterruptId);  // naming the interrupt clears it
     machine.Out(kMaster, pc::pic::kEndOfInterrupt);
   });
   machine.Out(pc::pic::kMasterMask, 0xEF);
@@ -143,7 +144,7 @@ TEST_F(InterruptDeliveryTest, HandlerRunsWithInterruptsOffBeforeTheCallReturns) 
 }
 
 TEST_F(InterruptDeliveryTest, NothingIsTakenWhileTheFlagIsOffOrTheLineMasked) {
-  machine.SetVector(0x0C, [&] { ++runs; });
+  machine.SetVector(IrqVector(4), [&] { ++runs; });
   RaiseIrq4();
   EXPECT_EQ(runs, 0);  // masked
   machine.DisableInterrupts();
@@ -154,7 +155,7 @@ TEST_F(InterruptDeliveryTest, NothingIsTakenWhileTheFlagIsOffOrTheLineMasked) {
 }
 
 TEST_F(InterruptDeliveryTest, InServiceHoldsBackTheNextEdgeUntilTheEndOfInterrupt) {
-  machine.SetVector(0x0C, [&] { ++runs; });  // sends no end of interrupt itself
+  machine.SetVector(IrqVector(4), [&] { ++runs; });  // sends no end of interrupt itself
   machine.Out(pc::pic::kMasterMask, 0xEF);
   RaiseIrq4();
   ASSERT_EQ(runs, 1);
