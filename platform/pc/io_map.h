@@ -64,9 +64,8 @@ inline constexpr uint8_t kDivisorLatchAccess = 0x80;
 // MCR
 inline constexpr uint8_t kDataTerminalReady = 0x01;
 inline constexpr uint8_t kRequestToSend = 0x02;
-inline constexpr uint8_t kOut2 = 0x08;  // lets the interrupt onto the bus
-inline constexpr uint8_t kLoopback = 0x10;
-inline constexpr uint8_t kModemControlBits = 0x1F;
+inline constexpr uint8_t kOut2 = 0x08;              // lets the interrupt onto the bus
+inline constexpr uint8_t kModemControlBits = 0x1F;  // bit 4: loopback
 
 // LSR
 inline constexpr uint8_t kDataReady = 0x01;
@@ -152,8 +151,10 @@ namespace digi {
 inline constexpr uint8_t kSend = 0x01;
 inline constexpr uint8_t kReceive = 0x02;
 inline constexpr uint8_t kStatus = 0x03;
-inline constexpr uint8_t kDescribe = 0x06;   // AL: one of the three below
-inline constexpr uint8_t kResetLine = 0x09;  // the line as the board was set up; output goes
+inline constexpr uint8_t kDescribe = 0x06;  // AL: one of the three below
+// The door calls it where it would set the rate; the board keeps its own rate and
+// throws away what still waits to go out.
+inline constexpr uint8_t kResetLine = 0x09;
 inline constexpr uint8_t kProbePort = 0x0C;
 inline constexpr uint8_t kFlushOutput = 0x11;
 inline constexpr uint8_t kPortOptions = 0xF4;

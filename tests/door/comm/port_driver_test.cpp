@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "door/comm/uart_port.h"
 #include "door/session/session.h"
 #include "platform/pc/io_map.h"
+#include "tests/door/comm/serial_calls.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -23,32 +23,11 @@ using door::kUartPort;
 using door::PortBackEnd;
 namespace digi = pc::digi;
 namespace fossil = pc::fossil;
+using testing_support::CallsOf;
 using testing_support::ScratchDirectory;
+using testing_support::Show;
 using testing_support::TestDoor;
-
-// An INT 14h call as it reached the driver: AX and DX always, any other register only
-// when it is not 0, so a register set by mistake shows.
-std::string Show(const pc::Registers& r) {
-  auto word = [](const char* name, uint16_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, " %s=%04X", name, value);
-    return std::string(text);
-  };
-  std::string shown = word("AX", r.ax).substr(1) + word("DX", r.dx);
-  if (r.bx != 0) shown += word("BX", r.bx);
-  if (r.cx != 0) shown += word("CX", r.cx);
-  if (r.si != 0) shown += word("SI", r.si);
-  if (r.di != 0) shown += word("DI", r.di);
-  if (r.es != 0) shown += word("ES", r.es);
-  if (r.carry) shown += " CF";
-  return shown;
-}
-
-std::vector<std::string> CallsOf(TestDoor& t) {
-  std::vector<std::string> calls;
-  for (const pc::Registers& r : t.machine.TakeTrace()) calls.push_back(Show(r));
-  return calls;
-}
+using testing_support::UseBackEnd;
 
 // The function numbers of the calls, leaving out the sends and status polls of a session
 // (functions 01h-03h of both drivers).
@@ -59,134 +38,8 @@ std::vector<int> FunctionsOf(TestDoor& t) {
   return functions;
 }
 
-// A door with the caller on COM1 and COM2 through the chosen back-end, tracing INT 14h.
-void UseBackEnd(TestDoor& t, const PortBackEnd& backEnd, bool extendedFossil = false) {
-  t.machine.AttachLine(1, &t.caller);
-  t.machine.AttachLine(2, &t.caller);
-  t.machine.SetResidentDriver(&backEnd == &kDigiPort ? pc::ResidentDriver::Digi
-                                                     : pc::ResidentDriver::Fossil);
-  t.door.port.backEnd = &backEnd;
-  t.door.session.extendedFossil = extendedFossil;
-  t.door.session.localOnly = false;
-  t.machine.TraceInterrupt(pc::kSerialInterrupt);
-}
-
 const char* BackEndName(const PortBackEnd* backEnd) {
   return backEnd == &kFossilPort ? "FOSSIL" : backEnd == &kDigiPort ? "Digi" : "UART";
-}
-
-struct RateCase {
-  uint32_t rate;
-  uint8_t standard, bnu;
-  bool bnuHighRate;  // BX = CX = 69DCh for a BNU FOSSIL
-};
-
-TEST(FossilRateTest, EveryRowOfBothTables) {
-  const RateCase kCases[] = {
-      {0, 0x03, 0x03, false},     {110, 0x03, 0x03, false},   {299, 0x03, 0x03, false},
-      {300, 0x43, 0x43, false},   {600, 0x63, 0x63, false},   {1200, 0x83, 0x83, false},
-      {2400, 0xA3, 0xA3, false},  {3600, 0x03, 0x03, false},  {4800, 0xC3, 0xC3, false},
-      {9600, 0xE3, 0xE3, false},  {9601, 0x03, 0x03, false},  {19200, 0x03, 0x03, false},
-      {19201, 0x23, 0x23, false}, {38400, 0x23, 0x23, false}, {38401, 0x43, 0x63, true},
-      {57600, 0x43, 0x63, true},  {57601, 0x63, 0x83, true},  {76800, 0x63, 0x83, true},
-      {76801, 0x83, 0x83, true},  {115200, 0x83, 0x83, true}, {UINT32_MAX, 0x83, 0x83, true},
-  };
-  for (const RateCase& c : kCases) {
-    for (bool bnu : {false, true}) {
-      TestDoor t;
-      UseBackEnd(t, kFossilPort);
-      t.door.port.bnuFossil = bnu;
-      door::SetLineRate(t.door, c.rate);
-      pc::Registers expected;
-      expected.ax = bnu ? c.bnu : c.standard;
-      if (bnu && c.bnuHighRate) expected.bx = expected.cx = 0x69DC;
-      EXPECT_EQ(CallsOf(t), std::vector<std::string>{Show(expected)})
-          << c.rate << (bnu ? " BNU" : " standard");
-    }
-  }
-}
-
-TEST(FossilIdentificationTest, CopiedFromTheDriversFarPointer) {
-  TestDoor t;
-  UseBackEnd(t, kFossilPort);
-  t.machine.fossil().SetIdentification("Test FOSSIL 1.0");
-  EXPECT_EQ(door::SelectBackEnd(t.door, kFossilPort), std::string("Test FOSSIL 1.0\0", 16));
-  EXPECT_EQ(t.door.port.backEnd, &kFossilPort);
-  ASSERT_TRUE(t.door.port.fossilInfo);
-  pc::FarPointer info = *t.door.port.fossilInfo;
-  EXPECT_EQ(CallsOf(t),
-            std::vector<std::string>{Show(pc::Registers{
-                .ax = fossil::kDriverInfo << 8, .cx = 19, .di = info.offset, .es = info.segment})});
-
-  // At most 62 bytes are taken; the record stays where it was.
-  std::string longText(70, 'L');
-  t.machine.fossil().SetIdentification(longText);
-  EXPECT_EQ(door::SelectBackEnd(t.door, kFossilPort), std::string(62, 'L'));
-  EXPECT_EQ(t.door.port.fossilInfo->segment, info.segment);
-  EXPECT_EQ(t.door.port.fossilInfo->offset, info.offset);
-}
-
-TEST(FossilIdentificationTest, BnuAnywhereInTheCopySelectsTheBnuTable) {
-  struct Case {
-    std::string identification;
-    bool bnu;
-  } const kCases[] = {
-      {"BNU 1.70 FOSSIL", true},
-      {"a bnu-compatible driver", true},
-      {"Quillmere FOSSIL driver, revision 5", false},
-      {"B N U", false},
-      {std::string(61, '-') + "BNU", false},  // past the 62 bytes copied
-  };
-  for (const Case& c : kCases) {
-    TestDoor t;
-    UseBackEnd(t, kFossilPort);
-    t.machine.fossil().SetIdentification(c.identification);
-    door::SelectBackEnd(t.door, kFossilPort);
-    EXPECT_EQ(t.door.port.bnuFossil, c.bnu) << c.identification;
-  }
-
-  TestDoor t;
-  UseBackEnd(t, kFossilPort);
-  t.machine.fossil().SetIdentification("bnu");
-  door::SelectBackEnd(t.door, kFossilPort);
-  CallsOf(t);
-  door::SetLineRate(t.door, 57600);
-  EXPECT_EQ(CallsOf(t), std::vector<std::string>{
-                            Show(pc::Registers{.ax = 0x0063, .bx = 0x69DC, .cx = 0x69DC})});
-}
-
-TEST(DigiDescriptionTest, NameVersionAndBoard) {
-  struct Case {
-    uint8_t boardType;
-    const char* shown;
-  } const kCases[] = {
-      {1, "COM/Xi"}, {2, "MC/Xi"}, {3, "PC/Xe"}, {4, "PC/Xi"},
-      {5, "PC/Xm"},  {0, "0"},     {6, "6"},     {200, "200"},
-  };
-  for (const Case& c : kCases) {
-    TestDoor t;
-    UseBackEnd(t, kDigiPort);
-    t.machine.digi().SetVersion(pc::DigiDriver::Version{312, 17});
-    t.machine.digi().SetBoardType(c.boardType);
-    // The name keeps its terminating zero.
-    EXPECT_EQ(door::SelectBackEnd(t.door, kDigiPort),
-              std::string("QDIGI\0 Version[312] : ", 22) + c.shown + "17");
-    EXPECT_EQ(t.door.port.backEnd, &kDigiPort);
-    EXPECT_EQ(CallsOf(t),
-              (std::vector<std::string>{"AX=06FF DX=0000", "AX=0601 DX=0000", "AX=0602 DX=0000"}));
-  }
-}
-
-TEST(DigiDescriptionTest, UnansweredQuestionsLeaveTheNameAndOneBlank) {
-  TestDoor t;
-  UseBackEnd(t, kDigiPort);
-  t.machine.digi().SetVersion(std::nullopt);
-  t.machine.digi().SetBoardType(std::nullopt);
-  t.machine.digi().SetName("LONGDIGINAME");  // only 8 bytes are taken
-  EXPECT_EQ(door::SelectBackEnd(t.door, kDigiPort), "LONGDIGI ");
-
-  t.machine.digi().SetName("QDIGI");
-  EXPECT_EQ(door::SelectBackEnd(t.door, kDigiPort), std::string("QDIGI\0 ", 7));
 }
 
 // Whether OpenPort succeeds, by back-end and by what answers behind INT 14h.

@@ -28,10 +28,11 @@ class UartTest : public testing::Test {
 };
 
 TEST(UartAbsentTest, NothingWiredReadsFF) {
-  Uart uart{0x2F8, 3};
-  uart.Out(0x2FC, 0x0B);
-  uart.Out(0x2F9, 0x0F);
-  for (uint16_t port = 0x2F8; port < 0x300; ++port) EXPECT_EQ(uart.In(port), 0xFF);
+  const uint16_t com2 = kComBase[1];
+  Uart uart{com2, kComIrq[1]};
+  uart.Out(com2 + kModemControl, kDataTerminalReady | kRequestToSend | kOut2);
+  uart.Out(com2 + kInterruptEnable, 0x0F);
+  for (uint16_t port = com2; port < com2 + kRegisterCount; ++port) EXPECT_EQ(uart.In(port), 0xFF);
   EXPECT_FALSE(uart.InterruptOutput());
 }
 
@@ -47,7 +48,7 @@ TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
   uart.Attach(&line);
   uart.Tick();
   EXPECT_FALSE(line.asked);
-  uart.In(0x3FE);
+  uart.In(kCom1 + kModemStatus);
   EXPECT_TRUE(line.asked);
 }
 
