@@ -32,8 +32,8 @@ std::array<host::HostLine, 4> OpenComLines(const host::Settings& settings) {
   return lines;
 }
 
-void ConfigureSerialDrivers(const host::Settings& settings, pc::Machine& machine) {
-  if (auto driver = pc::SerialDriverNamed(settings.int14)) machine.SetSerialDriver(*driver);
+void ConfigureDriverModels(const host::Settings& settings, pc::Machine& machine) {
+  if (auto driver = pc::ResidentDriverNamed(settings.int14)) machine.SetResidentDriver(*driver);
   if (!settings.fossilId.empty()) machine.fossil().SetIdentification(settings.fossilId);
   if (!settings.digiId.empty()) machine.digi().SetName(settings.digiId);
 }
@@ -54,7 +54,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) 
     if (lines[port].line != nullptr)
       machine.AttachLine(static_cast<int>(port + 1), lines[port].line.get());
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
-  ConfigureSerialDrivers(settings, machine);
+  ConfigureDriverModels(settings, machine);
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
