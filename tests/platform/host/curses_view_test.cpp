@@ -456,7 +456,7 @@ TEST(CursesViewOpenTest, OnlyOneViewAtATimeAndOnlyOnAKnownTerminal) {
 TEST(CursesViewOpenTest, SysopViewIsOffWhenSetSoOrWithoutATerminal) {
   Settings off;
   off.console = ConsoleSetting::None;
-  EXPECT_EQ(OpenSysopView(off), nullptr);
+  EXPECT_EQ(OpenSysopView(off, false).view, nullptr);
 
   std::fflush(stdout);
   int savedOutput = dup(STDOUT_FILENO);
@@ -464,7 +464,8 @@ TEST(CursesViewOpenTest, SysopViewIsOffWhenSetSoOrWithoutATerminal) {
   ASSERT_GE(dup2(nowhere, STDOUT_FILENO), 0);
   close(nowhere);
   bool outputIsTerminal = isatty(STDOUT_FILENO);
-  std::unique_ptr<TerminalView> view = outputIsTerminal ? nullptr : OpenSysopView(Settings{});
+  std::unique_ptr<TerminalView> view =
+      outputIsTerminal ? nullptr : OpenSysopView(Settings{}, false).view;
   dup2(savedOutput, STDOUT_FILENO);
   close(savedOutput);
   ASSERT_FALSE(outputIsTerminal);
