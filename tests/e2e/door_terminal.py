@@ -27,18 +27,27 @@ class DoorTerminal:
         return subprocess.run(["tmux", "-S", self.socket, *args], check=True,
                               capture_output=True, text=True).stdout
 
-    def start(self, program="pinbod", *arguments):
+    def start(self, program="pinbod", *arguments, rows=25, term="xterm-256color",
+              lang="C.UTF-8", environment=None):
         # After the door ends, the status and whether the terminal came back in its
-        # normal mode (canonical input, echo) are written beside the node.
+        # normal mode (canonical input, echo) are written beside the node. With `term`
+        # None the door runs without TERM (tmux sets the pane's own, so the command does).
         command = " ".join([os.path.join(ARGS.bin, program), *arguments])
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
+        command = ("env -u TERM " if term is None else f"env TERM={term} ") + command
+        settings = [f"{name}={value}" for name, value in (environment or {}).items()]
+        self.tmux("new-session", "-d", "-x", "80", "-y", str(rows), "-e", f"LANG={lang}",
                   "-e", "TERM=xterm-256color",
+                  *[argument for setting in settings for argument in ("-e", setting)],
                   f"cd {self.node} && {command}; echo $? > {self.status}; "
                   f"stty -a | grep -o -- ' icanon\\| echo ' | tr -d ' ' | tr '\\n' ' ' "
                   f"> {self.status}.tty; sleep 60")
 
     def screen(self):
         return self.tmux("capture-pane", "-p")
+
+    def text(self):
+        """The screen with lines that wrapped joined again."""
+        return self.tmux("capture-pane", "-p", "-J")
 
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
