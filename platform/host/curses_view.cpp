@@ -452,11 +452,10 @@ SysopView OpenSysopView(const Settings& settings, bool callerOnStdio) {
   if (callerOnStdio) return {nullptr, "the caller's line is on standard input and output"};
   if (!isatty(STDIN_FILENO)) return {nullptr, "standard input is not a terminal"};
   if (!isatty(STDOUT_FILENO)) return {nullptr, "standard output is not a terminal"};
-  if (std::string fault = CursesTerminalView::TerminalFault(STDOUT_FILENO); !fault.empty())
-    return {nullptr, fault, true};
   auto view = CursesTerminalView::Open(STDIN_FILENO, STDOUT_FILENO, SysopCharset(settings));
-  if (view == nullptr) return {nullptr, "curses could not start on the terminal", true};
-  return {std::move(view), ""};
+  if (view != nullptr) return {std::move(view), ""};
+  std::string fault = CursesTerminalView::TerminalFault(STDOUT_FILENO);
+  return {nullptr, fault.empty() ? "curses could not start on the terminal" : fault, true};
 }
 
 void TellSysopWithoutView(const std::string& line, bool callerOnStdio) {
