@@ -1,6 +1,8 @@
 #include "apps/door_main.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,11 +47,15 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) 
   host::Settings settings = host::ReadSettings();
   host::SystemClock clock;
   std::array<host::HostLine, 4> lines = OpenComLines(settings);
-  // The sysop's view is never drawn on the caller's line, nor its keys read from there.
-  for (const host::HostLine& line : lines)
-    if (line.line != nullptr && line.onStdio) settings.console = host::ConsoleSetting::None;
-  std::unique_ptr<host::TerminalView> view = host::OpenSysopView(settings);
-  pc::Machine machine(clock, view.get());
+  bool callerOnStdio = std::any_of(lines.begin(), lines.end(), [](const host::HostLine& line) {
+    return line.line != nullptr && line.onStdio;
+  });
+  host::SysopView sysop = host::OpenSysopView(settings, callerOnStdio);
+  std::string name = std::filesystem::path(argv[0]).filename().string();
+  if (sysop.terminalUnfit)
+    host::TellSysopWithoutView(name + ": no sysop's view: " + sysop.absence, callerOnStdio);
+  pc::Machine machine(clock, sysop.view.get());
+  if (sysop.view == nullptr) machine.SetNoSysopTerminal();
   for (size_t port = 0; port < lines.size(); ++port)
     if (lines[port].line != nullptr)
       machine.AttachLine(static_cast<int>(port + 1), lines[port].line.get());
@@ -58,7 +64,12 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) 
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
-  return machine.RunProgram([&] { flow(door); });
+  int status = machine.RunProgram([&] { flow(door); });
+  if (status == door::kNoSysopTerminalStatus && door.session.localOnly && sysop.view == nullptr)
+    host::TellSysopWithoutView(
+        name + ": a local session needs the sysop's view, and there is none: " + sysop.absence,
+        callerOnStdio);
+  return status;
 }
 
 }  // namespace apps

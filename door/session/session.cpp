@@ -78,6 +78,12 @@ void SessionExitHandler(Door& door) {
   EndProgram(door, 0);
 }
 
+// A local session's keys come from the sysop's terminal only: without one nothing could
+// ever be typed, so the session ends before it waits.
+void RequireSysopTerminal(Door& door) {
+  if (door.pc.NoSysopTerminal()) EndProgram(door, kNoSysopTerminalStatus);
+}
+
 // Chooses the back-end, opens the port; the driver's identification for the report.
 std::string ConnectCaller(Door& door) {
   DoorSession& s = door.session;
@@ -134,7 +140,9 @@ void StartSession(Door& door, const std::string& controlFileName) {
   s.startMinute = static_cast<uint16_t>(now.minute);
   s.startSecond = static_cast<uint16_t>(now.second);
 
+  if (s.bbsType == kLocal) RequireSysopTerminal(door);  // the log-on asks at once
   ReadDropFile(door);
+  if (s.localOnly) RequireSysopTerminal(door);
   WritePortTable(door, PortTable{s.portBase, s.portIrq});
   std::string driverText = s.localOnly ? "" : ConnectCaller(door);
 
