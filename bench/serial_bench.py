@@ -9,12 +9,20 @@
    by key in turn with the door, so that both meet the same load on the machine.
    Reported: median and p99 in microseconds, and the door's median over cat's (goal:
    within 1.2x).
-2. A 1 MiB screen non-stop. The node's pinbod.ans is replaced by 1 MiB of ANSI text
-   (lines of 70 printable bytes in SGR colours, CR LF). At the first page prompt the
-   caller answers n and reads as fast as it can until the choice prompt; timed from the
-   answer. The same file is then written by `cat` to a raw pty slave and read by the same
-   reader on the master, timed from starting cat (its start-up, about a millisecond, is
-   included) until the last byte. Reported: both times and the ratio (goal: within 1.5x).
+2. A 1 MiB screen non-stop, through each port back-end: the FOSSIL, the DigiBoard
+   driver (DIGI, PINBOD_INT14=digi) and the door's own UART driver (neither keyword). The
+   node's pinbod.ans is replaced by 1 MiB of ANSI text (lines of 70 printable bytes in
+   SGR colours, CR LF). At the first page prompt the caller answers n and reads as fast
+   as it can until the choice prompt; timed from the answer. The same file is written by
+   `cat` to a raw pty slave and read by the same reader on the master, timed from
+   starting cat (its start-up, about a millisecond, is included) until the last byte; the
+   runs of cat and of the three back-ends take turns, so all meet the same load.
+   Reported: the times and each back-end's ratio to cat (goal: within 1.5x).
+3. Instructions a byte of that screen, per back-end: the same session once under
+   valgrind's callgrind, counting only inside the menu's display (--toggle-collect on the door's
+   ShowMenu, its two short key waits included), divided by the screen's size. A count does not move with the machine's
+   load; it leaves out the kernel's side of the writes. Skipped without valgrind or with
+   CALLGRIND=0.
 
 Figures only, no pass or fail. The door's display runs are repeated (DISPLAY_RUNS,
 default 3) and cat's too; the best and the spread of each are shown. The figures also go
@@ -25,6 +33,7 @@ everything else goes to standard error.
 """
 
 import os
+import re
 import select
 import shutil
 import signal
@@ -39,7 +48,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin")
 NODE = os.path.join(ROOT, "node")
 
-CONTROL = b"BBSTYPE DOORSYS\r\nFOSSIL\r\n"
+# The control file's keyword and the driver resident behind INT 14h for each back-end.
+BACK_ENDS = {
+    "FOSSIL": (b"FOSSIL\r\n", "fossil"),
+    "DigiBoard": (b"DIGI\r\n", "digi"),
+    "UART driver": (b"", "none"),
+}
 CHOOSE = "请选择...".encode("gb2312")
 FIRST_LINE = "行1: ".encode("gb2312")
 PAGE_PROMPT = "C..继续,S..停止,N..不间断 ? ".encode("gb2312")
@@ -49,7 +63,9 @@ WARM_UP_KEYS = 20
 KEY_TEXT = b"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"  # no ';'
 SCREEN_SIZE = 1 << 20
 DISPLAY_RUNS = int(os.environ.get("DISPLAY_RUNS", "3"))
+CALLGRIND = os.environ.get("CALLGRIND", "1") != "0" and shutil.which("valgrind") is not None
 DEADLINE = 120  # seconds for any one wait
+CALLGRIND_DEADLINE = 600
 
 
 class Caller:
@@ -60,8 +76,8 @@ class Caller:
         self.path = os.ttyname(self.slave)
         self.tail = b""  # what came since the last marker, or its last bytes
 
-    def read_until(self, marker):
-        deadline = time.monotonic() + DEADLINE
+    def read_until(self, marker, seconds=DEADLINE):
+        deadline = time.monotonic() + seconds
         while marker not in self.tail:
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([self.master], [], [], left)[0]:
@@ -107,12 +123,12 @@ class Caller:
 class Door:
     """pinbod in a scratch node, COM1 on the caller's pty."""
 
-    def __init__(self, screen=None):
+    def __init__(self, screen=None, back_end="FOSSIL", wrapper=()):
         self.workdir = tempfile.mkdtemp(prefix="pinbod-serial-bench.")
         self.node = os.path.join(self.workdir, "node")
         shutil.copytree(NODE, self.node)
         with open(os.path.join(self.node, "pinbod.ctl"), "wb") as ctl:
-            ctl.write(CONTROL)
+            ctl.write(b"BBSTYPE DOORSYS\r\n" + BACK_ENDS[back_end][0])
         with open(os.path.join(NODE, "samples", "DOOR.SYS"), "rb") as sample:
             lines = sample.read().split(b"\r\n")
         lines[0] = b"COM1:"
@@ -123,9 +139,9 @@ class Door:
             shutil.copyfile(screen, os.path.join(self.node, "pinbod.ans"))
         self.caller = Caller()
         environment = dict(os.environ, PINBOD_CONSOLE="none", PINBOD_COM1=self.caller.path,
-                           TERM="xterm-256color")
+                           PINBOD_INT14=BACK_ENDS[back_end][1], TERM="xterm-256color")
         self.process = subprocess.Popen(
-            [os.path.join(BIN, "pinbod")], cwd=self.node, env=environment,
+            [*wrapper, os.path.join(BIN, "pinbod")], cwd=self.node, env=environment,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
 
@@ -215,8 +231,8 @@ def write_screen(path):
         screen.write(out)
 
 
-def door_display(screen):
-    door = Door(screen)
+def door_display(screen, back_end):
+    door = Door(screen, back_end)
     try:
         door.caller.read_until(PAGE_PROMPT)
         start = time.perf_counter()
@@ -225,6 +241,22 @@ def door_display(screen):
         return time.perf_counter() - start
     finally:
         door.close(b"Q")
+
+
+def display_instructions(screen, back_end, scratch):
+    """Instructions inside the display, under callgrind, for the 1 MiB screen."""
+    out = os.path.join(scratch, f"callgrind.{back_end.split()[0]}")
+    door = Door(screen, back_end, ("valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                                   "--toggle-collect=door::ShowMenu*"))
+    try:
+        door.caller.read_until(PAGE_PROMPT, CALLGRIND_DEADLINE)
+        door.caller.type(b"n")
+        door.caller.read_until(CHOOSE, CALLGRIND_DEADLINE)
+    finally:
+        door.close(b"Q")
+    with open(out) as counts:
+        total = re.search(r"^summary:\s+(\d+)", counts.read(), re.M)
+    return int(total.group(1)) / SCREEN_SIZE
 
 
 def cat_display(screen):
@@ -276,19 +308,28 @@ def main():
     try:
         screen = os.path.join(scratch, "pinbod.ans")
         write_screen(screen)
-        cat_runs = [cat_display(screen) for _ in range(DISPLAY_RUNS)]
-        door_runs = [door_display(screen) for _ in range(DISPLAY_RUNS)]
+        cat_runs = []
+        door_runs = {back_end: [] for back_end in BACK_ENDS}
+        for _ in range(DISPLAY_RUNS):
+            cat_runs.append(cat_display(screen))
+            for back_end, runs in door_runs.items():
+                runs.append(door_display(screen, back_end))
+        instructions = {back_end: display_instructions(screen, back_end, scratch)
+                        for back_end in BACK_ENDS} if CALLGRIND else {}
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    ratio = min(door_runs) / min(cat_runs)
     report(f"  1 MiB screen non-stop, {DISPLAY_RUNS} runs each")
     report(f"    cat to the pty       {spread(cat_runs)}")
-    report(f"    pinbod (answer n)    {spread(door_runs)}")
-    report(f"    ratio (best)         {ratio:.2f}x   goal <= 1.5x: {'met' if ratio <= 1.5 else 'MISSED'}")
-    result("1 MiB screen non-stop to a pty caller",
-           f"{min(door_runs) * 1000:.0f} ms (best of {DISPLAY_RUNS}), {ratio:.1f}x `cat` "
-           f"({min(cat_runs) * 1000:.1f} ms)",
-           "within 1.5x of cat")
+    for back_end, runs in door_runs.items():
+        ratio = min(runs) / min(cat_runs)
+        counted = f", {instructions[back_end]:.0f} instructions a byte" if back_end in instructions else ""
+        report(f"    pinbod, {back_end:11s} {spread(runs)}")
+        report(f"      ratio (best)       {ratio:.2f}x{counted}   goal <= 1.5x: "
+               f"{'met' if ratio <= 1.5 else 'MISSED'}")
+        result(f"1 MiB screen non-stop to a pty caller, {back_end}",
+               f"{min(runs) * 1000:.0f} ms (best of {DISPLAY_RUNS}), {ratio:.1f}x `cat` "
+               f"({min(cat_runs) * 1000:.1f} ms){counted}",
+               "within 1.5x of cat")
 
 
 if __name__ == "__main__":

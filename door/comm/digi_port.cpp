@@ -1,5 +1,6 @@
 #include "door/comm/digi_port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -83,6 +84,25 @@ void Send(Door& door, uint8_t c) {
   door.port.digiTransmitReady = (Call(door, kSend, c).ax & kRoomToSend) != 0;
 }
 
+// As Send: waits for room, giving up when the carrier goes; a board that took less than
+// it was offered is full.
+void BlockSend(Door& door, std::string_view bytes) {
+  while (!bytes.empty()) {
+    while (!door.port.digiTransmitReady)
+      if (!Carrier(door)) return;
+    pc::FarPointer at;
+    size_t staged = StageBlock(door, bytes, at);
+    pc::Registers r = SerialRequest(door.port.digiPort, kSendBlock);
+    r.cx = static_cast<uint16_t>(staged);
+    r.es = at.segment;
+    r.di = at.offset;
+    door.pc.Interrupt(pc::kSerialInterrupt, r);
+    size_t taken = std::min<size_t>(r.ax, staged);
+    door.port.digiTransmitReady = taken == staged;
+    bytes.remove_prefix(taken);
+  }
+}
+
 bool ByteWaiting(Door& door) {
   return (Call(door, kStatus).ax & kDataReady) != 0;
 }
@@ -110,6 +130,7 @@ const PortBackEnd kDigiPort{
     .close = Close,
     .setRate = SetRate,
     .send = Send,
+    .sendBlock = BlockSend,
     .byteWaiting = ByteWaiting,
     .receive = Receive,
     .carrier = Carrier,

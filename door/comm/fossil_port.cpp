@@ -1,5 +1,6 @@
 #include "door/comm/fossil_port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -99,6 +100,26 @@ void Send(Door& door, uint8_t c) {
   Call(door, kTransmit, c);  // the driver waits for room itself
 }
 
+// Function 19h takes what the driver has room for; one that takes nothing is full, and
+// the waiting 01h sends the next byte.
+void BlockSend(Door& door, std::string_view bytes) {
+  while (!bytes.empty()) {
+    pc::FarPointer at;
+    size_t staged = StageBlock(door, bytes, at);
+    pc::Registers r = SerialRequest(door.port.fossilPort, kTransmitBlock);
+    r.cx = static_cast<uint16_t>(staged);
+    r.es = at.segment;
+    r.di = at.offset;
+    door.pc.Interrupt(pc::kSerialInterrupt, r);
+    size_t taken = std::min<size_t>(r.ax, staged);
+    if (taken == 0) {
+      Send(door, static_cast<uint8_t>(bytes[0]));
+      taken = 1;
+    }
+    bytes.remove_prefix(taken);
+  }
+}
+
 bool ByteWaiting(Door& door) {
   return (Call(door, kStatus).ax & kDataReady) != 0;
 }
@@ -127,6 +148,7 @@ const PortBackEnd kFossilPort{
     .close = Close,
     .setRate = SetRate,
     .send = Send,
+    .sendBlock = BlockSend,
     .byteWaiting = ByteWaiting,
     .receive = Receive,
     .carrier = Carrier,

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/pc/memory.h"
 #include "platform/pc/registers.h"
 
 namespace door {
@@ -21,6 +23,8 @@ struct PortBackEnd {
   void (*close)(Door&, uint8_t port);
   void (*setRate)(Door&, uint32_t rate);  // 8 data bits, no parity, 1 stop bit
   void (*send)(Door&, uint8_t c);         // may wait; gives up when the carrier goes
+  // The same bytes as sending each in turn, in as few calls of the driver as it allows.
+  void (*sendBlock)(Door&, std::string_view bytes);
   bool (*byteWaiting)(Door&);
   uint8_t (*receive)(Door&);  // without waiting; 0 when nothing waits
   bool (*carrier)(Door&);
@@ -36,5 +40,11 @@ inline pc::Registers SerialRequest(uint16_t port, uint8_t function, uint8_t al =
   r.ax = static_cast<uint16_t>((function << 8) | al);
   return r;
 }
+
+// The FOSSIL and Digi back-ends hand a block to their driver in PC memory: at most
+// kBlockTransferSize bytes at a time, copied to a buffer kept for the run.
+inline constexpr size_t kBlockTransferSize = 1024;
+// Copies the first bytes of `bytes` (at most kBlockTransferSize) there; how many.
+size_t StageBlock(Door& door, std::string_view bytes, pc::FarPointer& at);
 
 }  // namespace door

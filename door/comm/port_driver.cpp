@@ -1,7 +1,9 @@
 #include "door/comm/port_driver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "door/comm/uart_driver.h"
 #include "door/door.h"
@@ -21,6 +23,15 @@ void WritePortTable(Door& door, const PortTable& table) {
   UartSetPortTable(door.uartDriver, table);
 }
 
+size_t StageBlock(Door& door, std::string_view bytes, pc::FarPointer& at) {
+  std::optional<pc::FarPointer>& buffer = door.port.transferBuffer;
+  if (!buffer) buffer = door.pc.memory().Allocate(kBlockTransferSize);
+  size_t count = std::min(bytes.size(), kBlockTransferSize);
+  door.pc.memory().WriteBytes(*buffer, bytes.substr(0, count));
+  at = *buffer;
+  return count;
+}
+
 bool OpenPort(Door& door, uint8_t port) {
   PortFrontEnd& front = door.port;
   front.portNumber = port;
@@ -38,6 +49,10 @@ void SetLineRate(Door& door, uint32_t rate) {
 
 void SendByte(Door& door, uint8_t c) {
   door.port.backEnd->send(door, c);
+}
+
+void SendBlock(Door& door, std::string_view bytes) {
+  door.port.backEnd->sendBlock(door, bytes);
 }
 
 bool ByteAvailable(Door& door) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "door/comm/port_back_end.h"
 #include "door/comm/uart_port.h"
@@ -34,6 +35,8 @@ struct PortFrontEnd {
   bool digiTransmitReady = false;  // the Digi driver last reported room for a byte
   // The 19-byte answer of FOSSIL function 1Bh, in PC memory once the FOSSIL was asked.
   std::optional<pc::FarPointer> fossilInfo;
+  // Where the FOSSIL and Digi back-ends put a block for their driver, once one was sent.
+  std::optional<pc::FarPointer> transferBuffer;
 };
 
 // Makes `backEnd` (kFossilPort, kDigiPort or kUartPort) the one for the session; the
@@ -47,6 +50,8 @@ bool OpenPort(Door& door, uint8_t port);
 void ClosePort(Door& door, uint8_t port);
 void SetLineRate(Door& door, uint32_t rate);
 void SendByte(Door& door, uint8_t c);
+// The bytes as SendByte would send them one by one.
+void SendBlock(Door& door, std::string_view bytes);
 bool ByteAvailable(Door& door);
 // A received byte without waiting; 0 when none.
 uint8_t ReadByte(Door& door);

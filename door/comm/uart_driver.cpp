@@ -283,21 +283,32 @@ void UartCloseAll(UartDriver& driver, pc::Machine& machine) {
   for (int port = 1; port <= 4; ++port) UartClose(driver, machine, port);
 }
 
-// A port that is not open takes nothing (the message of a failed open, say).
 void UartTransmit(UartDriver& driver, pc::Machine& machine, int port, uint8_t c) {
+  char byte = static_cast<char>(c);
+  UartTransmitBlock(driver, machine, port, std::string_view(&byte, 1));
+}
+
+// A port that is not open takes nothing (the message of a failed open, say).
+void UartTransmitBlock(UartDriver& driver, pc::Machine& machine, int port, std::string_view bytes) {
   UartDriverPort* uart = OpenPortOf(driver, port);
   if (uart == nullptr) return;
-  // The handler makes room; every pass into the machine lets it run.
-  while (uart->status & kTransmitFull) machine.EnableInterrupts();
-  machine.DisableInterrupts();
-  Advance(uart->transmitHead, uart->transmitSize);
-  uart->transmitRing[uart->transmitHead] = c;
-  if (uart->transmitHead == uart->transmitTail) uart->status |= kTransmitFull;
-  uart->status &= ~kTransmitEmpty;
-  // With the holding register empty the transmit interrupt follows at once.
-  Write(machine, *uart, kInterruptEnable,
-        Read(machine, *uart, kInterruptEnable) | kHoldingEmptyInterrupt);
-  machine.EnableInterrupts();
+  while (!bytes.empty()) {
+    // The handler makes room; every pass into the machine lets it run.
+    while (uart->status & kTransmitFull) machine.EnableInterrupts();
+    machine.DisableInterrupts();
+    size_t taken = 0;
+    while (taken < bytes.size() && !(uart->status & kTransmitFull)) {
+      Advance(uart->transmitHead, uart->transmitSize);
+      uart->transmitRing[uart->transmitHead] = static_cast<uint8_t>(bytes[taken++]);
+      if (uart->transmitHead == uart->transmitTail) uart->status |= kTransmitFull;
+    }
+    bytes.remove_prefix(taken);
+    uart->status &= ~kTransmitEmpty;
+    // With the holding register empty the transmit interrupt follows at once.
+    Write(machine, *uart, kInterruptEnable,
+          Read(machine, *uart, kInterruptEnable) | kHoldingEmptyInterrupt);
+    machine.EnableInterrupts();
+  }
 }
 
 uint8_t UartReceive(UartDriver& driver, pc::Machine& machine, int port) {

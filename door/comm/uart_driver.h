@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/machine.h"
@@ -47,6 +48,9 @@ void UartSetLine(UartDriver& driver, pc::Machine& machine, int port, uint32_t ra
 void UartClose(UartDriver& driver, pc::Machine& machine, int port);
 void UartCloseAll(UartDriver& driver, pc::Machine& machine);
 void UartTransmit(UartDriver& driver, pc::Machine& machine, int port, uint8_t c);
+// The same as transmitting each byte in turn: the ring takes as much as it has room for
+// at a time.
+void UartTransmitBlock(UartDriver& driver, pc::Machine& machine, int port, std::string_view bytes);
 uint8_t UartReceive(UartDriver& driver, pc::Machine& machine, int port);
 bool UartReceiveWaiting(UartDriver& driver, int port);
 void UartDrain(UartDriver& driver, pc::Machine& machine, int port);

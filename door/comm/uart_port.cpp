@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "door/comm/uart_driver.h"
 #include "door/door.h"
@@ -28,12 +29,22 @@ void SetRate(Door& door, uint32_t rate) {
   UartSetLine(door.uartDriver, door.pc, door.port.portNumber, rate, 8, 'N', 1);
 }
 
-void Send(Door& door, uint8_t c) {
+// Waits while CTS is off or the holding register is full; false when the carrier went.
+bool ReadyToSend(Door& door) {
   UartDriver& driver = door.uartDriver;
   int port = door.port.portNumber;
   while (UartCtsOff(driver, door.pc, port) || UartHoldingRegisterBusy(driver, door.pc, port))
-    if (!UartCarrierDetect(driver, door.pc, port)) return;
-  UartTransmit(driver, door.pc, port, c);
+    if (!UartCarrierDetect(driver, door.pc, port)) return false;
+  return true;
+}
+
+void Send(Door& door, uint8_t c) {
+  if (ReadyToSend(door)) UartTransmit(door.uartDriver, door.pc, door.port.portNumber, c);
+}
+
+// One wait for the line, then the ring takes the whole block.
+void BlockSend(Door& door, std::string_view bytes) {
+  if (ReadyToSend(door)) UartTransmitBlock(door.uartDriver, door.pc, door.port.portNumber, bytes);
 }
 
 bool ByteWaiting(Door& door) {
@@ -64,6 +75,7 @@ const PortBackEnd kUartPort{
     .close = Close,
     .setRate = SetRate,
     .send = Send,
+    .sendBlock = BlockSend,
     .byteWaiting = ByteWaiting,
     .receive = Receive,
     .carrier = Carrier,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace host {
 
@@ -15,6 +16,10 @@ class Line {
   virtual bool ReceiveReady() = 0;
   // Queues a byte for sending; the queue is flushed at wait points and when full.
   virtual void Send(uint8_t byte) = 0;
+  // The same as sending each byte in turn, for lines that take a block more cheaply.
+  virtual void SendBlock(std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) Send(byte);
+  }
   virtual void Flush() = 0;
   virtual void DiscardOutput() = 0;
   virtual void DiscardInput() = 0;

@@ -87,6 +87,18 @@ void StreamLine::Send(uint8_t byte) {
   if (pendingCount_ == pending_.size()) Flush();
 }
 
+void StreamLine::SendBlock(std::span<const uint8_t> bytes) {
+  Use();
+  while (!bytes.empty() && !carrierLost_) {
+    size_t taken = std::min(bytes.size(), pending_.size() - pendingCount_);
+    std::memcpy(pending_.data() + pendingCount_, bytes.data(), taken);
+    pendingCount_ += taken;
+    sent_ += taken;
+    bytes = bytes.subspan(taken);
+    if (pendingCount_ == pending_.size()) Flush();
+  }
+}
+
 void StreamLine::Flush() {
   while (pendingCount_ > 0 && !carrierLost_) {
     ssize_t written = write(output_, pending_.data(), pendingCount_);

@@ -1,5 +1,8 @@
 #include "platform/pc/digi_driver.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/pc/machine.h"
 
 namespace pc {
@@ -36,6 +39,16 @@ host::Line* DigiDriver::LineFor(uint16_t port) {
 bool DigiDriver::RoomToSend(host::Line& line) {
   if (line.OutputPending() >= kTransmitBufferSize) line.Flush();
   return line.OutputPending() < kTransmitBufferSize;
+}
+
+// As much of the block as the board's buffer has room for.
+void DigiDriver::SendBlock(Registers& r, host::Line& line) {
+  size_t room = RoomToSend(line) ? kTransmitBufferSize - line.OutputPending() : 0;
+  std::array<uint8_t, kTransmitBufferSize> piece;
+  std::span<uint8_t> bytes(piece.data(), std::min<size_t>(room, r.cx));
+  machine_.memory().ReadBytes(FarPointer{r.es, r.di}, bytes);
+  line.SendBlock(bytes);
+  r.ax = static_cast<uint16_t>(bytes.size());
 }
 
 uint16_t DigiDriver::Status(host::Line& line) {
@@ -85,6 +98,9 @@ void DigiDriver::Interrupt14(Registers& r) {
     case kSend:
       line->Send(r.al());
       r.ax = RoomToSend(*line) ? kRoomToSend : 0;
+      break;
+    case kSendBlock:
+      SendBlock(r, *line);
       break;
     case kReceive:
       if (auto byte = line->Receive())

@@ -42,6 +42,7 @@ class DigiDriver {
   void Describe(Registers& r);
   uint16_t Status(host::Line& line);
   bool RoomToSend(host::Line& line);
+  void SendBlock(Registers& r, host::Line& line);
 
   Machine& machine_;
   FarPointer name_;

@@ -1,6 +1,8 @@
 #include "platform/pc/fossil_driver.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "platform/pc/machine.h"
 
@@ -112,6 +114,10 @@ void FossilDriver::Interrupt14(Registers& r) {
     r.ax = StatusAfterSending(port, *line);
     return;
   }
+  if (function == kTransmitBlock) {
+    TransmitBlock(r, *line);
+    return;
+  }
   // A real FOSSIL sends in the background. Ours queues on the host line, so the queue
   // goes out as soon as the program polls twice without sending: it is waiting for the
   // caller, who must first see what was sent (the echo of a key, a prompt).
@@ -121,6 +127,19 @@ void FossilDriver::Interrupt14(Registers& r) {
     return;
   }
   OtherFunction(r, *line);
+}
+
+// Function 19h: the line queues without limit, so every byte is taken.
+void FossilDriver::TransmitBlock(Registers& r, host::Line& line) {
+  std::array<uint8_t, 1024> piece;
+  for (uint16_t done = 0; done < r.cx;) {
+    size_t count = std::min<size_t>(piece.size(), r.cx - done);
+    std::span<uint8_t> bytes(piece.data(), count);
+    machine_.memory().ReadBytes(FarPointer{r.es, static_cast<uint16_t>(r.di + done)}, bytes);
+    line.SendBlock(bytes);
+    done = static_cast<uint16_t>(done + count);
+  }
+  r.ax = r.cx;
 }
 
 void FossilDriver::OtherFunction(Registers& r, host::Line& line) {

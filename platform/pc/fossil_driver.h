@@ -1,5 +1,5 @@
 // A resident FOSSIL driver behind INT 14h, serving COM1-COM4 (DX 0-3) over their host
-// lines, with the revision 5 functions a door uses: 00h-05h, 08h-0Ah and 1Bh.
+// lines, with the revision 5 functions a door uses: 00h-05h, 08h-0Ah, 19h and 1Bh.
 #pragma once
 
 #include <array>
@@ -31,6 +31,7 @@ class FossilDriver {
  private:
   host::Line* LineFor(uint16_t port);
   // Every function but the per-byte 01h and 03h and the driver's 1Bh.
+  void TransmitBlock(Registers& r, host::Line& line);
   void OtherFunction(Registers& r, host::Line& line);
   uint16_t Status(uint16_t port, host::Line& line);
   uint16_t StatusAfterSending(uint16_t port, host::Line& line) const;

@@ -125,6 +125,7 @@ inline constexpr uint8_t kDeinitialise = 0x05;
 inline constexpr uint8_t kFlushOutput = 0x08;  // waits until it is sent
 inline constexpr uint8_t kPurgeOutput = 0x09;
 inline constexpr uint8_t kPurgeInput = 0x0A;
+inline constexpr uint8_t kTransmitBlock = 0x19;  // CX bytes at ES:DI, no wait; AX taken
 inline constexpr uint8_t kDriverInfo = 0x1B;
 
 inline constexpr uint16_t kInitialised = 0x1954;  // AX after kInitialise
@@ -156,6 +157,8 @@ inline constexpr uint8_t kDescribe = 0x06;  // AL: one of the three below
 // throws away what still waits to go out.
 inline constexpr uint8_t kResetLine = 0x09;
 inline constexpr uint8_t kProbePort = 0x0C;
+inline constexpr uint8_t kSendBlock =
+    0x0E;  // CX bytes at ES:DI, as many as there is room for; AX taken
 inline constexpr uint8_t kFlushOutput = 0x11;
 inline constexpr uint8_t kPortOptions = 0xF4;
 

@@ -233,6 +233,7 @@ void Machine::Idle() {
 }
 
 bool Machine::FlushLines() {
+  for (Uart& uart : uarts_) uart.HandOver();
   bool flushed = false;
   for (host::Line* line : lines_) {
     if (line == nullptr || line->OutputPending() == 0) continue;
@@ -273,6 +274,7 @@ int Machine::RunProgram(const std::function<void()>& program) {
     }
   }
   RefreshView();
+  FlushLines();  // what the program queued last still goes out, as a port goes on sending
   return exitCode;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/pc/memory.h"
 
+#include <cstring>
 #include <new>
 
 namespace pc {
@@ -10,9 +11,31 @@ Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
   if (bytes_ == nullptr) throw std::bad_alloc();
 }
 
-void Memory::WriteBytes(FarPointer at, const std::string& bytes) {
+namespace {
+
+// Whether `count` bytes from `at` lie in one piece, neither the offset nor the address
+// wrapping.
+bool InOnePiece(FarPointer at, size_t count, uint32_t linear) {
+  return at.offset + count <= 0x10000 && linear + count <= Memory::kSize;
+}
+
+}  // namespace
+
+void Memory::WriteBytes(FarPointer at, std::string_view bytes) {
+  if (InOnePiece(at, bytes.size(), Linear(at))) {
+    std::memcpy(&bytes_[Linear(at)], bytes.data(), bytes.size());
+    return;
+  }
   for (size_t i = 0; i < bytes.size(); ++i)
     Write(Advance(at, static_cast<uint16_t>(i)), static_cast<uint8_t>(bytes[i]));
+}
+
+void Memory::ReadBytes(FarPointer at, std::span<uint8_t> bytes) const {
+  if (InOnePiece(at, bytes.size(), Linear(at))) {
+    std::memcpy(bytes.data(), &bytes_[Linear(at)], bytes.size());
+    return;
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Read(Advance(at, static_cast<uint16_t>(i)));
 }
 
 std::string Memory::ReadText(FarPointer at, size_t limit) const {

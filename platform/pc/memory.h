@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -22,7 +24,9 @@ class Memory {
 
   uint8_t Read(FarPointer at) const { return bytes_[Linear(at)]; }
   void Write(FarPointer at, uint8_t value) { bytes_[Linear(at)] = value; }
-  void WriteBytes(FarPointer at, const std::string& bytes);
+  // Both go on within the segment of `at`, its offset wrapping as a program's does.
+  void WriteBytes(FarPointer at, std::string_view bytes);
+  void ReadBytes(FarPointer at, std::span<uint8_t> bytes) const;
   // The zero-terminated text at `at`, terminator included, at most `limit` bytes.
   std::string ReadText(FarPointer at, size_t limit) const;
   uint16_t ReadWord(FarPointer at) const;

@@ -8,6 +8,7 @@ namespace pc {
 using namespace uart;
 
 void Uart::Attach(host::Line* line) {
+  if (line_ != nullptr) HandOver();
   line_ = line;
   modemLinesKnown_ = false;
 }
@@ -80,15 +81,15 @@ void Uart::Out(uint16_t port, uint8_t value) {
 
 void Uart::Step() {
   if (shiftFull_) {
-    line_->Send(shift_);
     shiftFull_ = false;
+    Collect(shift_);
   } else if (holdingFull_) {
     shift_ = holding_;
     shiftFull_ = true;
     holdingFull_ = false;
     holdingEmptyInterrupt_ = true;
   }
-  if (!(modemControl_ & kDataTerminalReady)) return;
+  if (!(modemControl_ & kDataTerminalReady) || !LookDue()) return;
   if (!dataReady_) {
     if (std::optional<uint8_t> byte = line_->Receive()) {
       receiveBuffer_ = *byte;
@@ -96,6 +97,24 @@ void Uart::Step() {
     }
   }
   RefreshModemLines();
+}
+
+void Uart::Collect(uint8_t byte) {
+  collected_[collectedCount_++] = byte;
+  ++sentSinceLook_;
+  if (collectedCount_ == collected_.size() || !holdingFull_) HandOver();
+}
+
+void Uart::HandOver() {
+  if (collectedCount_ == 0) return;
+  line_->SendBlock(std::span<const uint8_t>(collected_.data(), collectedCount_));
+  collectedCount_ = 0;
+}
+
+bool Uart::LookDue() {
+  if ((holdingFull_ || shiftFull_) && sentSinceLook_ < kBytesPerLook) return false;
+  sentSinceLook_ = 0;
+  return true;
 }
 
 void Uart::ReceiveBreak() {
@@ -139,7 +158,7 @@ uint8_t Uart::ReadLineStatus() {
 }
 
 uint8_t Uart::ReadModemStatus() {
-  RefreshModemLines();
+  if (LookDue()) RefreshModemLines();
   uint8_t status = modemStatus_;
   modemStatus_ &= ~kModemLineChanges;
   return status;

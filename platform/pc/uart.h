@@ -3,6 +3,7 @@
 // nothing wired the UART is absent and reads as FFh.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/host/line.h"
@@ -33,6 +34,9 @@ class Uart {
         (holdingFull_ || shiftFull_ || (modemControl_ & uart::kDataTerminalReady)))
       Step();
   }
+  // Hands what the transmitter has sent so far to the line. The bytes are collected and
+  // handed on in blocks while the transmitter stays busy, and at once when it runs dry.
+  void HandOver();
   // A break on the line, for a host line that reports one: a zero byte with the break
   // bit in LSR (and the overrun bit if RBR was still full).
   void ReceiveBreak();
@@ -51,6 +55,12 @@ class Uart {
 
  private:
   void Step();
+  void Collect(uint8_t byte);
+  // Whether the line is to be asked about input and the modem lines now. While the
+  // transmitter is busy, once every kBytesPerLook bytes: asking at every byte would cost
+  // far more than the byte. While it is idle, every time: the line then asks its host
+  // only once an idle call or a millisecond, as for a FOSSIL's status.
+  bool LookDue();
   uint8_t PendingInterrupt() const;
   uint8_t ReadInterruptId();
   uint8_t ReadLineStatus();
@@ -69,9 +79,15 @@ class Uart {
 
   uint8_t receiveBuffer_ = 0;
   bool dataReady_ = false;
+  static constexpr size_t kBlockSize = 1024;
+  static constexpr uint32_t kBytesPerLook = 1024;
+
   uint8_t holding_ = 0, shift_ = 0;
   bool holdingFull_ = false, shiftFull_ = false;
   bool holdingEmptyInterrupt_ = false;
+  std::array<uint8_t, kBlockSize> collected_;  // sent, not yet handed to the line
+  size_t collectedCount_ = 0;
+  uint32_t sentSinceLook_ = 0;
   uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR
   uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3
   // The line's modem lines are first asked when the program touches the chip: asking

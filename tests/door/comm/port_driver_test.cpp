@@ -261,6 +261,44 @@ TEST(PortTest, BytesFlowBothWaysOnEveryBackEnd) {
   }
 }
 
+// A block reaches the caller as the same bytes sent one by one would, whatever its length
+// next to the drivers' buffers (1 KiB in PC memory, the Digi board's 1 KiB, the UART
+// driver's ring, here 2 KiB).
+TEST(SendBlockTest, SendsWhatSendByteWouldOnEveryBackEnd) {
+  std::string long_block;
+  for (int i = 0; i < 5000; ++i) long_block += static_cast<char>(i % 256);
+  for (const std::string& block : {std::string(), std::string("x"), long_block}) {
+    for (const PortBackEnd* backEnd : {&kFossilPort, &kDigiPort, &kUartPort}) {
+      TestDoor t;
+      UseBackEnd(t, *backEnd);
+      door::WritePortTable(t.door, door::ReadPortTable(t.door));
+      ASSERT_TRUE(door::OpenPort(t.door, 1));
+      door::SetLineRate(t.door, 2400);
+      door::SendBlock(t.door, block);
+      door::DrainOutput(t.door);
+      // The UART's last two bytes leave in its next three moments.
+      for (int moment = 0; moment < 3; ++moment) door::CarrierPresent(t.door);
+      std::string sent = t.TakeSent();
+      EXPECT_EQ(sent.size(), block.size()) << BackEndName(backEnd);
+      EXPECT_TRUE(sent == block) << BackEndName(backEnd) << ", " << block.size() << " bytes";
+    }
+  }
+}
+
+TEST(SendBlockTest, GivesUpWhenTheCarrierGoesWhileWaiting) {
+  for (const PortBackEnd* backEnd : {&kDigiPort, &kUartPort}) {
+    TestDoor t;
+    UseBackEnd(t, *backEnd);
+    door::WritePortTable(t.door, door::ReadPortTable(t.door));
+    ASSERT_TRUE(door::OpenPort(t.door, 1));
+    t.caller.carrier = false;
+    t.caller.clearToSend = false;
+    door::SendBlock(t.door, "lost");
+    for (int moment = 0; moment < 4; ++moment) door::CarrierPresent(t.door);
+    EXPECT_EQ(t.caller.sent, "") << BackEndName(backEnd);
+  }
+}
+
 // A remote caller on COM1 named by DOOR.SYS, at `graphics` ("GR" colour ANSI, "NG" plain).
 std::string DoorSys(const std::string& graphics) {
   std::string sample = ScratchDirectory::Read(PINBOD_NODE_DIR "/samples/DOOR.SYS");

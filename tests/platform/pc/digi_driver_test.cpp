@@ -128,6 +128,31 @@ TEST_F(DigiDriverTest, RoomComesBackOnceTheHostTakesTheOutput) {
   EXPECT_EQ(backedUp.pending, 0u);
 }
 
+// A block takes what the board's buffer has room for; once it is full, nothing, until the
+// host takes the output.
+TEST_F(DigiDriverTest, SendBlockTakesWhatTheBoardHasRoomFor) {
+  BackedUpLine backedUp;
+  machine.AttachLine(2, &backedUp);
+  backedUp.pending = pc::DigiDriver::kTransmitBufferSize - 10;
+  pc::FarPointer at = machine.memory().Allocate(16);
+  machine.memory().WriteBytes(at, "0123456789abcdef");
+  auto sendBlock = [&] {
+    pc::Registers r;
+    r.ax = kSendBlock << 8;
+    r.cx = 16;
+    r.dx = 1;
+    r.es = at.segment;
+    r.di = at.offset;
+    machine.Interrupt(pc::kSerialInterrupt, r);
+    return r.ax;
+  };
+  EXPECT_EQ(sendBlock(), 10);
+  EXPECT_EQ(sendBlock(), 0);
+  backedUp.hostTakes = true;
+  EXPECT_EQ(sendBlock(), 16);
+  EXPECT_EQ(backedUp.pending, 16u);
+}
+
 TEST(BareBiosTest, WithoutADriverNothingAnswersAsOne) {
   testing_support::ManualClock clock;
   pc::Machine machine{clock, nullptr};

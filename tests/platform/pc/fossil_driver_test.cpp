@@ -73,6 +73,22 @@ TEST_F(FossilDriverTest, SendsReceivesAndReportsTheLine) {
   EXPECT_EQ(Call(kReceive).ax, 0);  // waits for nothing once the caller is gone
 }
 
+// Function 19h takes the whole block, however long, and says so in AX.
+TEST_F(FossilDriverTest, TransmitBlockTakesEveryByte) {
+  std::string block;
+  for (int i = 0; i < 3000; ++i) block += static_cast<char>(i % 251);
+  pc::FarPointer at = machine.memory().Allocate(static_cast<uint16_t>(block.size()));
+  machine.memory().WriteBytes(at, block);
+  pc::Registers r;
+  r.ax = kTransmitBlock << 8;
+  r.cx = static_cast<uint16_t>(block.size());
+  r.es = at.segment;
+  r.di = at.offset;
+  machine.Interrupt(pc::kSerialInterrupt, r);
+  EXPECT_EQ(r.ax, block.size());
+  EXPECT_EQ(line.sent, block);
+}
+
 // A screen costs a transmit and a status call a byte; only the status call asks the line.
 TEST_F(FossilDriverTest, TransmitAnswersWithWhatTheLastStatusCallFound) {
   line.Type("z");

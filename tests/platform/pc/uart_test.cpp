@@ -52,7 +52,8 @@ TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
   EXPECT_TRUE(line.asked);
 }
 
-// One byte moves on per tick: holding register to shift register, then to the line.
+// One byte moves on per tick: holding register to shift register, then out of the chip.
+// What has gone out is handed to the line in blocks while the transmitter stays busy.
 TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
   EXPECT_EQ(In(kLineStatus), kAllSent);
   Out(kData, 'a');
@@ -61,6 +62,8 @@ TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
   EXPECT_EQ(In(kLineStatus), kHoldingEmpty);  // the shift register still busy
   Out(kData, 'b');
   uart.Tick();
+  EXPECT_EQ(line.sent, "");  // collected: the transmitter is still busy with 'b'
+  uart.HandOver();
   EXPECT_EQ(line.sent, "a");
   EXPECT_EQ(In(kLineStatus), 0x00);
   uart.Tick();
