@@ -5,7 +5,7 @@
 
 #include "door/comm/uart_driver.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/text.h"
 
 namespace door {
 

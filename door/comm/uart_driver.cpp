@@ -1,6 +1,7 @@
 #include "door/comm/uart_driver.h"
 
 #include "door/door.h"
+#include "door/text/text.h"
 
 namespace door {
 
@@ -77,10 +78,6 @@ void ClearPendingConditions(Door& door, const UartPort& port) {
 // Both rings: the head or tail moves on first, then the byte is stored or taken there.
 void Advance(uint16_t& index, uint16_t size) {
   if (++index == size) index = 0;
-}
-
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 uint8_t VectorOf(int irq) {

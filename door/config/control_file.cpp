@@ -2,73 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "door/config/fatal_start_error.h"
-#include "door/config/parse_number.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/dos_text_reader.h"
+#include "door/text/parse_number.h"
+#include "door/text/text.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t kLineLimit = 255;
 constexpr size_t kWordLimit = 80;
 constexpr size_t kNameLimit = 79;
 constexpr size_t kBaseNameLimit = 8;
 constexpr size_t kExtensionLimit = 4;  // the dot included
 constexpr size_t kSuffixLimit = 2;
-constexpr char kEndOfFile = 26;  // SUB ends a DOS text file
 constexpr char kFallbackName[] = "ravkit.ctl";
 constexpr auto npos = std::string_view::npos;
-
-// Reads a DOS text file a line at a time: CR LF or LF ends a line, SUB ends the file,
-// and of a longer line only the first 255 bytes are kept.
-class TextFileReader {
- public:
-  TextFileReader(pc::DosFiles& files, pc::DosFiles::Handle handle)
-      : files_(files), handle_(handle) {}
-
-  // False at the end of the file.
-  bool ReadLine(std::string& line) {
-    line.clear();
-    size_t length = 0;  // every byte of the line, those past the limit too
-    bool sawByte = false, lastWasCr = false;
-    char c;
-    while (NextByte(c)) {
-      sawByte = true;
-      if (c == '\n') break;
-      if (line.size() < kLineLimit) line += c;
-      ++length;
-      lastWasCr = c == '\r';
-    }
-    // A CR that ends the line (CR LF, or CR at the end of the file) is no part of it.
-    if (lastWasCr && length == line.size()) line.pop_back();
-    return sawByte;
-  }
-
- private:
-  bool NextByte(char& c) {
-    if (ended_) return false;
-    if (at_ == size_) {
-      at_ = 0;
-      // A read error ends the file like its end does: contents are never rejected.
-      if (files_.Read(handle_, block_.data(), block_.size(), size_) != 0) size_ = 0;
-      if (size_ == 0) ended_ = true;
-    }
-    if (!ended_ && block_[at_] == kEndOfFile) ended_ = true;
-    if (ended_) return false;
-    c = block_[at_++];
-    return true;
-  }
-
-  pc::DosFiles& files_;
-  pc::DosFiles::Handle handle_;
-  std::array<char, 512> block_{};
-  size_t size_ = 0, at_ = 0;
-  bool ended_ = false;
-};
 
 // The first three words, upper case, and the rest after word 1 as written.
 struct ControlLine {
@@ -273,9 +226,9 @@ void ReadControlFile(Door& door, const std::string& fileName) {
   if (files.OpenRead(name, handle) != 0 && files.OpenRead(kFallbackName, handle) != 0)
     FatalStartError(door, "Configuration file, " + name + ", is missing!");
 
-  TextFileReader reader(files, handle);
+  DosTextReader reader(files, handle);
   std::string line;
-  while (reader.ReadLine(line)) {
+  while (reader.NextLine(line)) {
     if (IsSkipped(line)) continue;
     if (!ApplyLine(door.session, SplitLine(line))) {
       files.Close(handle);

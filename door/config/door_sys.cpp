@@ -5,8 +5,8 @@
 
 #include "door/config/drop_file_reader.h"
 #include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
 #include "door/door.h"
+#include "door/text/parse_number.h"
 
 namespace door {
 

@@ -40,9 +40,6 @@ std::string ReadDropFileRecord(Door& door, std::string_view name, size_t size,
 // The line a reader shows on the local screen before it opens its file.
 void ShowOpeningNotice(Door& door, std::string_view notice);
 
-std::string_view TrimTrailingBlanks(std::string_view text);
-std::string_view TrimBlanks(std::string_view text);
-
 // A minutes value in the 16-bit field: out-of-range numbers are held at its limits
 // rather than wrapped round to the opposite sign.
 int16_t MinutesFrom(int32_t minutes);

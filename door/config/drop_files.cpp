@@ -2,7 +2,7 @@
 
 #include "door/config/local_logon.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/text.h"
 
 namespace door {
 

@@ -2,7 +2,7 @@
 #include "door/config/drop_file_reader.h"
 #include "door/config/drop_files.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/text.h"
 
 namespace door {
 

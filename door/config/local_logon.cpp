@@ -3,9 +3,9 @@
 #include <string>
 
 #include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/parse_number.h"
+#include "door/text/text.h"
 
 namespace door {
 

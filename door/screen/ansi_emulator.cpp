@@ -8,15 +8,10 @@
 #include <array>
 
 #include "door/door.h"
+#include "door/text/control_bytes.h"
 
 namespace door {
 namespace {
-
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kShiftOut = 0x0E;
-constexpr uint8_t kEscape = 27;
 
 constexpr size_t kMaxSequence = 255;
 constexpr int kLastRow = 25;     // cursor down's bound (the session window ends at row 24)

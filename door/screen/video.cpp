@@ -77,19 +77,4 @@ bool FileExists(Door& door, const std::string& name) {
   return door.pc.files().Exists(name);
 }
 
-std::string UpperCaseText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-std::string NameCase(std::string_view text) {
-  std::string named(text);
-  for (size_t i = 1; i < named.size(); ++i)
-    if (text[i - 1] != ' ' && named[i] >= 'A' && named[i] <= 'Z')
-      named[i] = static_cast<char>(named[i] - 'A' + 'a');
-  return named;
-}
-
 }  // namespace door

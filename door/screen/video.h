@@ -1,5 +1,5 @@
 // Small video and text services: adapter kind, cursor shape, saving the local screen,
-// file existence and the two name conversions.
+// and file existence.
 #pragma once
 
 #include <string>
@@ -20,9 +20,5 @@ void RestoreScreen(Door& door);
 
 // True when the file can be opened for reading.
 bool FileExists(Door& door, const std::string& name);
-// a-z raised to A-Z; every other byte unchanged.
-std::string UpperCaseText(std::string_view text);
-// The first byte and every byte after a blank stay; every other A-Z is lowered.
-std::string NameCase(std::string_view text);
 
 }  // namespace door

@@ -8,6 +8,7 @@
 #include "door/screen/video.h"
 #include "door/session/environment.h"
 #include "door/session/terminal.h"
+#include "door/text/text.h"
 #include "door/texts/texts.h"
 
 namespace door {

@@ -8,13 +8,13 @@
 #include "door/session/help_window.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
 #include "door/texts/texts.h"
 
 namespace door {
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3;
 constexpr int kMinutesPerTimeKey = 5;
 constexpr int kAbortPauseMs = 500;
 

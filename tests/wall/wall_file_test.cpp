@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-#include "door/screen/video.h"
+#include "door/text/text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 

@@ -268,6 +268,20 @@ TEST_F(ControlFileTest, LinesEndAtLfOrCrLfAndTheFileAtSub) {
   EXPECT_EQ(session().maxTime, 12);
 }
 
+TEST_F(ControlFileTest, ALoneCrEndsALineAsInADropFile) {
+  const char* const files[] = {
+      "BBSTYPE WWIV\rMAXTIME 45\r",
+      "BBSTYPE WWIV\r\r\nMAXTIME 45\r\r\n",
+      "BBSTYPE WWIV\n\rMAXTIME 45",
+      "BBSTYPE WWIV\rMAXTIME 45\x1a\rMAXTIME 30",
+  };
+  for (const char* file : files) {
+    ASSERT_EQ(Read(file), kWentOn) << file;
+    EXPECT_EQ(session().bbsType, door::kWwiv) << file;
+    EXPECT_EQ(session().maxTime, 45) << file;
+  }
+}
+
 TEST_F(ControlFileTest, OnlyTheFirst255BytesOfALineCount) {
   // "456" straddles the limit; a CR right after 255 bytes still ends the line cleanly;
   // a long line's tail is skipped, not read as a line of its own.

@@ -6,25 +6,6 @@
 
 namespace {
 
-TEST(NameCaseTest, LowersAllButWordStarts) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"JOHN SMITH", "John Smith"},
-      {"JOHN  SMITH", "John  Smith"},
-      {"mcdonald", "mcdonald"},
-      {"O'NEIL", "O'neil"},
-      {"", ""},
-      {" AB", " Ab"},
-      // GB2312 bytes are not letters.
-      {"\xd5\xc5 ABC", "\xd5\xc5 Abc"},
-  };
-  for (auto [in, out] : cases) EXPECT_EQ(door::NameCase(in), out) << in;
-}
-
-TEST(UpperCaseTextTest, RaisesOnlyAsciiLetters) {
-  EXPECT_EQ(door::UpperCaseText("abc xyz-09"), "ABC XYZ-09");
-  EXPECT_EQ(door::UpperCaseText("\xe1\xe2\xc7\xeb"), "\xe1\xe2\xc7\xeb");
-}
-
 TEST(CursorShapeTest, FollowsTheAdapter) {
   const std::pair<pc::VideoAdapter, std::pair<int, int>> cases[] = {
       {pc::VideoAdapter::Colour, {6, 7}},

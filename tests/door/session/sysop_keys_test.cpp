@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "door/screen/video.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
