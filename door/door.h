@@ -8,8 +8,9 @@
 
 #include "door/comm/port_driver.h"
 #include "door/comm/uart_driver.h"
+#include "door/config/session_config.h"
 #include "door/screen/ansi_emulator.h"
-#include "door/session/door_session.h"
+#include "door/session/session_state.h"
 #include "platform/pc/machine.h"
 
 namespace door {
@@ -34,7 +35,15 @@ struct Door {
 
   pc::Machine& pc;
   Program program;
-  DoorSession session;
+  SessionConfig config;
+  ColourCache colours;
+  KeyInput keys;
+  StatusLine statusLine;
+  SessionTime time;
+  LocalScreen localScreen;
+  SysopKeyState sysopKeys;
+  MultitaskerKind multitasker = kNoMultitasker;
+  bool portOpen = false;  // the session opened the caller's port
   PortDriver port;
   UartDriver uart;
   AnsiEmulator ansi;

@@ -15,7 +15,7 @@ namespace {
 using testing_support::ScratchDirectory;
 
 struct Format {
-  uint8_t bbsType;
+  door::BbsType bbsType;
   const char* fileName;  // empty: DORINFOn.DEF of the node
 };
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScratchDirectory::Write(fileName, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   testing_support::TestDoor t;
-  door::DoorSession& s = t.door.session;
+  door::SessionConfig& s = t.door.config;
   s.bbsType = format.bbsType;
   s.nodeNumber = node;
   bool returned = false;

@@ -151,7 +151,7 @@ std::string UpperText(std::string_view text) {
 }
 
 std::string CallerName(door::Door& door) {
-  return door::NameCase(door.session.userFirstName + " " + door.session.userLastName);
+  return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
 }
 
 WallFile::WallFile(WallFile&& other) noexcept

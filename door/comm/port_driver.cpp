@@ -76,7 +76,7 @@ const RateRow& RateRowFor(uint32_t rate) {
 
 bool FossilOpen(Door& door, uint8_t port) {
   door.port.fossilPort = static_cast<uint16_t>(port - 1);
-  if (door.session.extendedFossil) {
+  if (door.config.extendedFossil) {
     // The driver stays as the BBS left it; only what it still holds is thrown away.
     FossilCall(door, 0x09);
     FossilCall(door, 0x0A);
@@ -87,7 +87,7 @@ bool FossilOpen(Door& door, uint8_t port) {
 }
 
 void FossilSetLineRate(Door& door, uint32_t rate) {
-  if (door.session.extendedFossil) return;
+  if (door.config.extendedFossil) return;
   const RateRow& row = RateRowFor(rate);
   bool bnu = door.port.bnuFossil;
   pc::Registers r = Request(door.port.fossilPort, 0x00, bnu ? row.bnu : row.standard);

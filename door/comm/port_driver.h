@@ -3,11 +3,11 @@
 // own UART driver).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "door/comm/port_table.h"
 #include "platform/pc/memory.h"
 
 namespace door {
@@ -15,12 +15,6 @@ namespace door {
 struct Door;
 
 enum class PortBackEnd { Internal, Fossil, Digi };
-
-// The serial port table: COM1-COM4 base addresses and interrupt lines.
-struct PortTable {
-  std::array<uint16_t, 4> base{0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  std::array<uint8_t, 4> irq{4, 3, 4, 3};
-};
 
 struct PortDriver {
   PortBackEnd backEnd = PortBackEnd::Internal;  // the back-end in use

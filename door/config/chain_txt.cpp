@@ -29,7 +29,7 @@ std::string Text(std::string_view text) {
 }  // namespace
 
 void ReadChainTxt(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   ShowOpeningNotice(door, "Opening file \"Chain.txt\"");
   DropFileLines lines =
       ReadDropFileLines(door, "chain.txt", kLineCount, "Error in opening \"Chain.txt\"");
@@ -37,7 +37,7 @@ void ReadChainTxt(Door& door) {
   s.userFirstName = name.first;
   s.userLastName = name.last;
   s.securityLevel = static_cast<uint16_t>(lines.Number(11));
-  s.graphicsLevel = lines.Line(14) == "0" ? 1 : 3;
+  s.graphicsLevel = lines.Line(14) == "0" ? kPlainGraphics : kAnsiColourGraphics;
   s.localOnly = lines.Line(15) == "0";
   s.minutesAllowed = MinutesLeft(lines.Line(16));
   s.baudRate = static_cast<uint32_t>(lines.Number(20));

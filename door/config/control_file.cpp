@@ -56,7 +56,7 @@ ControlLine SplitLine(std::string_view line) {
 
 struct BbsTypeWord {
   std::string_view word;
-  uint8_t code;
+  BbsType code;
 };
 
 constexpr BbsTypeWord kBbsTypeWords[] = {
@@ -73,7 +73,7 @@ int PortKeywordNumber(std::string_view keyword) {
 }
 
 // False when a BBSTYPE or STATUS value is not recognised.
-bool ApplyLine(DoorSession& session, const ControlLine& line) {
+bool ApplyLine(SessionConfig& session, const ControlLine& line) {
   const std::string& keyword = line.words[0];
   const std::string& value = line.words[1];
   if (keyword == "SYSOPFIRST") {
@@ -100,8 +100,8 @@ bool ApplyLine(DoorSession& session, const ControlLine& line) {
   } else if (keyword == "LOCKBAUD") {
     session.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
   } else if (int port = PortKeywordNumber(keyword); port != 0) {
-    session.portBase[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
-    session.portIrq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
+    session.ports.base[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
+    session.ports.irq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
   } else if (keyword == "STATFORE") {
     session.statusFore = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "STATBACK") {
@@ -124,8 +124,8 @@ bool ApplyLine(DoorSession& session, const ControlLine& line) {
 
 // The fields the control file and the switches fill, as they are before either is read.
 // The port table is not among them: the session start-up copies it from the driver.
-void SetDefaults(DoorSession& session) {
-  const DoorSession defaults;
+void SetDefaults(SessionConfig& session) {
+  const SessionConfig defaults;
   session.bbsType = defaults.bbsType;
   session.sysopFirstName = defaults.sysopFirstName;
   session.sysopLastName = defaults.sysopLastName;
@@ -144,7 +144,7 @@ void SetDefaults(DoorSession& session) {
   session.lockedBaud = defaults.lockedBaud;
   session.nodeNumber = defaults.nodeNumber;
   session.dropPath = defaults.dropPath;
-  session.ripForced = defaults.ripForced;
+  session.ripRequest = defaults.ripRequest;
   session.localScreenOff = defaults.localScreenOff;
   session.networkIdle = defaults.networkIdle;
 }
@@ -159,7 +159,7 @@ std::string DropPath(const std::string& value) {
 
 CommandLine ParseCommandLine(Door& door) {
   CommandLine commandLine;
-  DoorSession& session = door.session;
+  SessionConfig& session = door.config;
   session.dropPath.clear();
   for (const std::string& parameter : door.pc.parameters()) {
     std::string text = UpperCaseText(parameter);
@@ -189,7 +189,7 @@ CommandLine ParseCommandLine(Door& door) {
         session.dropPath = DropPath(value);
         break;
       case 'R':
-        session.ripForced = 4;
+        session.ripRequest = RipRequest::Forced;
         break;
       case 'V':
         session.localScreenOff = true;
@@ -217,7 +217,7 @@ std::string SuffixedFileName(const std::string& fileName, const std::string& suf
 }
 
 void ReadControlFile(Door& door, const std::string& fileName) {
-  SetDefaults(door.session);
+  SetDefaults(door.config);
   CommandLine commandLine = ParseCommandLine(door);
   std::string name = SuffixedFileName(fileName, commandLine.controlSuffix);
 
@@ -230,16 +230,15 @@ void ReadControlFile(Door& door, const std::string& fileName) {
   std::string line;
   while (reader.NextLine(line)) {
     if (IsSkipped(line)) continue;
-    if (!ApplyLine(door.session, SplitLine(line))) {
+    if (!ApplyLine(door.config, SplitLine(line))) {
       files.Close(handle);
       FatalStartError(door, "Invalid parameter");
     }
   }
   files.Close(handle);
 
-  if (commandLine.startMode == StartMode::MaintenanceLogon)
-    door.session.bbsType = kMaintenanceLogon;
-  if (commandLine.startMode == StartMode::LocalLogon) door.session.bbsType = kLocal;
+  if (commandLine.startMode == StartMode::MaintenanceLogon) door.config.bbsType = kMaintenanceLogon;
+  if (commandLine.startMode == StartMode::LocalLogon) door.config.bbsType = kLocal;
 }
 
 }  // namespace door

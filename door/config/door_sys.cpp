@@ -21,16 +21,16 @@ uint8_t Port(std::string_view line) {
   return static_cast<uint8_t>(ParseNumber(port));
 }
 
-uint8_t GraphicsLevel(std::string_view mode) {
-  if (mode == "GR") return 3;
-  if (mode == "RIP") return 5;
-  return 1;
+GraphicsLevel Graphics(std::string_view mode) {
+  if (mode == "GR") return kAnsiColourGraphics;
+  if (mode == "RIP") return kRipGraphics;
+  return kPlainGraphics;
 }
 
 }  // namespace
 
 void ReadDoorSys(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   ShowOpeningNotice(door, "Opening \"DOOR.SYS\".");
   DropFileLines lines = ReadDropFileLines(door, "DOOR.SYS", kLineCount, "Cannot load DOOR.SYS");
   s.comPort = Port(lines.Line(1));
@@ -41,7 +41,7 @@ void ReadDoorSys(Door& door) {
   s.userLastName = name.last;
   s.securityLevel = static_cast<uint16_t>(lines.Number(15));
   s.minutesAllowed = MinutesFrom(lines.Number(19));
-  s.graphicsLevel = GraphicsLevel(lines.Line(20));
+  s.graphicsLevel = Graphics(lines.Line(20));
 }
 
 }  // namespace door

@@ -31,7 +31,7 @@ int32_t NumberLine(const DropFileLines& lines, int number) {
 }  // namespace
 
 void ReadDorinfo(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   // These packages always count the graphics value one level higher.
   if (s.bbsType == kQuick || s.bbsType == kDorinfo1) s.colour1Flag = true;
   std::string name = "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
@@ -47,7 +47,7 @@ void ReadDorinfo(Door& door) {
   if (s.baudRate == 0) s.localOnly = true;
   s.userFirstName = lines.Line(7);
   s.userLastName = lines.Line(8);
-  s.graphicsLevel = static_cast<uint8_t>(NumberLine(lines, 10) + 1 + (s.colour1Flag ? 1 : 0));
+  s.graphicsLevel = static_cast<GraphicsLevel>(NumberLine(lines, 10) + 1 + (s.colour1Flag ? 1 : 0));
   s.securityLevel = static_cast<uint16_t>(NumberLine(lines, 11));
   s.minutesAllowed = MinutesFrom(NumberLine(lines, 12));
 }

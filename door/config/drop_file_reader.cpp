@@ -15,7 +15,7 @@ namespace {
 
 pc::DosFiles::Handle OpenDropFile(Door& door, std::string_view name, std::string_view failure) {
   pc::DosFiles::Handle handle = -1;
-  if (door.pc.files().OpenRead(door.session.dropPath + std::string(name), handle) != 0)
+  if (door.pc.files().OpenRead(door.config.dropPath + std::string(name), handle) != 0)
     FatalStartError(door, failure);
   return handle;
 }

@@ -9,7 +9,7 @@ namespace door {
 namespace {
 
 void RunReader(Door& door) {
-  switch (door.session.bbsType) {
+  switch (door.config.bbsType) {
     case kMaintenanceLogon:
       return MaintenanceLogon(door);
     case kLocal:
@@ -47,12 +47,12 @@ bool IsSeparator(char c, NameSeparators separators) {
 }  // namespace
 
 void ReadDropFile(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   s.baudRate = 0;
   RunReader(door);
   s.userFirstName = UpperCaseText(s.userFirstName);
   s.userLastName = UpperCaseText(s.userLastName);
-  s.ansiCapable = s.graphicsLevel >= 3;
+  s.ansiCapable = s.graphicsLevel >= kAnsiColourGraphics;
   // Compared as numbers: a negative minutes value is below any maxTime.
   if (int32_t{s.minutesAllowed} > int32_t{s.maxTime})
     s.minutesAllowed = static_cast<int16_t>(s.maxTime);

@@ -7,7 +7,7 @@
 namespace door {
 
 void ReadInfoBbs(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   ShowOpeningNotice(door, "Opening file \"info.bbs\"");
   DropFileLines lines = ReadDropFileLines(door, "info.bbs", 9, "Error in opening \"info.bbs\"");
   NameParts name = SplitName(lines.Line(1), NameSeparators::BlankOrNul);
@@ -18,7 +18,7 @@ void ReadInfoBbs(Door& door) {
   s.securityLevel = static_cast<uint16_t>(lines.Number(4));
   s.localOnly = UpperCaseText(lines.Line(5)) == "TRUE";
   s.minutesAllowed = MinutesFrom(lines.Number(7));
-  s.graphicsLevel = lines.Line(8) == "TRUE" ? 3 : 1;
+  s.graphicsLevel = lines.Line(8) == "TRUE" ? kAnsiColourGraphics : kPlainGraphics;
 }
 
 }  // namespace door

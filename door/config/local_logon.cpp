@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kAnswerLength = 255;
 constexpr int16_t kLocalMinutes = 120;
-constexpr uint8_t kAnsiColourLevel = 3;
 constexpr uint16_t kSysopSecurity = 255;
 
 // Code page 437 single-line box characters.
@@ -25,7 +24,7 @@ void TakeNodeNumber(Door& door) {
   const auto& parameters = door.pc.parameters();
   if (parameters.empty()) return;
   int32_t node = ParseNumber(parameters.front());
-  if (node > 0) door.session.nodeNumber = static_cast<uint8_t>(node);
+  if (node > 0) door.config.nodeNumber = static_cast<uint8_t>(node);
 }
 
 void WriteLogonBox(pc::Console& console) {
@@ -49,7 +48,7 @@ std::string AskLine(pc::Console& console) {
 }  // namespace
 
 void LocalLogon(Door& door) {
-  DoorSession& session = door.session;
+  SessionConfig& session = door.config;
   pc::Console& console = door.pc.console();
 
   TakeNodeNumber(door);
@@ -76,18 +75,18 @@ void LocalLogon(Door& door) {
     session.userLastName = UpperCaseText(AskLine(console));
   }
 
-  session.graphicsLevel = kAnsiColourLevel;
+  session.graphicsLevel = kAnsiColourGraphics;
   session.minutesAllowed = kLocalMinutes;
   session.securityLevel = kSysopSecurity;
 }
 
 void MaintenanceLogon(Door& door) {
-  DoorSession& session = door.session;
+  SessionConfig& session = door.config;
   session.localOnly = true;
   session.userFirstName = "SYSTEM";
   session.userLastName = "MAINTENANCE";
   session.minutesAllowed = kLocalMinutes;
-  session.graphicsLevel = kAnsiColourLevel;
+  session.graphicsLevel = kAnsiColourGraphics;
 }
 
 }  // namespace door

@@ -53,7 +53,7 @@ int16_t Minutes(std::string_view record) {
 }  // namespace
 
 void ReadPcboard12(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   s.securityLevel = 0;
   s.localOnly = false;
   std::string bytes =
@@ -66,7 +66,7 @@ void ReadPcboard12(Door& door) {
       SplitName(record.substr(kFullNameAt, kFullNameWidth), NameSeparators::BlankOrNul);
   s.userFirstName = name.first;
   s.userLastName = name.last;
-  s.graphicsLevel = record[kGraphicsAt] == '0' ? 1 : 3;
+  s.graphicsLevel = record[kGraphicsAt] == '0' ? kPlainGraphics : kAnsiColourGraphics;
   s.minutesAllowed = Minutes(record);
 }
 

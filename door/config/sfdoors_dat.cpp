@@ -7,7 +7,7 @@
 namespace door {
 
 void ReadSfdoorsDat(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   ShowOpeningNotice(door, "Opening \"SFDOORS.DAT\".");
   DropFileLines lines = ReadDropFileLines(door, "SFDOORS.DAT", 11, "Cannot load SFDOORS.DAT");
   NameParts name = SplitName(lines.Line(2));
@@ -18,7 +18,7 @@ void ReadSfdoorsDat(Door& door) {
   s.comPort = static_cast<uint8_t>(lines.Number(6));
   s.localOnly = s.comPort == 0;
   s.minutesAllowed = MinutesFrom(lines.Number(7));
-  s.graphicsLevel = UpperCaseText(lines.Line(10)) == "TRUE" ? 3 : 1;
+  s.graphicsLevel = UpperCaseText(lines.Line(10)) == "TRUE" ? kAnsiColourGraphics : kPlainGraphics;
   s.securityLevel = static_cast<uint16_t>(lines.Number(11));
 }
 

@@ -8,7 +8,7 @@
 namespace door {
 
 void ReadTribbsSys(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   s.localOnly = false;
   s.securityLevel = 0;
   ShowOpeningNotice(door, "Opening TRIBBS.SYS");
@@ -16,7 +16,7 @@ void ReadTribbsSys(Door& door) {
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;
-  s.graphicsLevel = lines.Line(6) == "Y" ? 3 : 1;
+  s.graphicsLevel = lines.Line(6) == "Y" ? kAnsiColourGraphics : kPlainGraphics;
   s.minutesAllowed = MinutesFrom(lines.Number(7));
   s.nodeNumber = static_cast<uint8_t>(lines.Number(11));
   s.comPort = static_cast<uint8_t>(lines.Number(12));

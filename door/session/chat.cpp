@@ -82,7 +82,7 @@ void SysopChat(Door& door) {
   int wrapColumn = 0;
   for (uint8_t key = 0; key != kEscape;) {
     key = GetKey(door);
-    bool remote = door.session.lastKeyRemote;
+    bool remote = door.keys.lastKeyRemote;
     if (remote != remoteSide) {
       SetForeground(door, remote ? kCallerColour : kSysopColour);
       remoteSide = remote;

@@ -80,18 +80,18 @@ bool ShowFile(Door& door, ScreenFile& file) {
 }
 
 std::optional<uint8_t> Display(Door& door, const std::string& name, bool asMenu) {
-  bool saved = door.session.localAnsiOn;
-  door.session.localAnsiOn = true;
+  bool saved = door.localScreen.localAnsiOn;
+  door.localScreen.localAnsiOn = true;
   std::optional<uint8_t> key;
   {
     ScreenFile file(door.pc.files(), name);
     if (!file.opened()) {
       PrintLine(door, "File " + name + " missing - please inform sysop");
-      door.session.localAnsiOn = saved;
+      door.localScreen.localAnsiOn = saved;
       return std::nullopt;
     }
     if (!ShowFile(door, file)) {
-      door.session.localAnsiOn = saved;
+      door.localScreen.localAnsiOn = saved;
       return std::nullopt;
     }
     SetColor(door, 11, 0);
@@ -100,8 +100,8 @@ std::optional<uint8_t> Display(Door& door, const std::string& name, bool asMenu)
       key = GetKey(door);
     }
   }
-  door.session.localAnsiOn = saved;
-  SetForeground(door, door.session.defaultFore);
+  door.localScreen.localAnsiOn = saved;
+  SetForeground(door, door.colours.defaultFore);
   return key;
 }
 

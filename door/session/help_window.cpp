@@ -31,7 +31,7 @@ void ShowHelpWindow(Door& door) {
   console.Write("F3--- :-)");
   console.NewLine();
   console.ReadLine();  // holds the program until Enter; the line itself is not used
-  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.session.screenRows - 1);
+  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.localScreen.screenRows - 1);
   if (saved) RestoreScreen(door);
 }
 

@@ -56,8 +56,8 @@ void UseBackEnd(TestDoor& t, PortBackEnd backEnd, bool extendedFossil = false) {
   t.machine.SetSerialDriver(backEnd == PortBackEnd::Digi ? pc::SerialDriver::Digi
                                                          : pc::SerialDriver::Fossil);
   t.door.port.backEnd = backEnd;
-  t.door.session.extendedFossil = extendedFossil;
-  t.door.session.localOnly = false;
+  t.door.config.extendedFossil = extendedFossil;
+  t.door.config.localOnly = false;
   t.machine.TraceInterrupt(0x14);
 }
 
@@ -197,7 +197,7 @@ TEST(OpenPortTest, SucceedsOnlyWhenTheDriverAnswers) {
     if (c.lineAttached) t.machine.AttachLine(1, &t.caller);
     t.machine.SetSerialDriver(c.resident);
     t.door.port.backEnd = c.backEnd;
-    t.door.session.extendedFossil = c.extendedFossil;
+    t.door.config.extendedFossil = c.extendedFossil;
     EXPECT_EQ(door::OpenPort(t.door, 1), c.opens) << c.name;
     EXPECT_EQ(t.door.port.openSucceeded, c.opens) << c.name;
     EXPECT_EQ(t.door.port.portNumber, 1) << c.name;

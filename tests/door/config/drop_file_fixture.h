@@ -39,8 +39,8 @@ inline std::string DoorSysText(const DropLines& changes = {}) {
 class DropFileTest : public testing::Test {
  protected:
   // Runs ReadDropFile for `type`; false when it ended the program (see exitStatus).
-  bool Read(uint8_t type) {
-    t.door.session.bbsType = type;
+  bool Read(door::BbsType type) {
+    t.door.config.bbsType = type;
     bool returned = false;
     exitStatus = t.machine.RunProgram([&] {
       door::ReadDropFile(t.door);
@@ -60,7 +60,7 @@ class DropFileTest : public testing::Test {
     return lines;
   }
 
-  door::DoorSession& session() { return t.door.session; }
+  door::SessionConfig& config() { return t.door.config; }
 
   ScratchDirectory directory;
   TestDoor t;
