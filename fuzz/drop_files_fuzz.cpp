@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/config/drop_file_fields.h"
 #include "door/config/drop_files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_files.h"
+#include "door/config/drop_file_fields.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 #include "tests/support/wall_files.h"

@@ -3,16 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 #include "door/text/parse_number.h"
 
 namespace door {
 
 namespace {
 
-constexpr int kLineCount = 23;
 constexpr size_t kTextLimit = 80;  // as the control file keeps these texts
 
 // Seconds left, as '3540.00' or, from several packages, in whole seconds ('2712'): the
@@ -28,11 +25,7 @@ std::string Text(std::string_view text) {
 
 }  // namespace
 
-void ReadChainTxt(Door& door) {
-  SessionConfig& s = door.config;
-  ShowOpeningNotice(door, "Opening file \"Chain.txt\"");
-  DropFileLines lines =
-      ReadDropFileLines(door, "chain.txt", kLineCount, "Error in opening \"Chain.txt\"");
+void ParseChainTxt(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;

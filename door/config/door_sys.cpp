@@ -3,16 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 #include "door/text/parse_number.h"
 
 namespace door {
 
 namespace {
-
-constexpr int kLineCount = 20;
 
 // 'COM1:' gives 1. Only one-digit ports are understood: 'COM10:' gives 0.
 uint8_t Port(std::string_view line) {
@@ -29,10 +25,7 @@ GraphicsLevel Graphics(std::string_view mode) {
 
 }  // namespace
 
-void ReadDoorSys(Door& door) {
-  SessionConfig& s = door.config;
-  ShowOpeningNotice(door, "Opening \"DOOR.SYS\".");
-  DropFileLines lines = ReadDropFileLines(door, "DOOR.SYS", kLineCount, "Cannot load DOOR.SYS");
+void ParseDoorSys(const DropFileLines& lines, SessionConfig& s) {
   s.comPort = Port(lines.Line(1));
   s.localOnly = s.comPort == 0;  // the line rate does not decide it
   s.baudRate = static_cast<uint32_t>(lines.Number(5));

@@ -3,9 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -13,7 +11,6 @@ namespace door {
 
 namespace {
 
-constexpr int kLineCount = 12;
 constexpr size_t kPortDigitAt = 3;  // 'COM1'
 
 // '2400 BAUD,N,8,1' gives 2400. Some packages write the bare rate ('57600') or "LOCAL",
@@ -30,12 +27,13 @@ int32_t NumberLine(const DropFileLines& lines, int number) {
 
 }  // namespace
 
-void ReadDorinfo(Door& door) {
-  SessionConfig& s = door.config;
+std::string DorinfoFileName(const SessionConfig& s) {
+  return "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
+}
+
+void ParseDorinfo(const DropFileLines& lines, SessionConfig& s) {
   // These packages always count the graphics value one level higher.
   if (s.bbsType == kQuick || s.bbsType == kDorinfo1) s.colour1Flag = true;
-  std::string name = "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
-  DropFileLines lines = ReadDropFileLines(door, name, kLineCount, "Can't open " + name);
   s.localOnly = false;
   std::string_view port = lines.Line(4);
   // A line too short to hold the digit names no port.

@@ -1,15 +1,10 @@
 // INFO.BBS of Phoenix: nine lines.
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 #include "door/text/text.h"
 
 namespace door {
 
-void ReadInfoBbs(Door& door) {
-  SessionConfig& s = door.config;
-  ShowOpeningNotice(door, "Opening file \"info.bbs\"");
-  DropFileLines lines = ReadDropFileLines(door, "info.bbs", 9, "Error in opening \"info.bbs\"");
+void ParseInfoBbs(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(1), NameSeparators::BlankOrNul);
   s.userFirstName = name.first;
   s.userLastName = name.last;

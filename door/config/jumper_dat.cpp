@@ -1,9 +1,7 @@
 // JUMPER.DAT of 2AM: seventeen lines; it states no security level.
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 
 namespace door {
 
@@ -18,12 +16,9 @@ GraphicsLevel Graphics(std::string_view ansi, std::string_view colour) {
 
 }  // namespace
 
-void ReadJumperDat(Door& door) {
-  SessionConfig& s = door.config;
+void ParseJumperDat(const DropFileLines& lines, SessionConfig& s) {
   s.localOnly = false;
   s.securityLevel = 0;
-  ShowOpeningNotice(door, "Opening JUMPER.DAT");
-  DropFileLines lines = ReadDropFileLines(door, "JUMPER.DAT", 17, "Cannot open JUMPER.DAT");
   s.userFirstName = lines.Line(6);
   s.userLastName = lines.Line(7);
   s.minutesAllowed = MinutesFrom(lines.Number(9));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/config/drop_files.h"
+#include "door/config/drop_file_fields.h"
 #include "door/door.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"

@@ -3,9 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -13,7 +11,6 @@ namespace door {
 
 namespace {
 
-constexpr size_t kRecordSize = 128;
 constexpr size_t kGraphicsAt = 11;
 constexpr size_t kPortSpeedAt = 13, kPortSpeedWidth = 5;
 constexpr size_t kConnectSpeedAt = 18, kConnectSpeedWidth = 5;
@@ -55,11 +52,7 @@ int16_t Word(std::string_view record, size_t at) {
 
 }  // namespace
 
-void ReadPcboardSys(Door& door) {
-  SessionConfig& s = door.config;
-  std::string bytes = ReadDropFileRecord(door, "PCBoard.Sys", kRecordSize,
-                                         "... Unable to open pcboard.sys file...");
-  std::string_view record = bytes;
+void ParsePcboardSys(std::string_view record, SessionConfig& s) {
   s.userFirstName = TrimPadding(record.substr(kFirstNameAt, kFirstNameWidth));
   s.userLastName = LastName(record.substr(kFullNameAt, kFullNameWidth));
   s.comPort = static_cast<uint8_t>(ParseNumber(record.substr(kPortAt, 1)));

@@ -1,15 +1,10 @@
 // SFDOORS.DAT of Spitfire: eleven lines.
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 #include "door/text/text.h"
 
 namespace door {
 
-void ReadSfdoorsDat(Door& door) {
-  SessionConfig& s = door.config;
-  ShowOpeningNotice(door, "Opening \"SFDOORS.DAT\".");
-  DropFileLines lines = ReadDropFileLines(door, "SFDOORS.DAT", 11, "Cannot load SFDOORS.DAT");
+void ParseSfdoorsDat(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;

@@ -1,18 +1,13 @@
 // TRIBBS.SYS of TriBBS: fourteen lines, the node and the fixed port rate among them.
 #include <cstdint>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 
 namespace door {
 
-void ReadTribbsSys(Door& door) {
-  SessionConfig& s = door.config;
+void ParseTribbsSys(const DropFileLines& lines, SessionConfig& s) {
   s.localOnly = false;
   s.securityLevel = 0;
-  ShowOpeningNotice(door, "Opening TRIBBS.SYS");
-  DropFileLines lines = ReadDropFileLines(door, "TRIBBS.SYS", 14, "Cannot open TRIBBS.SYS");
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;

@@ -86,7 +86,6 @@ void DrawNameAndTitle(Door& door) {
 
 // Minutes, ':' and the seconds as two digits; redrawn only when the seconds change.
 void DrawCountdown(Door& door, int remaining, int seconds) {
-  SessionConfig& s = door.config;
   if (seconds == door.statusLine.lastShownSeconds) return;
   ClearStatusRowFrom(door, kCountdownColumn);
   DrawOnStatusRow(
@@ -96,7 +95,6 @@ void DrawCountdown(Door& door, int remaining, int seconds) {
 
 HoursMinutesSeconds ElapsedSinceStart(Door& door) {
   pc::TimeOfDay now = door.pc.Now();
-  const SessionConfig& s = door.config;
   return ElapsedTime({now.hour, now.minute, now.second},
                      {door.time.startHour, door.time.startMinute, door.time.startSecond});
 }
@@ -157,14 +155,14 @@ void UpdateStatusLine(Door& door) {
 }
 
 void ShowKeyHelpLine(Door& door) {
-  SessionConfig& s = door.config;
-  door.statusLine.lastShownSeconds = kForceDrawing;
+  StatusLine& status = door.statusLine;
+  status.lastShownSeconds = kForceDrawing;
   DoorWindowState saved = EnterStatusRow(door);
   ClearStatusRowFrom(door, 1);
   DrawOnStatusRow(door, KeyHelpText());
   LeaveStatusRow(door, saved);
-  if (door.statusLine.helpShown) door.statusLine.statusDirty = true;
-  door.statusLine.helpShown = !door.statusLine.helpShown;
+  if (status.helpShown) status.statusDirty = true;
+  status.helpShown = !status.helpShown;
 }
 
 }  // namespace door

@@ -19,7 +19,6 @@ constexpr int kMinutesPerTimeKey = 5;
 constexpr int kAbortPauseMs = 500;
 
 void StandardKey(Door& door, uint8_t& key, int number) {
-  SessionConfig& s = door.config;
   switch (number) {
     case 2:
       if (door.sysopKeys.inChat) return;  // a second F2 during a chat is ignored
@@ -48,11 +47,11 @@ void StandardKey(Door& door, uint8_t& key, int number) {
 // The first emoticon goes to the caller's top left corner (ESC [0;0f) while the local
 // cursor, refusing column 0, stays put; each later one follows where the last ended.
 void SendEmoticon(Door& door, std::string_view emoticon) {
-  SessionConfig& s = door.config;
-  MoveCursor(door, door.sysopKeys.emoticonColumn, door.sysopKeys.emoticonRow);
+  SysopKeyState& keys = door.sysopKeys;
+  MoveCursor(door, keys.emoticonColumn, keys.emoticonRow);
   Print(door, emoticon);
-  door.sysopKeys.emoticonColumn = static_cast<uint16_t>(door.pc.console().CursorColumn());
-  door.sysopKeys.emoticonRow = static_cast<uint16_t>(door.pc.console().CursorRow());
+  keys.emoticonColumn = static_cast<uint16_t>(door.pc.console().CursorColumn());
+  keys.emoticonRow = static_cast<uint16_t>(door.pc.console().CursorRow());
 }
 
 void EmoticonKey(Door& door, int number) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "door/config/drop_file_fields.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
