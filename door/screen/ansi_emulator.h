@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace door {
+namespace pc {
+class Console;
+}
 
-struct Door;
+namespace door {
 
 struct AnsiEmulator {
   bool inSequence = false;
@@ -20,8 +22,9 @@ struct AnsiEmulator {
   bool attributeTouched = false, foregroundSet = false, backgroundSet = false, resetSeen = false;
 };
 
-void ResetAnsiEmulation(Door& door);
-void EmulateAnsiChar(Door& door, uint8_t c);
-void EmulateAnsiText(Door& door, std::string_view text);
+// Back to plain text: no sequence open, no bold or blink.
+void ResetAnsiEmulation(AnsiEmulator& a);
+void EmulateAnsiChar(AnsiEmulator& a, pc::Console& screen, uint8_t c);
+void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text);
 
 }  // namespace door

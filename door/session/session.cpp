@@ -97,7 +97,7 @@ void InitialiseDoorLayer(Door& door) {
 
 void StartSession(Door& door, const std::string& controlFileName) {
   SessionConfig& s = door.config;
-  ResetAnsiEmulation(door);
+  ResetAnsiEmulation(door.ansi);
   door.localScreen.savedTextMode = VideoMode(door);
   door.localScreen.localAnsiOn = s.useFossil = s.useDigi = false;
   door.localScreen.screenRows = 25;

@@ -30,7 +30,7 @@ void DrawLocal(Door& door, std::string_view text) {
   if (door.config.localScreenOff)
     SkipLocalColumns(door, text.size());
   else if (door.localScreen.localAnsiOn)
-    EmulateAnsiText(door, text);
+    EmulateAnsiText(door.ansi, door.pc.console(), text);
   else
     Local(door).Write(text);
 }
@@ -137,7 +137,7 @@ void PrintChar(Door& door, uint8_t c) {
   if (door.config.localScreenOff)
     SkipLocalColumns(door, 1);
   else if (door.localScreen.localAnsiOn)
-    EmulateAnsiChar(door, c);
+    EmulateAnsiChar(door.ansi, door.pc.console(), c);
   else
     Local(door).WriteChar(c);
 }
@@ -154,7 +154,7 @@ void PrintLine(Door& door, std::string_view text) {
     SkipLocalColumns(door, text.size());
     Local(door).NewLine();
   } else if (door.localScreen.localAnsiOn) {
-    EmulateAnsiText(door, line);
+    EmulateAnsiText(door.ansi, door.pc.console(), line);
   } else {
     Local(door).Write(text);
     Local(door).NewLine();

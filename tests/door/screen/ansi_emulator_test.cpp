@@ -51,7 +51,8 @@ struct SessionDoor : TestDoor {
     console().SetWindow(1, 1, 80, 24);
   }
   void Feed(const std::string& bytes) {
-    for (char c : bytes) door::EmulateAnsiChar(door, static_cast<uint8_t>(c));
+    for (char c : bytes)
+      door::EmulateAnsiChar(door.ansi, door.pc.console(), static_cast<uint8_t>(c));
   }
 };
 
@@ -296,7 +297,8 @@ TEST(AnsiEmulator, TextIsTheSameAsOneCharAtATime) {
       SessionDoor byChar, byText;
       byChar.Feed(c.input);
       for (size_t at = 0; at < c.input.size(); at += piece)
-        door::EmulateAnsiText(byText.door, std::string_view(c.input).substr(at, piece));
+        door::EmulateAnsiText(byText.door.ansi, byText.door.pc.console(),
+                              std::string_view(c.input).substr(at, piece));
       EXPECT_EQ(byText.machine.video().screen(), byChar.machine.video().screen()) << c.rule;
       EXPECT_EQ(byText.console().CursorColumn(), byChar.console().CursorColumn()) << c.rule;
       EXPECT_EQ(byText.console().CursorRow(), byChar.console().CursorRow()) << c.rule;
@@ -307,9 +309,9 @@ TEST(AnsiEmulator, TextIsTheSameAsOneCharAtATime) {
 
 TEST(AnsiEmulator, SequenceSplitAcrossCallsIsPutTogether) {
   SessionDoor t;
-  door::EmulateAnsiText(t.door, E + "[3");
-  door::EmulateAnsiText(t.door, "1");
-  door::EmulateAnsiText(t.door, "mX");
+  door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), E + "[3");
+  door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), "1");
+  door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), "mX");
   EXPECT_EQ(t.ScreenText(1, 1, 1), "X");
   EXPECT_EQ(t.AttributeAt(1, 1), 0x04);  // red
 }
@@ -330,7 +332,7 @@ TEST(AnsiEmulator, StartsAllZero) {
 TEST(AnsiEmulator, ResetEndsTheSequenceAndClearsBoldAndBlink) {
   SessionDoor t;
   t.Feed(E + "[1;5;33m" + E + "[3");
-  door::ResetAnsiEmulation(t.door);
+  door::ResetAnsiEmulation(t.door.ansi);
   EXPECT_FALSE(t.door.ansi.inSequence);
   EXPECT_TRUE(t.door.ansi.sequence.empty());
   EXPECT_FALSE(t.door.ansi.bold);
@@ -342,7 +344,7 @@ TEST(AnsiEmulator, ResetEndsTheSequenceAndClearsBoldAndBlink) {
 TEST(AnsiEmulator, ResetKeepsColourIndexAndSavedPosition) {
   SessionDoor t;
   t.Feed(E + "[33;5m" + E + "[5;7H" + E + "[s");
-  door::ResetAnsiEmulation(t.door);
+  door::ResetAnsiEmulation(t.door.ansi);
   t.Feed(E + "[m");  // blink is off now: bright yellow, not blinking yellow
   EXPECT_EQ(t.console().textAttribute(), 0x0E);
   t.Feed(E + "[1;1H" + E + "[u");
