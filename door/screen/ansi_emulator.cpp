@@ -154,7 +154,7 @@ void FinishRendition(AnsiEmulator& a, pc::Console& screen) {
       SetAttributeForeground(screen, 7, false);
       a.currentForeground = 7;
     }
-    const uint8_t bright = kBright[a.currentForeground & 7];  // after 1.1 and 1.2
+    const uint8_t bright = kBright[a.currentForeground & 7];  // as the two steps above left it
     const uint8_t normal = kNormal[a.currentForeground & 7];
     if (a.bold && !a.foregroundSet) SetAttributeForeground(screen, bright, false);
     if (a.blink && !a.foregroundSet) SetAttributeForeground(screen, normal, true);

@@ -242,11 +242,11 @@ const Case kColourRules[] = {
     {"BackgroundKeepsForeground", E + "[1;31m" + E + "[42m", 1, 1, 0x2C},
     {"ForegroundKeepsBackground", E + "[42m" + E + "[33m", 1, 1, 0x26},
     {"BackgroundKeepsBlink", E + "[5;31m" + E + "[42m", 1, 1, 0xA4},
-    // Setting a foreground without blink switches blinking off (reset rule 1.1).
+    // A reset sets light grey without blink, switching blinking off.
     {"ResetSwitchesBlinkOff", E + "[5;31m" + E + "[0m", 1, 1, 0x07},
     {"BoldAndBlinkColour", E + "[1;5;31m", 1, 1, 0x8C},
     {"BoldAndBlinkBeforeAnyColour", E + "[1;5m", 1, 1, 0x88},
-    // Reset rules 1.1 to 1.6.
+    // A reset, and what the rest of its sequence sets after it.
     {"ResetAlone", E + "[1;5;33;44m" + E + "[0m", 1, 1, 0x07},
     {"ResetThenBackgroundIsLightGrey", E + "[44;0m" + E + "[m", 1, 1, 0x1F},  // index 7 kept
     {"ResetThenBold", E + "[31m" + E + "[0;1m", 1, 1, 0x0F},
@@ -257,11 +257,11 @@ const Case kColourRules[] = {
     {"ResetForegroundAndBackground", E + "[0;31;44m", 1, 1, 0x14},
     {"ResetBackgroundThenBold", E + "[31m" + E + "[0;44;1m", 1, 1, 0x1F},
     {"ResetBlueBackgroundThenBlink", E + "[31m" + E + "[0;44;5m", 1, 1, 0x97},
-    // Rule 2: a sequence that touched nothing brightens the current foreground.
+    // A sequence that touched nothing brightens the current foreground.
     {"UnknownNumberBrightens", E + "[32m" + E + "[7m", 1, 1, 0x0A},
     {"BoldAloneBrightensCurrent", E + "[0;32m" + E + "[1m", 1, 1, 0x0A},
     {"BackgroundAloneKeepsCurrentIndex", E + "[32m" + E + "[44m" + E + "[m", 1, 1, 0x1A},
-    // Rule 3: without a foreground, bold and blink apply to the current colour.
+    // Without a foreground, bold and blink apply to the current colour.
     {"ClearWithBoldBrightens", E + "[32;1m" + E + "[2m", 1, 1, 0x0A},
     {"BackgroundWithBoldBrightens", E + "[32;1m" + E + "[44m", 1, 1, 0x1A},
     {"BackgroundWithBlinkBlinks", E + "[32;5m" + E + "[44m", 1, 1, 0x92},
