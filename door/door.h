@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/comm/port_driver.h"
-#include "door/comm/uart_driver.h"
+#include "door/comm/port_driver_state.h"
+#include "door/comm/uart_driver_state.h"
 #include "door/config/session_config.h"
-#include "door/screen/ansi_emulator.h"
+#include "door/screen/ansi_emulator_state.h"
 #include "door/session/session_state.h"
 #include "platform/pc/machine.h"
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "door/comm/port_driver.h"
 #include "door/door.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
