@@ -1,5 +1,6 @@
 // A node directory, a fresh door and ReadDropFile run inside the program, so that a
-// start-up error shows as an ended program with its lines on the local screen.
+// start-up error shows as an ended program with its lines on the local screen; and the
+// drop texts, for the parsers on their own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/config/drop_file_parsers.h"
 #include "door/config/drop_files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -34,6 +36,14 @@ inline std::string DoorSysText(const DropLines& changes = {}) {
   return DropText(
       20, {{1, "COM1:"}, {5, "38400"}, {10, "mara quill"}, {15, "20"}, {19, "45"}, {20, "GR"}},
       changes);
+}
+
+// The lines of a drop text made of CR LF lines, as the reader gives them to a parser.
+inline door::DropFileLines LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return door::DropFileLines(std::move(lines));
 }
 
 class DropFileTest : public testing::Test {

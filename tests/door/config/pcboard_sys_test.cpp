@@ -76,7 +76,7 @@ std::string Record12(const Fields12& f) {
   return record;
 }
 
-TEST_F(DropFileTest, Pcboard15TakesRatePortAndLocality) {
+TEST(DropFileParserTest, Pcboard15TakesRatePortAndLocality) {
   struct Case {
     Fields15 fields;
     uint32_t baudRate;
@@ -94,17 +94,18 @@ TEST_F(DropFileTest, Pcboard15TakesRatePortAndLocality) {
       {{.portSpeed = "0"}, 0, 0, true},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("PCBOARD.SYS", Record15(c.fields));
-    ASSERT_TRUE(Read(door::kPcb14));
-    EXPECT_EQ(config().baudRate, c.baudRate) << c.fields.portSpeed << c.fields.connectSpeed;
-    EXPECT_EQ(config().comPort, c.comPort) << c.fields.port;
-    EXPECT_EQ(config().localOnly, c.localOnly);
-    EXPECT_EQ(config().minutesAllowed, 45);
-    EXPECT_EQ(config().securityLevel, 50);
+    door::SessionConfig config;
+    config.bbsType = door::kPcb14;
+    door::ParsePcboardSys(Record15(c.fields), config);
+    EXPECT_EQ(config.baudRate, c.baudRate) << c.fields.portSpeed << c.fields.connectSpeed;
+    EXPECT_EQ(config.comPort, c.comPort) << c.fields.port;
+    EXPECT_EQ(config.localOnly, c.localOnly);
+    EXPECT_EQ(config.minutesAllowed, 45);
+    EXPECT_EQ(config.securityLevel, 50);
   }
 }
 
-TEST_F(DropFileTest, Pcboard15GraphicsAndTheRipFlag) {
+TEST(DropFileParserTest, Pcboard15GraphicsAndTheRipFlag) {
   struct Case {
     door::BbsType type;
     char graphics;
@@ -118,9 +119,10 @@ TEST_F(DropFileTest, Pcboard15GraphicsAndTheRipFlag) {
       {door::kPcb15, 'Y', 1, 3}, {door::kPcb15, 'Y', 0xFF, 5},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("PCBOARD.SYS", Record15({.graphics = c.graphics, .flags = c.flags}));
-    ASSERT_TRUE(Read(c.type));
-    EXPECT_EQ(config().graphicsLevel, c.level) << c.graphics << " " << int{c.flags};
+    door::SessionConfig config;
+    config.bbsType = c.type;
+    door::ParsePcboardSys(Record15({.graphics = c.graphics, .flags = c.flags}), config);
+    EXPECT_EQ(config.graphicsLevel, c.level) << c.graphics << " " << int{c.flags};
   }
 }
 
@@ -153,20 +155,20 @@ TEST_F(DropFileTest, Pcboard15NamesAndMinutes) {
   }
 }
 
-TEST_F(DropFileTest, Pcboard12LineRateCodes) {
+TEST(DropFileParserTest, Pcboard12LineRateCodes) {
   const std::pair<const char*, uint32_t> cases[] = {
       {"12", 1200}, {"24", 2400}, {"48", 4800}, {"96", 9600}, {"19", 19200},
       {"14", 300},  {"30", 300},  {"  ", 300},  {"L", 300},
   };
   for (auto [code, rate] : cases) {
-    config().comPort = 2;
-    config().securityLevel = 77;
-    ScratchDirectory::Write("pcboard.sys", Record12({.rateCode = code}));
-    ASSERT_TRUE(Read(door::kPcb12));
-    EXPECT_EQ(config().baudRate, rate) << code;
-    EXPECT_EQ(config().localOnly, code[0] == 'L') << code;
-    EXPECT_EQ(config().comPort, 2);  // not in this file
-    EXPECT_EQ(config().securityLevel, 0);
+    door::SessionConfig config;
+    config.comPort = 2;
+    config.securityLevel = 77;
+    door::ParsePcboard12(Record12({.rateCode = code}), config);
+    EXPECT_EQ(config.baudRate, rate) << code;
+    EXPECT_EQ(config.localOnly, code[0] == 'L') << code;
+    EXPECT_EQ(config.comPort, 2);  // not in this file
+    EXPECT_EQ(config.securityLevel, 0);
   }
 }
 

@@ -14,6 +14,7 @@ using testing_support::DoorSysText;
 using testing_support::DropFileTest;
 using testing_support::DropLines;
 using testing_support::DropText;
+using testing_support::LinesOf;
 using testing_support::ScratchDirectory;
 
 std::string Dorinfo(const DropLines& changes) {
@@ -55,7 +56,7 @@ TEST_F(DropFileTest, DorinfoNamesTheFileByTypeAndNode) {
   }
 }
 
-TEST_F(DropFileTest, DorinfoPortAndLineRate) {
+TEST(DropFileParserTest, DorinfoPortAndLineRate) {
   struct Case {
     std::string port, rate;
     uint8_t comPort;
@@ -77,11 +78,12 @@ TEST_F(DropFileTest, DorinfoPortAndLineRate) {
       {"", "", 0, 0, true},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{4, c.port}, {5, c.rate}}));
-    ASSERT_TRUE(Read(door::kRbbs));
-    EXPECT_EQ(config().comPort, c.comPort) << c.port;
-    EXPECT_EQ(config().baudRate, c.baudRate) << c.rate;
-    EXPECT_EQ(config().localOnly, c.localOnly) << c.port << " " << c.rate;
+    door::SessionConfig config;
+    config.bbsType = door::kRbbs;
+    door::ParseDorinfo(LinesOf(Dorinfo({{4, c.port}, {5, c.rate}})), config);
+    EXPECT_EQ(config.comPort, c.comPort) << c.port;
+    EXPECT_EQ(config.baudRate, c.baudRate) << c.rate;
+    EXPECT_EQ(config.localOnly, c.localOnly) << c.port << " " << c.rate;
   }
 }
 
@@ -177,15 +179,15 @@ std::string ChainTxt(const DropLines& changes) {
                   changes);
 }
 
-TEST_F(DropFileTest, ChainTxtSecondsLeft) {
+TEST(DropFileParserTest, ChainTxtSecondsLeft) {
   const std::pair<const char*, int16_t> cases[] = {
       {"   3540.00", 59}, {"3540.00", 59}, {"2712", 45}, {"  2712", 45}, {"2712.5", 45},
       {"59.99", 0},       {"", 0},         {"abc", 0},   {"2712 ", 0},
   };
   for (auto [seconds, minutes] : cases) {
-    ScratchDirectory::Write("chain.txt", ChainTxt({{16, seconds}}));
-    ASSERT_TRUE(Read(door::kWwiv));
-    EXPECT_EQ(config().minutesAllowed, minutes) << '"' << seconds << '"';
+    door::SessionConfig config;
+    door::ParseChainTxt(LinesOf(ChainTxt({{16, seconds}})), config);
+    EXPECT_EQ(config.minutesAllowed, minutes) << '"' << seconds << '"';
   }
 }
 
@@ -225,7 +227,7 @@ TEST_F(DropFileTest, ChainTxtCallerSystemAndSysop) {
   EXPECT_EQ(config().minutesAllowed, 0);
 }
 
-TEST_F(DropFileTest, DoorSysPortDecidesTheSessionAlone) {
+TEST(DropFileParserTest, DoorSysPortDecidesTheSessionAlone) {
   struct Case {
     std::string port, rate;
     uint8_t comPort;
@@ -236,10 +238,10 @@ TEST_F(DropFileTest, DoorSysPortDecidesTheSessionAlone) {
       {"COM1", "38400", 1, false}, {"", "38400", 0, true},       {"COM2:", "0", 2, false},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{1, c.port}, {5, c.rate}}));
-    ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(config().comPort, c.comPort) << c.port;
-    EXPECT_EQ(config().localOnly, c.localOnly) << c.port << " " << c.rate;
+    door::SessionConfig config;
+    door::ParseDoorSys(LinesOf(DoorSysText({{1, c.port}, {5, c.rate}})), config);
+    EXPECT_EQ(config.comPort, c.comPort) << c.port;
+    EXPECT_EQ(config.localOnly, c.localOnly) << c.port << " " << c.rate;
   }
 }
 
@@ -297,7 +299,7 @@ std::string JumperDat(const DropLines& changes) {
       changes);
 }
 
-TEST_F(DropFileTest, JumperDatGraphicsFlagsAreCaseSensitive) {
+TEST(DropFileParserTest, JumperDatGraphicsFlagsAreCaseSensitive) {
   struct Case {
     std::string ansi, colour;
     uint8_t level;
@@ -307,9 +309,9 @@ TEST_F(DropFileTest, JumperDatGraphicsFlagsAreCaseSensitive) {
       {"", "True", 1},      {"TRUE", "false", 1}, {"True", "FALSE", 1},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("JUMPER.DAT", JumperDat({{16, c.ansi}, {17, c.colour}}));
-    ASSERT_TRUE(Read(door::kTwoAm));
-    EXPECT_EQ(config().graphicsLevel, c.level) << c.ansi << " " << c.colour;
+    door::SessionConfig config;
+    door::ParseJumperDat(LinesOf(JumperDat({{16, c.ansi}, {17, c.colour}})), config);
+    EXPECT_EQ(config.graphicsLevel, c.level) << c.ansi << " " << c.colour;
   }
 }
 
