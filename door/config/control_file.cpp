@@ -73,80 +73,80 @@ int PortKeywordNumber(std::string_view keyword) {
 }
 
 // False when a BBSTYPE or STATUS value is not recognised.
-bool ApplyLine(SessionConfig& session, const ControlLine& line) {
+bool ApplyLine(SessionConfig& config, const ControlLine& line) {
   const std::string& keyword = line.words[0];
   const std::string& value = line.words[1];
   if (keyword == "SYSOPFIRST") {
-    session.sysopFirstName = line.rest;
+    config.sysopFirstName = line.rest;
   } else if (keyword == "SYSOPLAST") {
-    session.sysopLastName = line.rest;
+    config.sysopLastName = line.rest;
   } else if (keyword == "BBSNAME") {
-    session.bbsName = line.rest;
+    config.bbsName = line.rest;
   } else if (keyword == "BBSTYPE") {
     auto found = std::find_if(std::begin(kBbsTypeWords), std::end(kBbsTypeWords),
                               [&](const BbsTypeWord& type) { return type.word == value; });
     if (found == std::end(kBbsTypeWords)) return false;
-    session.bbsType = found->code;
+    config.bbsType = found->code;
   } else if (keyword == "STATUS") {
     if (value != "ON" && value != "OFF") return false;
-    session.statusLineOn = value == "ON";
+    config.statusLineOn = value == "ON";
   } else if (keyword == "DIGI") {
-    session.useDigi = true;
+    config.useDigi = true;
   } else if (keyword == "FOSSIL") {
-    session.useFossil = true;
+    config.useFossil = true;
   } else if (keyword == "XFOSSIL") {
-    session.useFossil = true;
-    session.extendedFossil = true;
+    config.useFossil = true;
+    config.extendedFossil = true;
   } else if (keyword == "LOCKBAUD") {
-    session.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
+    config.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
   } else if (int port = PortKeywordNumber(keyword); port != 0) {
-    session.ports.base[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
-    session.ports.irq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
+    config.ports.base[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
+    config.ports.irq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
   } else if (keyword == "STATFORE") {
-    session.statusFore = static_cast<uint8_t>(ParseNumber(value));
+    config.statusFore = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "STATBACK") {
-    session.statusBack = static_cast<uint8_t>(ParseNumber(value));
+    config.statusBack = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "MAXTIME") {
-    session.maxTime = static_cast<uint16_t>(ParseNumber(value));
+    config.maxTime = static_cast<uint16_t>(ParseNumber(value));
   } else if (keyword == "COLOR") {
-    session.localColour = true;
+    config.localColour = true;
   } else if (keyword == "MONO") {
-    session.localColour = false;
+    config.localColour = false;
   } else if (keyword == "COLOR1") {
-    session.colour1Flag = true;
+    config.colour1Flag = true;
   } else if (keyword == "COMPORT") {
-    session.comPort = static_cast<uint8_t>(ParseNumber(value));
+    config.comPort = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "PAUSECODE") {
-    session.pauseCode = line.rest;
+    config.pauseCode = line.rest;
   }
   return true;
 }
 
 // The fields the control file and the switches fill, as they are before either is read.
 // The port table is not among them: the session start-up copies it from the driver.
-void SetDefaults(SessionConfig& session) {
+void SetDefaults(SessionConfig& config) {
   const SessionConfig defaults;
-  session.bbsType = defaults.bbsType;
-  session.sysopFirstName = defaults.sysopFirstName;
-  session.sysopLastName = defaults.sysopLastName;
-  session.bbsName = defaults.bbsName;
-  session.pauseCode = defaults.pauseCode;
-  session.maxTime = defaults.maxTime;
-  session.localColour = defaults.localColour;
-  session.colour1Flag = defaults.colour1Flag;
-  session.statusLineOn = defaults.statusLineOn;
-  session.statusFore = defaults.statusFore;
-  session.statusBack = defaults.statusBack;
-  session.useFossil = defaults.useFossil;
-  session.extendedFossil = defaults.extendedFossil;
-  session.useDigi = defaults.useDigi;
-  session.comPort = defaults.comPort;
-  session.lockedBaud = defaults.lockedBaud;
-  session.nodeNumber = defaults.nodeNumber;
-  session.dropPath = defaults.dropPath;
-  session.ripRequest = defaults.ripRequest;
-  session.localScreenOff = defaults.localScreenOff;
-  session.networkIdle = defaults.networkIdle;
+  config.bbsType = defaults.bbsType;
+  config.sysopFirstName = defaults.sysopFirstName;
+  config.sysopLastName = defaults.sysopLastName;
+  config.bbsName = defaults.bbsName;
+  config.pauseCode = defaults.pauseCode;
+  config.maxTime = defaults.maxTime;
+  config.localColour = defaults.localColour;
+  config.colour1Flag = defaults.colour1Flag;
+  config.statusLineOn = defaults.statusLineOn;
+  config.statusFore = defaults.statusFore;
+  config.statusBack = defaults.statusBack;
+  config.useFossil = defaults.useFossil;
+  config.extendedFossil = defaults.extendedFossil;
+  config.useDigi = defaults.useDigi;
+  config.comPort = defaults.comPort;
+  config.lockedBaud = defaults.lockedBaud;
+  config.nodeNumber = defaults.nodeNumber;
+  config.dropPath = defaults.dropPath;
+  config.ripRequest = defaults.ripRequest;
+  config.localScreenOff = defaults.localScreenOff;
+  config.networkIdle = defaults.networkIdle;
 }
 
 // An empty /P value means the current directory, not the root "\".
@@ -157,20 +157,19 @@ std::string DropPath(const std::string& value) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(Door& door) {
+CommandLine ParseCommandLine(const std::vector<std::string>& parameters, SessionConfig& config) {
   CommandLine commandLine;
-  SessionConfig& session = door.config;
-  session.dropPath.clear();
-  for (const std::string& parameter : door.pc.parameters()) {
+  config.dropPath.clear();
+  for (const std::string& parameter : parameters) {
     std::string text = UpperCaseText(parameter);
     if (text.size() < 2 || text[0] != '/') continue;
     std::string value = text.substr(2);
     switch (text[1]) {
       case 'B':
-        session.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
+        config.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
         break;
       case 'C':
-        session.comPort = static_cast<uint8_t>(ParseNumber(value));
+        config.comPort = static_cast<uint8_t>(ParseNumber(value));
         break;
       case 'F':
       case 'H':
@@ -183,19 +182,19 @@ CommandLine ParseCommandLine(Door& door) {
         commandLine.controlSuffix = value.substr(0, kSuffixLimit);
         break;
       case 'N':
-        session.nodeNumber = static_cast<uint8_t>(ParseNumber(value));
+        config.nodeNumber = static_cast<uint8_t>(ParseNumber(value));
         break;
       case 'P':
-        session.dropPath = DropPath(value);
+        config.dropPath = DropPath(value);
         break;
       case 'R':
-        session.ripRequest = RipRequest::Forced;
+        config.ripRequest = RipRequest::Forced;
         break;
       case 'V':
-        session.localScreenOff = true;
+        config.localScreenOff = true;
         break;
       case 'W':
-        session.networkIdle = true;
+        config.networkIdle = true;
         break;
       default:
         break;
@@ -218,7 +217,7 @@ std::string SuffixedFileName(const std::string& fileName, const std::string& suf
 
 void ReadControlFile(Door& door, const std::string& fileName) {
   SetDefaults(door.config);
-  CommandLine commandLine = ParseCommandLine(door);
+  CommandLine commandLine = ParseCommandLine(door.pc.parameters(), door.config);
   std::string name = SuffixedFileName(fileName, commandLine.controlSuffix);
 
   pc::DosFiles& files = door.pc.files();

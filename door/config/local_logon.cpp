@@ -48,45 +48,45 @@ std::string AskLine(pc::Console& console) {
 }  // namespace
 
 void LocalLogon(Door& door) {
-  SessionConfig& session = door.config;
+  SessionConfig& config = door.config;
   pc::Console& console = door.pc.console();
 
   TakeNodeNumber(door);
-  session.localOnly = true;
+  config.localOnly = true;
 
   WriteLogonBox(console);
-  console.Write("Please enter your name below (or leave blank for " + session.sysopFirstName + " " +
-                session.sysopLastName + "):");
+  console.Write("Please enter your name below (or leave blank for " + config.sysopFirstName + " " +
+                config.sysopLastName + "):");
   console.NewLine();
   std::string answer = AskLine(console);
   if (answer.empty()) {
-    session.userFirstName = UpperCaseText(session.sysopFirstName);
-    session.userLastName = UpperCaseText(session.sysopLastName);
+    config.userFirstName = UpperCaseText(config.sysopFirstName);
+    config.userLastName = UpperCaseText(config.sysopLastName);
   } else {
     NameParts name = SplitName(answer);
-    session.userFirstName = UpperCaseText(name.first);
-    session.userLastName = UpperCaseText(name.last);
+    config.userFirstName = UpperCaseText(name.first);
+    config.userLastName = UpperCaseText(name.last);
   }
 
   // Asked once only: an empty answer leaves the last name empty.
-  if (session.userLastName.empty()) {
+  if (config.userLastName.empty()) {
     console.Write("Please enter your last name:");
     console.NewLine();
-    session.userLastName = UpperCaseText(AskLine(console));
+    config.userLastName = UpperCaseText(AskLine(console));
   }
 
-  session.graphicsLevel = kAnsiColourGraphics;
-  session.minutesAllowed = kLocalMinutes;
-  session.securityLevel = kSysopSecurity;
+  config.graphicsLevel = kAnsiColourGraphics;
+  config.minutesAllowed = kLocalMinutes;
+  config.securityLevel = kSysopSecurity;
 }
 
 void MaintenanceLogon(Door& door) {
-  SessionConfig& session = door.config;
-  session.localOnly = true;
-  session.userFirstName = "SYSTEM";
-  session.userLastName = "MAINTENANCE";
-  session.minutesAllowed = kLocalMinutes;
-  session.graphicsLevel = kAnsiColourGraphics;
+  SessionConfig& config = door.config;
+  config.localOnly = true;
+  config.userFirstName = "SYSTEM";
+  config.userLastName = "MAINTENANCE";
+  config.minutesAllowed = kLocalMinutes;
+  config.graphicsLevel = kAnsiColourGraphics;
 }
 
 }  // namespace door

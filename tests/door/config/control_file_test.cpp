@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/config/session_config.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -198,14 +199,13 @@ TEST_F(ControlFileTest, SwitchesAreCaseBlindAndStrangeParametersIgnored) {
   EXPECT_EQ(config().dropPath, "");
 }
 
-TEST_F(ControlFileTest, ParseCommandLineReturnsSuffixAndStartMode) {
-  t.machine.SetParameters({"/m7x", "/L"});
-  door::CommandLine commandLine = door::ParseCommandLine(t.door);
+TEST(ParseCommandLineTest, ReturnsSuffixAndStartMode) {
+  SessionConfig config;
+  door::CommandLine commandLine = door::ParseCommandLine({"/m7x", "/L"}, config);
   EXPECT_EQ(commandLine.controlSuffix, "7X");
   EXPECT_EQ(commandLine.startMode, door::StartMode::LocalLogon);
 
-  t.machine.SetParameters({"/M"});
-  commandLine = door::ParseCommandLine(t.door);
+  commandLine = door::ParseCommandLine({"/M"}, config);
   EXPECT_EQ(commandLine.controlSuffix, "");
   EXPECT_EQ(commandLine.startMode, door::StartMode::None);
 }
