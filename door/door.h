@@ -10,6 +10,7 @@
 #include "door/comm/uart_driver_state.h"
 #include "door/config/session_config.h"
 #include "door/screen/ansi_emulator_state.h"
+#include "door/screen/screen_save.h"
 #include "door/session/session_state.h"
 #include "platform/pc/machine.h"
 
@@ -21,13 +22,6 @@ enum class SysopKeyTable { Standard, Emoticon };
 struct Program {
   std::string_view title;  // 40 bytes, on the status line and the screen-off notice
   SysopKeyTable keys;
-};
-
-// The saved local screen (F4's help window puts it back).
-struct ScreenSave {
-  std::array<uint8_t, pc::VideoBios::kScreenBytes> cells{};
-  int cursorColumn = 1;
-  int cursorRow = 1;
 };
 
 struct Door {

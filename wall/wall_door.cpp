@@ -131,7 +131,7 @@ void ShowAbout(Door& door) {
 uint8_t MenuKey(Door& door) {
   std::optional<uint8_t> key = door::ShowMenu(door, kMenuScreen);
   if (key) return *key;
-  if (!door::FileExists(door, kMenuScreen)) return door::GetKey(door);
+  if (!door.pc.files().Exists(kMenuScreen)) return door::GetKey(door);
   return 0;
 }
 

@@ -61,7 +61,7 @@ void RunReader(Door& door) {
   SessionConfig& s = door.config;
   switch (s.bbsType) {
     case kMaintenanceLogon:
-      return MaintenanceLogon(door);
+      return MaintenanceLogon(s);
     case kLocal:
       return LocalLogon(door);
     case kQuick:

@@ -80,8 +80,7 @@ void LocalLogon(Door& door) {
   config.securityLevel = kSysopSecurity;
 }
 
-void MaintenanceLogon(Door& door) {
-  SessionConfig& config = door.config;
+void MaintenanceLogon(SessionConfig& config) {
   config.localOnly = true;
   config.userFirstName = "SYSTEM";
   config.userLastName = "MAINTENANCE";

@@ -53,7 +53,7 @@ void SessionExitHandler(Door& door) {
   if (!door.config.localOnly) CloseSessionPort(door);
   if (VideoMode(door) != door.localScreen.savedTextMode)
     VideoCall(door, door.localScreen.savedTextMode);
-  ShowCursor(door);
+  ShowCursor(door.pc);
 }
 
 // The lines for the sysop when the port would not open; then the program ends.

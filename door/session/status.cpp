@@ -35,7 +35,7 @@ DoorWindowState EnterStatusRow(Door& door) {
   SessionConfig& s = door.config;
   DoorWindowState saved{console.CursorColumn(), console.CursorRow(), door.colours.localFore,
                         door.colours.localBack, console.textAttribute()};
-  HideCursor(door);
+  HideCursor(door.pc);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, StatusRow(door));
   SetLocalForeground(door, s.statusFore);
   SetLocalBackground(door, s.statusBack);
@@ -49,7 +49,7 @@ void LeaveStatusRow(Door& door, const DoorWindowState& saved) {
   console.SetTextAttribute(saved.attribute);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, StatusRow(door) - 1);
   console.MoveCursor(saved.column, saved.row);
-  if (!door.config.localScreenOff) ShowCursor(door);
+  if (!door.config.localScreenOff) ShowCursor(door.pc);
 }
 
 // Status text goes cell by cell from the cursor and stops at the right edge: a control
@@ -142,7 +142,7 @@ void UpdateStatusLine(Door& door) {
   if (MinutesLeft(door) < 1) {
     // The closing empty line belongs in the door's window, not below the status row.
     LeaveStatusRow(door, saved);
-    ShowCursor(door);
+    ShowCursor(door.pc);
     PrintLine(door, "");
     EndProgram(door, 0);
   }

@@ -135,7 +135,7 @@ TEST(MaintenanceLogonTest, MakesTheMaintenanceCallerWithoutOutputOrInput) {
   PrepareConsole(t);
   t.TypeLocal("x");
 
-  door::MaintenanceLogon(t.door);
+  door::MaintenanceLogon(t.door.config);
 
   const door::SessionConfig& session = t.door.config;
   EXPECT_TRUE(session.localOnly);

@@ -16,10 +16,9 @@ TEST(CursorShapeTest, FollowsTheAdapter) {
   for (auto [adapter, lines] : cases) {
     testing_support::ManualClock clock;
     pc::Machine machine(clock, nullptr, adapter);
-    door::Door door(machine, testing_support::kTestProgram);
-    door::HideCursor(door);
+    door::HideCursor(machine);
     EXPECT_FALSE(machine.video().cursorVisible());
-    door::ShowCursor(door);
+    door::ShowCursor(machine);
     EXPECT_TRUE(machine.video().cursorVisible());
     EXPECT_EQ(machine.video().cursorStart(), lines.first);
     EXPECT_EQ(machine.video().cursorEnd(), lines.second);
@@ -30,7 +29,8 @@ TEST(ScreenSaveTest, RestoreGivesBackScreenAndCursor) {
   testing_support::TestDoor t;
   t.console().Write("hello");
   t.console().MoveCursor(7, 3);
-  door::SaveScreen(t.door);
+  door::ScreenSave saved;
+  door::SaveScreen(t.machine, saved);
   auto before = t.machine.video().screen();
 
   t.console().SetWindow(30, 7, 60, 23);
@@ -38,7 +38,7 @@ TEST(ScreenSaveTest, RestoreGivesBackScreenAndCursor) {
   t.console().ClearWindow();
   t.console().Write("help window");
   t.console().SetWindow(1, 1, 80, 25);
-  door::RestoreScreen(t.door);
+  door::RestoreScreen(t.machine, saved);
 
   EXPECT_EQ(t.machine.video().screen(), before);
   EXPECT_EQ(t.console().CursorColumn(), 7);

@@ -123,8 +123,8 @@ TEST_P(SessionEndTest, RunsTheExitHandler) {
   if (route.callerOnCom1) t.machine.AttachLine(1, &t.caller);
   t.caller.carrier = route.carrier;
   t.TypeLocal("\r");
-  door::HideCursor(t.door);
-  EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.door); }), 0);
+  door::HideCursor(t.machine);
+  EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.machine); }), 0);
   EXPECT_TRUE(t.machine.video().cursorVisible());
   EXPECT_EQ(t.machine.video().cursorStart(), 14);
   EXPECT_TRUE(t.ScreenShows(route.shown)) << route.shown;
