@@ -1,5 +1,7 @@
-// The door layer's program-wide context: the session, the port front end and the local
-// screen state of one program, on one virtual PC. Operations are free functions over it.
+// The door layer's program-wide context: the session's records, the port front end's and
+// the UART driver's state, the ANSI interpreter's and the saved local screen of one
+// program, on one virtual PC. The flows are free functions over it; a leaf takes only the
+// record it uses.
 #pragma once
 
 #include <array>

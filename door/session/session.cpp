@@ -99,7 +99,8 @@ void StartSession(Door& door, const std::string& controlFileName) {
   SessionConfig& s = door.config;
   ResetAnsiEmulation(door.ansi);
   door.localScreen.savedTextMode = VideoMode(door);
-  door.localScreen.localAnsiOn = s.useFossil = s.useDigi = false;
+  door.localScreen.localAnsiOn = false;
+  s.useFossil = s.useDigi = false;
   door.localScreen.screenRows = 25;
   door.keys.waitCounter = 0;
   door.statusLine.helpShown = door.sysopKeys.inChat = false;
