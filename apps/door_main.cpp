@@ -65,7 +65,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) 
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
   int status = machine.RunProgram([&] { flow(door); });
-  if (status == door::kNoSysopTerminalStatus && door.session.localOnly && sysop.view == nullptr)
+  if (status == door::kNoSysopTerminalStatus && door.config.localOnly && sysop.view == nullptr)
     host::TellSysopWithoutView(
         name + ": a local session needs the sysop's view, and there is none: " + sysop.absence,
         callerOnStdio);
