@@ -5,7 +5,8 @@ makes to a waiting host (telnet:tcp:HOST:PORT). The door opens with its offers (
 both ways, echo, suppress-go-ahead), refuses what it does not do, and takes an entry
 typed with negotiations in the middle, an escaped FFh and the line ends a telnet client
 sends (CR NUL, CR LF), echoing the FFh doubled. The caller going away ends the door with
-status 0 and the wall as it was."""
+status 0 and the wall as it was. A host that refuses the door's connection is named,
+with the reason, on the sysop's screen."""
 
 import os
 import select
@@ -13,9 +14,9 @@ import socket
 import subprocess
 import unittest
 
-from caller_line import Node, decode_record, encode_record
+from caller_line import Node, SysopTerminal, decode_record, encode_record
 from door_terminal import ARGS, main
-from serial_test import CHOOSE, SAVE, line_label
+from serial_test import CHOOSE, FOSSIL, SAVE, line_label, prepare_node
 
 IAC, SB, SE, WILL, WONT, DO, DONT, NOP = b"\xff", b"\xfa", b"\xf0", b"\xfb", b"\xfc", b"\xfd", \
     b"\xfe", b"\xf1"
@@ -133,6 +134,23 @@ class TelnetLineTest(unittest.TestCase):
         caller.socket.close()
         self.assertEqual(door.process.wait(timeout=20), 0)
         self.assertEqual(door.node.wall(), before)
+
+
+class ConnectFailedTest(unittest.TestCase):
+    """At the sysop's terminal: a host that does not take the door's connection."""
+
+    def test_a_refused_connection_is_named(self):
+        host = socket.create_server(("127.0.0.1", 0))
+        address = "127.0.0.1:%d" % host.getsockname()[1]
+        host.close()  # nobody listens there now
+        door = SysopTerminal()
+        self.addCleanup(door.close)
+        prepare_node(door.node, FOSSIL[0])
+        door.start("pinbod", settings={"PINBOD_COM1": "telnet:tcp:" + address})
+        screen = door.wait_for("communications routines.")
+        self.assertIn(f"COM1: tcp:{address}: Connection refused", screen)
+        self.assertIn("Fossil was not initialized properly!", screen)
+        self.assertEqual(door.wait_for_exit()[0], 0)
 
 
 if __name__ == "__main__":
