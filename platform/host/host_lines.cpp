@@ -92,11 +92,17 @@ std::string SystemError(const std::string& what) {
   return what + ": " + strerrordesc_np(errno);
 }
 
+// A stream line on the descriptors, in telnet when `telnet`.
+std::unique_ptr<Line> StreamOn(int input, int output, bool owned, bool telnet) {
+  auto line = std::make_unique<StreamLine>(input, output, owned);
+  if (!telnet) return line;
+  return std::make_unique<TelnetLine>(std::move(line));
+}
+
 HostLine InheritedLine(int input, int output, bool telnet) {
   HostLine opened;
   opened.rawMode = std::make_unique<RawModeGuard>(std::initializer_list<int>{input, output});
-  opened.line = std::make_unique<StreamLine>(input, output, false);
-  if (telnet) opened.line = std::make_unique<TelnetLine>(std::move(opened.line));
+  opened.line = StreamOn(input, output, false, telnet);
   return opened;
 }
 
@@ -150,8 +156,7 @@ HostLine ConnectedLine(std::string_view address, bool telnet) {
   freeaddrinfo(found);
   if (connected < 0) return Failed(named + ": " + strerrordesc_np(error));
   HostLine opened;
-  opened.line = std::make_unique<StreamLine>(connected, connected, true);
-  if (telnet) opened.line = std::make_unique<TelnetLine>(std::move(opened.line));
+  opened.line = StreamOn(connected, connected, true, telnet);
   return opened;
 }
 
