@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +153,29 @@ TEST_F(WiredDescriptorTest, ADescriptorThatIsNoLineLeavesThePortAsItWas) {
   EXPECT_EQ(Call(0x04).ax, 0) << "COM1 is its setting's: a device that is not there";
   ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], true)) << "later wired all the same";
   EXPECT_EQ(Call(0x04).ax, 0x1954);
+}
+
+TEST(WiredDescriptorForUtf8CallersTest, TheCallersCharsetIsSpokenInsideTelnet) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  host::ComLines lines{{"", "", "", ""}, true, false};
+  testing_support::ManualClock clock;
+  pc::Machine machine{clock, nullptr};
+  machine.SetLineOpeners(
+      pc::Machine::LineOpeners{{}, [&](int comPort, int descriptor, bool telnet) {
+                                 return lines.OpenInherited(comPort, descriptor, telnet);
+                               }});
+  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], true));
+  host::Line& line = *machine.LineOf(1);
+  line.Send(0xDB);
+  line.Flush();
+  line.Flush();
+  char buffer[64];
+  ssize_t count = read(ends[1], buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(count, 0))),
+            "\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x01\xFF\xFB\x03"s + "█");
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST(WiredDescriptorWithoutOpenersTest, AMachineWithoutOpenersWiresNothing) {
