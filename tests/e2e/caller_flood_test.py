@@ -14,9 +14,9 @@ import threading
 import time
 import unittest
 
-from caller_line import LineDoor, Node, decode_record, encode_record, split_records
+from caller_line import CHOOSE, READ_MORE, SAVE, SAYS, LineDoor, Node, line_label
 from door_terminal import main
-from serial_test import CHOOSE, READ_MORE, SAVE, SAYS, line_label
+from wall_record import decode_record, encode_record, split_records
 
 FLOOD_BYTES = 10 * 1024 * 1024
 FLOOD_SECONDS = 120

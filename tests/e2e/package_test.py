@@ -18,8 +18,9 @@ import subprocess
 import tempfile
 import unittest
 
+from caller_line import Caller
 from door_terminal import ARGS, main
-from serial_test import Caller, wall_entry
+from wall_record import encode_record
 
 PACKAGE = "pinbod"
 PROGRAMS = ["pinbod", "pinbodx", "pinview", "pinwall"]
@@ -207,7 +208,7 @@ class PackageTest(unittest.TestCase):
             door_sys.write(b"\r\n".join(lines))
         with open(os.path.join(node, "pinbod.dat"), "wb") as wall:
             for number, name in enumerate(CALLERS, start=1):
-                wall.write(wall_entry(name, [b"entry %d" % number, b"", b"", b"", b""]))
+                wall.write(encode_record(name, [b"entry %d" % number, b"", b"", b"", b""]))
 
         caller = Caller()
         self.addCleanup(caller.close)

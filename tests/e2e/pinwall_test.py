@@ -10,18 +10,15 @@ import tempfile
 import unittest
 
 from door_terminal import ARGS, DoorTerminal, main
+from wall_record import FIELDS, RECORD_SIZE, encode_record
 
-CAPACITIES = [35, 8, 5, 35, 80, 80, 80, 80, 80]  # name, date, time, place, lines 1-5
 
-
-def record(name, lines=("", "", "", "", ""), date="12-31-99", time="23:59", place=""):
-    fields = [name, date, time, place, *lines]
-    data = b""
-    for text, capacity in zip(fields, CAPACITIES):
-        raw = text if isinstance(text, bytes) else text.encode("gb2312")
-        data += bytes([len(raw)]) + raw + bytes(capacity - len(raw))
-    assert len(data) == 492
-    return data
+def record(name, lines=(), date="12-31-99", time="23:59", place=""):
+    """A record of texts as the sysop writes them (GB2312) or of raw bytes."""
+    def raw(text):
+        return text if isinstance(text, bytes) else text.encode("gb2312")
+    return encode_record(raw(name), [raw(line) for line in lines], raw(date), raw(time),
+                         raw(place))
 
 
 SAMPLE = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd \x1b[2J", "", "five"],
@@ -87,12 +84,12 @@ class PinwallTest(unittest.TestCase):
     def test_delete_removes_one_entry(self):
         self.write_wall(SAMPLE + record("Third"))
         self.assertEqual(self.pinwall("delete", "2").returncode, 0)
-        self.assertEqual(self.read_wall(), SAMPLE[:492] + record("Third"))
+        self.assertEqual(self.read_wall(), SAMPLE[:RECORD_SIZE] + record("Third"))
         self.assert_fails(self.pinwall("delete", "3"), 2,
                           "delete: no entry 3: pinbod.dat holds 2 entries")
         self.assert_fails(self.pinwall("delete", "x1"), 2,
                           "delete: 'x1' is not an entry number (1 = newest)")
-        self.assertEqual(self.read_wall(), SAMPLE[:492] + record("Third"))
+        self.assertEqual(self.read_wall(), SAMPLE[:RECORD_SIZE] + record("Third"))
 
     def test_check(self):
         self.write_wall(SAMPLE)
@@ -100,7 +97,7 @@ class PinwallTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout),
                          (0, b"pinbod.dat: 2 entries, no faults\n"))
         over = bytearray(SAMPLE)
-        over[492 + 87] = 81
+        over[RECORD_SIZE + FIELDS["line1"][0]] = 81
         cases = [
             (SAMPLE + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
                                " at the end"),

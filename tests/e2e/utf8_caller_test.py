@@ -9,9 +9,9 @@ import os
 import time
 import unittest
 
-from caller_line import decode_record
+from caller_line import BACK_ENDS, FOSSIL, door_on_line
 from door_terminal import ARGS, main
-from serial_test import BACK_ENDS, FOSSIL, DoorOnLine
+from wall_record import decode_record
 
 ENTRY = ["你好，世界", "second 第二行", "“引号”", "四", "五"]
 # GB2312's quote marks are one column wide in Unicode: a blank keeps their two columns.
@@ -55,7 +55,7 @@ class Utf8CallerTest(unittest.TestCase):
         caller.type(b"Y")
         caller.read_until("请选择...".encode(charset))
         kept = [line.encode("gb2312") for line in ENTRY]
-        self.assertEqual(wall_lines(door.wall()), kept)
+        self.assertEqual(wall_lines(door.node.wall()), kept)
         return echoes
 
     def setUp(self):
@@ -75,7 +75,8 @@ class Utf8CallerTest(unittest.TestCase):
         runs.append(("fossil", FOSSIL, True))
         for name, back_end, on_stdio in runs:
             with self.subTest(back_end=name, on_stdio=on_stdio):
-                door = DoorOnLine(self, on_stdio, with_setting(back_end, "utf8"))
+                door = door_on_line(self, back_end=with_setting(back_end, "utf8"),
+                                    on_stdio=on_stdio)
                 menu = door.caller.read_until("请选择...".encode()).decode()  # all UTF-8
                 self.assert_drawn(menu)
 
@@ -100,7 +101,7 @@ class Utf8CallerTest(unittest.TestCase):
         menus = {}
         for charset in (None, "gb2312"):
             with self.subTest(setting=charset):
-                door = DoorOnLine(self, False, with_setting(FOSSIL, charset))
+                door = door_on_line(self, back_end=with_setting(FOSSIL, charset))
                 menus[charset] = door.caller.read_until("请选择...".encode("gb2312"))
                 self.assertIn(screen, menus[charset])
                 echoes = self.write_entry(door, "gb2312")
