@@ -397,12 +397,15 @@ TEST_F(Utf8CallerLineTest, ShippedScreensKeepTheirFramesAndColumns) {
     std::string screen = ReadNodeFile(name);
     ASSERT_FALSE(screen.empty()) << name;
     std::string shown = Shown(screen);
-    EXPECT_NE(shown.find("╔═══"), std::string::npos) << name;
-    EXPECT_NE(shown.find("═══╗"), std::string::npos) << name;
-    EXPECT_NE(shown.find("║"), std::string::npos) << name;
-    EXPECT_NE(shown.find("██"), std::string::npos) << name;
+    // GB2312's box lines and symbols are one column wide in Unicode: each keeps its
+    // second column as a blank.
+    EXPECT_NE(shown.find("┏ ━ ━ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("━ ━ ┓ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("┃ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("■ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("￣￣￣"), std::string::npos) << name;
     EXPECT_NE(shown.find("电子留言板"), std::string::npos) << name;
-    EXPECT_EQ(shown.find("圹"), std::string::npos) << name;  // two blocks taken for Chinese
+    EXPECT_EQ(shown.find("圹"), std::string::npos) << name;  // code page 437 blocks as Chinese
     // Line by line, as many columns as the door's bytes.
     size_t from = 0;
     size_t shownFrom = 0;
