@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/comm/port_back_end.h"
 #include "door/comm/uart_driver.h"
 #include "door/door.h"
 

@@ -79,22 +79,31 @@ void StreamLine::ReadBlock() {
   }
 }
 
+// A flush that a signal interrupted leaves the queue full: it is tried again, so no byte
+// is written past the queue's end nor dropped.
+bool StreamLine::MakeRoom() {
+  while (pendingCount_ == pending_.size() && !carrierLost_) Flush();
+  return !carrierLost_;
+}
+
 void StreamLine::Send(uint8_t byte) {
   Use();
-  if (carrierLost_) return;  // nobody is there to receive it
+  if (!MakeRoom()) return;  // nobody is there to receive it
   ++sent_;
   pending_[pendingCount_++] = byte;
   if (pendingCount_ == pending_.size()) Flush();
 }
 
-void StreamLine::SendBlock(std::span<const uint8_t> bytes) {
+void StreamLine::SendWhole(std::string_view bytes) {
   Use();
-  while (!bytes.empty() && !carrierLost_) {
+  if (pendingCount_ + bytes.size() > pending_.size()) Flush();
+  // A block larger than the queue goes in pieces that fill it.
+  while (!bytes.empty() && MakeRoom()) {
     size_t taken = std::min(bytes.size(), pending_.size() - pendingCount_);
     std::memcpy(pending_.data() + pendingCount_, bytes.data(), taken);
     pendingCount_ += taken;
     sent_ += taken;
-    bytes = bytes.subspan(taken);
+    bytes.remove_prefix(taken);
     if (pendingCount_ == pending_.size()) Flush();
   }
 }

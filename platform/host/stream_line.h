@@ -28,7 +28,7 @@ class StreamLine : public Line {
   // Final, as is CarrierDetect: ReadStatus asks them without a virtual call.
   bool ReceiveReady() final;
   void Send(uint8_t byte) override;
-  void SendBlock(std::span<const uint8_t> bytes) override;
+  void SendWhole(std::string_view bytes) override;
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;
@@ -81,6 +81,8 @@ class StreamLine : public Line {
   static constexpr uint64_t kSendsPerLook = 1024;
 
   void ReadBlock();
+  // Room in the queue for one more byte; false when the carrier is gone.
+  bool MakeRoom();
   // Waits until `output` takes bytes again; false when interrupted or the carrier went.
   bool WaitUntilWritable();
   bool OtherEndGone();

@@ -44,10 +44,10 @@ bool DigiDriver::RoomToSend(host::Line& line) {
 // As much of the block as the board's buffer has room for.
 void DigiDriver::SendBlock(Registers& r, host::Line& line) {
   size_t room = RoomToSend(line) ? kTransmitBufferSize - line.OutputPending() : 0;
-  std::array<uint8_t, kTransmitBufferSize> piece;
-  std::span<uint8_t> bytes(piece.data(), std::min<size_t>(room, r.cx));
+  std::array<char, kTransmitBufferSize> piece;
+  std::span<char> bytes(piece.data(), std::min<size_t>(room, r.cx));
   machine_.memory().ReadBytes(FarPointer{r.es, r.di}, bytes);
-  line.SendBlock(bytes);
+  line.SendWhole(std::string_view(bytes.data(), bytes.size()));
   r.ax = static_cast<uint16_t>(bytes.size());
 }
 

@@ -131,12 +131,12 @@ void FossilDriver::Interrupt14(Registers& r) {
 
 // Function 19h: the line queues without limit, so every byte is taken.
 void FossilDriver::TransmitBlock(Registers& r, host::Line& line) {
-  std::array<uint8_t, 1024> piece;
+  std::array<char, 1024> piece;
   for (uint16_t done = 0; done < r.cx;) {
     size_t count = std::min<size_t>(piece.size(), r.cx - done);
-    std::span<uint8_t> bytes(piece.data(), count);
+    std::span<char> bytes(piece.data(), count);
     machine_.memory().ReadBytes(FarPointer{r.es, static_cast<uint16_t>(r.di + done)}, bytes);
-    line.SendBlock(bytes);
+    line.SendWhole(std::string_view(bytes.data(), count));
     done = static_cast<uint16_t>(done + count);
   }
   r.ax = r.cx;

@@ -30,12 +30,13 @@ void Memory::WriteBytes(FarPointer at, std::string_view bytes) {
     Write(Advance(at, static_cast<uint16_t>(i)), static_cast<uint8_t>(bytes[i]));
 }
 
-void Memory::ReadBytes(FarPointer at, std::span<uint8_t> bytes) const {
+void Memory::ReadBytes(FarPointer at, std::span<char> bytes) const {
   if (InOnePiece(at, bytes.size(), Linear(at))) {
     std::memcpy(bytes.data(), &bytes_[Linear(at)], bytes.size());
     return;
   }
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Read(Advance(at, static_cast<uint16_t>(i)));
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(Read(Advance(at, static_cast<uint16_t>(i))));
 }
 
 std::string Memory::ReadText(FarPointer at, size_t limit) const {

@@ -26,7 +26,7 @@ class Memory {
   void Write(FarPointer at, uint8_t value) { bytes_[Linear(at)] = value; }
   // Both go on within the segment of `at`, its offset wrapping as a program's does.
   void WriteBytes(FarPointer at, std::string_view bytes);
-  void ReadBytes(FarPointer at, std::span<uint8_t> bytes) const;
+  void ReadBytes(FarPointer at, std::span<char> bytes) const;
   // The zero-terminated text at `at`, terminator included, at most `limit` bytes.
   std::string ReadText(FarPointer at, size_t limit) const;
   uint16_t ReadWord(FarPointer at) const;

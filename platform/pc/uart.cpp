@@ -100,14 +100,14 @@ void Uart::Step() {
 }
 
 void Uart::Collect(uint8_t byte) {
-  collected_[collectedCount_++] = byte;
+  collected_[collectedCount_++] = static_cast<char>(byte);
   ++sentSinceLook_;
   if (collectedCount_ == collected_.size() || !holdingFull_) HandOver();
 }
 
 void Uart::HandOver() {
   if (collectedCount_ == 0) return;
-  line_->SendBlock(std::span<const uint8_t>(collected_.data(), collectedCount_));
+  line_->SendWhole(std::string_view(collected_.data(), collectedCount_));
   collectedCount_ = 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/host/line.h"
 #include "platform/pc/io_map.h"
@@ -85,7 +86,7 @@ class Uart {
   uint8_t holding_ = 0, shift_ = 0;
   bool holdingFull_ = false, shiftFull_ = false;
   bool holdingEmptyInterrupt_ = false;
-  std::array<uint8_t, kBlockSize> collected_;  // sent, not yet handed to the line
+  std::array<char, kBlockSize> collected_;  // sent, not yet handed to the line
   size_t collectedCount_ = 0;
   uint32_t sentSinceLook_ = 0;
   uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR
