@@ -29,11 +29,12 @@ class ScreenFile {
   }
   bool opened() const { return opened_; }
 
-  // The next byte, or none at the end of the text; a read error ends the program.
-  std::optional<uint8_t> Next(Door& door) {
-    std::optional<uint8_t> c = text_->NextByte();
-    if (!c && text_->error() != 0) EndProgram(door, text_->error());
-    return c;
+  // The next run of the text (see DosTextReader::NextRun), empty at its end; a read
+  // error ends the program.
+  std::string_view NextRun(Door& door) {
+    std::string_view run = text_->NextRun();
+    if (run.empty() && text_->error() != 0) EndProgram(door, text_->error());
+    return run;
   }
 
  private:
@@ -43,18 +44,22 @@ class ScreenFile {
   std::optional<DosTextReader> text_;
 };
 
-// Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C.
+// Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C. A line at a
+// time goes out in one block (or what of it the buffer holds), and the caller's keys are
+// looked at between the runs: a key typed during a line acts at its end. A run ends
+// with a line feed, or with no line feed only where the buffer or the text ends, so the
+// page count and its prompt fall between runs as between bytes.
 bool ShowFile(Door& door, ScreenFile& file) {
   int line = 1;
   bool nonStop = false;
   bool stopped = false;
   uint8_t lastKey = ' ';
-  std::optional<uint8_t> ch;  // the byte of the previous pass
+  bool afterLineFeed = false;  // the previous run ended with one
   for (;;) {
-    std::optional<uint8_t> next = stopped ? std::nullopt : file.Next(door);
-    if (!next) return true;
+    std::string_view run = stopped ? std::string_view() : file.NextRun(door);
+    if (run.empty()) return true;
     SetColor(door, 15, 0);
-    if (ch == 10) ++line;
+    if (afterLineFeed) ++line;
     if (line == kLinesPerPage + 1 && !nonStop) {
       line = 1;
       SetColor(door, 11, 0);
@@ -67,7 +72,7 @@ bool ShowFile(Door& door, ScreenFile& file) {
       // Back to white at once, or the first byte after the prompt comes in its colour.
       SetColor(door, 15, 0);
     }
-    ch = next;
+    afterLineFeed = run.back() == kLineFeed;
     if (KeyWaiting(door)) lastKey = GetKey(door);
     if (lastKey == kCtrlS) lastKey = GetKey(door);
     if (lastKey == kCtrlK || lastKey == kCtrlC) {
@@ -75,7 +80,7 @@ bool ShowFile(Door& door, ScreenFile& file) {
       PrintLine(door, "");
       return false;
     }
-    if (!stopped) PrintChar(door, *ch);
+    if (!stopped) PrintRun(door, run);
   }
 }
 

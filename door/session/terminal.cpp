@@ -145,6 +145,11 @@ void PrintChar(Door& door, uint8_t c) {
     Local(door).WriteChar(c);
 }
 
+void PrintRun(Door& door, std::string_view run) {
+  if (!door.config.localOnly) SendBlock(door, run);
+  DrawLocal(door, run);
+}
+
 void Print(Door& door, std::string_view text) {
   if (!door.config.localOnly) SendRemote(door, text);
   DrawLocal(door, text);

@@ -13,6 +13,8 @@ struct Door;
 
 void SendRemote(Door& door, std::string_view text);
 void PrintChar(Door& door, uint8_t c);
+// The bytes as PrintChar shows them one by one, sent to the caller in one block.
+void PrintRun(Door& door, std::string_view run);
 void Print(Door& door, std::string_view text);
 void PrintLine(Door& door, std::string_view text);
 void PrintAt(Door& door, int column, int row, std::string_view text);

@@ -11,6 +11,25 @@ bool DosTextReader::Refill() {
   return !ended_;
 }
 
+std::string_view DosTextReader::NextRun() {
+  if (at_ == filled_ && !Refill()) return {};
+  const char* start = reinterpret_cast<const char*>(block_.data()) + at_;
+  size_t length = 0;
+  for (size_t left = filled_ - at_; length < left; ++length) {
+    uint8_t c = block_[at_ + length];
+    if (c == kEndOfText) {
+      ended_ = true;
+      break;
+    }
+    if (c == kLineFeed) {
+      ++length;
+      break;
+    }
+  }
+  at_ += length;
+  return std::string_view(start, length);
+}
+
 bool DosTextReader::NextLine(std::string& line) {
   line.clear();
   bool lineOpen = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/text/control_bytes.h"
@@ -34,6 +35,11 @@ class DosTextReader {
     ++at_;
     return c;
   }
+
+  // The next bytes of the text at once: up to and including the next LF, or up to the
+  // SUB or the end of the block read so far. Empty from the end of the text on. The view
+  // holds until the next call.
+  std::string_view NextRun();
 
   // The text line by line: CR LF, a lone CR and a lone LF each end a line, and the last
   // line counts without a line end. False, and `line` empty, once the text has ended.

@@ -102,6 +102,31 @@ TEST_F(DisplayTest, CtrlCAbortsAndDiscardsQueuedOutput) {
   EXPECT_FALSE(t.door.localScreen.localAnsiOn);
 }
 
+// A line goes out at once: a key the caller types while it goes acts at its end.
+TEST_F(DisplayTest, AKeyDuringALongLineActsAtItsEnd) {
+  const std::string longLine = std::string(500, 'a') + "middle" + std::string(500, 'z') + "\r\n";
+  ScratchDirectory::Write("long.ans", "first\r\n" + longLine + "never shown\r\n");
+  t.caller.TypeWhenSent("middle", "\x0b");
+  EXPECT_EQ(door::ShowMenu(t.door, "long.ans"), std::nullopt);
+  std::string sent = t.TakeSent();
+  EXPECT_EQ(t.caller.purges, 1);
+  EXPECT_TRUE(sent.ends_with(longLine + "\r\n")) << sent.substr(sent.size() - 20);
+  EXPECT_EQ(sent.find("never"), std::string::npos);
+}
+
+TEST_F(DisplayTest, SubInTheMiddleOfALineStillEndsTheDisplay) {
+  const std::string beyondTheBuffer(40000, 'x');  // the reader's buffer holds 32 KiB
+  const std::pair<std::string, std::string> cases[] = {
+      {"line 1\r\nhalf\x1a of line 2\r\n", "line 1\r\nhalf"},
+      {beyondTheBuffer + "\x1a" + "after\r\n", beyondTheBuffer},
+  };
+  for (const auto& [file, shown] : cases) {
+    ScratchDirectory::Write("sub.ans", file);
+    door::DisplayFile(t.door, "sub.ans");
+    EXPECT_TRUE(t.TakeSent() == kWhite + shown + "\x1b[36m\x1b[0m") << shown.substr(0, 20);
+  }
+}
+
 TEST_F(DisplayTest, CtrlSPausesUntilTheNextKey) {
   ScratchDirectory::Write("short.ans", Lines(5));
   t.caller.TypeWhenSent("line 2\r\n",

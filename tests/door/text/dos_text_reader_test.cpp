@@ -72,4 +72,21 @@ TEST_F(DosTextReaderTest, BytesComeWithTheirLineEndsUpToSub) {
   files.Close(handle);
 }
 
+// Runs end after a line feed, before SUB and at the end of a block; the text is the
+// same as byte by byte.
+TEST_F(DosTextReaderTest, RunsEndAfterALineFeedBeforeSubAndWithTheBlock) {
+  ScratchDirectory::Write("screen.ans",
+                          "ab\ncdefg\nh\x1a"
+                          "after");
+  pc::DosFiles::Handle handle;
+  ASSERT_EQ(files.OpenRead("screen.ans", handle), 0);
+  door::DosTextReader reader(files, handle, 6);
+  std::vector<std::string> runs;
+  for (std::string_view run; !(run = reader.NextRun()).empty();) runs.emplace_back(run);
+  EXPECT_EQ(runs, (std::vector<std::string>{"ab\n", "cde", "fg\n", "h"}));
+  EXPECT_TRUE(reader.NextRun().empty());
+  EXPECT_FALSE(reader.NextByte());
+  files.Close(handle);
+}
+
 }  // namespace
