@@ -1,7 +1,5 @@
 #include "platform/pc/machine.h"
 
-#include <algorithm>
-
 #include "platform/host/signals.h"
 
 namespace pc {
@@ -94,6 +92,9 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   if (comPort < 1 || comPort > 4) return;
   lines_[comPort - 1] = line;
   uarts_[comPort - 1].Attach(line);
+  wiredUarts_.clear();
+  for (size_t i = 0; i < uarts_.size(); ++i)
+    if (lines_[i] != nullptr) wiredUarts_.push_back(&uarts_[i]);
   uartsQuiet_ = false;
 }
 
@@ -145,16 +146,24 @@ void Machine::EnableInterrupts() {
 }
 
 void Machine::SetVector(uint8_t number, InterruptHandler handler) {
-  vectors_[number] = std::move(handler);
+  vectors_[number] =
+      handler ? std::make_shared<const InterruptHandler>(std::move(handler)) : nullptr;
 }
 
+// A UART with no line never moves nor raises its wire: only the wired ones are looked at,
+// each once.
 void Machine::MoveDevices() {
   if (!uartsQuiet_) {
-    if (handlersRunning_ == 0)
-      for (Uart& uart : uarts_) uart.Tick();
-    UpdateIrqLines();
-    uartsQuiet_ = handlersRunning_ == 0 && std::all_of(uarts_.begin(), uarts_.end(),
-                                                       [](const Uart& u) { return u.Quiet(); });
+    bool quiet = handlersRunning_ == 0;
+    uint16_t high = 0;
+    for (Uart* uart : wiredUarts_) {
+      if (handlersRunning_ == 0) uart->Tick();
+      bool raised = uart->InterruptOutput();
+      if (raised) high |= static_cast<uint16_t>(1 << uart->irq());
+      quiet = quiet && !raised && uart->NothingToMove();
+    }
+    SetIrqLines(high);
+    uartsQuiet_ = quiet;
   }
   if (!interruptsEnabled_ || !pic_.Requesting()) return;
   while (std::optional<int> irq = pic_.NextRequest()) {
@@ -164,22 +173,20 @@ void Machine::MoveDevices() {
 }
 
 // Two UARTs on one IRQ share its wire: either one pulls it up. Usually no wire moves.
-void Machine::UpdateIrqLines() {
-  uint16_t high = 0;
-  for (const Uart& uart : uarts_)
-    if (uart.InterruptOutput()) high |= static_cast<uint16_t>(1 << uart.irq());
+void Machine::SetIrqLines(uint16_t high) {
   uint16_t changed = (high ^ pic_.inputs()) & uartIrqs_;
   for (int irq = 0; changed != 0; ++irq, changed >>= 1)
     if (changed & 1) pic_.SetInput(irq, (high >> irq) & 1);
 }
 
 void Machine::RunInterruptHandler(int irq) {
-  // A copy: the handler may hook or unhook its own vector.
-  InterruptHandler handler = vectors_[IrqVector(irq)];
+  // Shared, not copied: the handler may hook or unhook its own vector, and it must live
+  // on until it returns; a copy would cost an allocation at every interrupt.
+  std::shared_ptr<const InterruptHandler> handler = vectors_[IrqVector(irq)];
   interruptsEnabled_ = false;
   ++handlersRunning_;
   if (handler) {
-    handler();
+    (*handler)();
   } else {
     if (irq >= 8) pic_.Out(pic::kSlaveCommand, pic::kEndOfInterrupt);
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,7 +125,9 @@ class Machine {
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts();
   bool InterruptsEnabled() const { return interruptsEnabled_; }
-  const InterruptHandler& GetVector(uint8_t number) const { return vectors_[number]; }
+  InterruptHandler GetVector(uint8_t number) const {
+    return vectors_[number] ? *vectors_[number] : InterruptHandler();
+  }
   void SetVector(uint8_t number, InterruptHandler handler);
 
   Date Today();
@@ -161,7 +164,8 @@ class Machine {
     MoveDevices();
   }
   void MoveDevices();
-  void UpdateIrqLines();
+  // Each UART's IRQ line as `high` has it (a bit per line).
+  void SetIrqLines(uint16_t high);
   void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
@@ -182,11 +186,12 @@ class Machine {
   Pic pic_;
   std::array<Uart, 4> uarts_{Uart(kComBase[0], kComIrq[0]), Uart(kComBase[1], kComIrq[1]),
                              Uart(kComBase[2], kComIrq[2]), Uart(kComBase[3], kComIrq[3])};
-  uint16_t uartIrqs_ = 0;  // the IRQ lines the UARTs are wired to, one bit each
+  std::vector<Uart*> wiredUarts_;  // the UARTs of the ports that have a line
+  uint16_t uartIrqs_ = 0;          // the IRQ lines the UARTs are wired to, one bit each
   // No UART had anything to do at the last boundary and none has been touched since:
   // the usual state behind a FOSSIL, in which a boundary has nothing to move.
   bool uartsQuiet_ = false;
-  std::array<InterruptHandler, 256> vectors_;
+  std::array<std::shared_ptr<const InterruptHandler>, 256> vectors_;  // null: empty
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;
   std::vector<std::string> parameters_;

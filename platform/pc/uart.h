@@ -47,11 +47,11 @@ class Uart {
     return line_ != nullptr && (modemControl_ & uart::kOut2) &&
            PendingInterrupt() != uart::kNonePending;
   }
-  // Nothing to move and the wire down: a Tick would change nothing until the program
-  // touches the registers.
-  bool Quiet() const {
-    return line_ == nullptr || (!holdingFull_ && !shiftFull_ &&
-                                !(modemControl_ & uart::kDataTerminalReady) && !InterruptOutput());
+  // Nothing to move: with the wire down too, a Tick would change nothing until the
+  // program touches the registers.
+  bool NothingToMove() const {
+    return line_ == nullptr ||
+           (!holdingFull_ && !shiftFull_ && !(modemControl_ & uart::kDataTerminalReady));
   }
 
  private:
