@@ -4,7 +4,8 @@
 1. Key-to-echo latency. pinbod runs in a scratch copy of node/ with the FOSSIL driver
    on COM1, wired to the slave side of a pty (PINBOD_COM1=/dev/pts/N, no sysop view).
    At the menu the caller types W and, at the first line of a new entry, 500 printable
-   keys one at a time, timing each from the write on the master until its echo is read
+   keys one at a time (erasing the line with backspaces, untimed, every 70 keys, as a
+   line holds 80 bytes), timing each from the write on the master until its echo is read
    back. The same is done against `stty raw -echo; cat` on the slave of another pty, key
    by key in turn with the door, so that both meet the same load on the machine.
    Reported: median and p99 in microseconds, and the door's median over cat's (goal:
@@ -60,6 +61,7 @@ PAGE_PROMPT = "C..继续,S..停止,N..不间断 ? ".encode("gb2312")
 
 KEYS = 500
 WARM_UP_KEYS = 20
+LINE_KEYS = 70  # keys typed on the line before it is erased again
 KEY_TEXT = b"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"  # no ';'
 SCREEN_SIZE = 1 << 20
 DISPLAY_RUNS = int(os.environ.get("DISPLAY_RUNS", "3"))
@@ -201,6 +203,10 @@ def echo_times():
             door.caller.read_until(FIRST_LINE)
             cat_times, door_times = [], []
             for number, key in enumerate(keys(WARM_UP_KEYS + KEYS)):
+                if number > 0 and number % LINE_KEYS == 0:
+                    # A line takes 80 bytes and echoes no more: erase it, untimed.
+                    door.caller.type(b"\b" * LINE_KEYS)
+                    door.caller.read_count(len(b"\b \b") * LINE_KEYS)
                 cat_time = cat.caller.echo_times([key])
                 door_time = door.caller.echo_times([key])
                 if number >= WARM_UP_KEYS:

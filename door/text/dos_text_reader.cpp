@@ -1,5 +1,7 @@
 #include "door/text/dos_text_reader.h"
 
+#include <cstring>
+
 namespace door {
 
 bool DosTextReader::Refill() {
@@ -14,17 +16,12 @@ bool DosTextReader::Refill() {
 std::string_view DosTextReader::NextRun() {
   if (at_ == filled_ && !Refill()) return {};
   const char* start = reinterpret_cast<const char*>(block_.data()) + at_;
-  size_t length = 0;
-  for (size_t left = filled_ - at_; length < left; ++length) {
-    uint8_t c = block_[at_ + length];
-    if (c == kEndOfText) {
-      ended_ = true;
-      break;
-    }
-    if (c == kLineFeed) {
-      ++length;
-      break;
-    }
+  size_t left = filled_ - at_;
+  const void* lineFeed = std::memchr(start, kLineFeed, left);
+  size_t length = lineFeed ? static_cast<const char*>(lineFeed) - start + 1 : left;
+  if (const void* end = std::memchr(start, kEndOfText, length)) {
+    length = static_cast<const char*>(end) - start;
+    ended_ = true;
   }
   at_ += length;
   return std::string_view(start, length);

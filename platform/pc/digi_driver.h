@@ -17,8 +17,9 @@ class Machine;
 class DigiDriver {
  public:
   static constexpr size_t kNameLimit = 15;  // bytes, the terminator not counted
-  // The board's transmit buffer per port: no room once this much waits for the line.
-  static constexpr size_t kTransmitBufferSize = 1024;
+  // The board's transmit buffer per port: no room once this much waits for the line. As
+  // large as a stream line's queue, so a screen reaches the host in writes as large.
+  static constexpr size_t kTransmitBufferSize = 4096;
 
   // The driver's version as function 06h AL=01h tells it: the number (312 for 3.12) in
   // BX, the build in AX.

@@ -262,7 +262,7 @@ TEST(PortTest, BytesFlowBothWaysOnEveryBackEnd) {
 }
 
 // A block reaches the caller as the same bytes sent one by one would, whatever its length
-// next to the drivers' buffers (1 KiB in PC memory, the Digi board's 1 KiB, the UART
+// next to the drivers' buffers (1 KiB in PC memory, the Digi board's 4 KiB, the UART
 // driver's ring, here 2 KiB).
 TEST(SendBlockTest, SendsWhatSendByteWouldOnEveryBackEnd) {
   std::string long_block;
