@@ -1,11 +1,14 @@
 #include "apps/door_main.h"
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "apps/door_report.h"
+#include "apps/program_options.h"
 #include "door/session/session.h"
 #include "platform/host/clock.h"
 #include "platform/host/curses_view.h"
@@ -32,6 +35,25 @@ std::array<host::HostLine, 4> OpenComLines(const host::Settings& settings) {
   return lines;
 }
 
+std::string Usage(std::string_view name, const ProgramHelp& help) {
+  return "Usage: " + std::string(name) + (help.readFirstSwitch ? " [-r]" : "") +
+         " [node] [/Pdir] [/Nn] [/Cn] [/Bn] [/Mx] [/L | /F | /H] [/R] [/V] [/W]\n" +
+         std::string(help.description) +
+         "\nA BBS starts it in the node directory (pinbod.ctl, the wall) with the caller's\n"
+         "drop file; PINBOD_ settings in the environment name its lines and its log.\n\n" +
+         (help.readFirstSwitch ? "  -r      first: ask the caller first whether to read the wall\n"
+                               : "") +
+         "  node    first, local log-on only: the node number\n"
+         "  /Pdir   the drop file's directory        /Nn  the node number\n"
+         "  /Cn     the serial port                  /Bn  the locked port rate\n"
+         "  /Mx     read pinbodx.ctl                 /L   local log-on\n"
+         "  /F, /H  maintenance log-on               /R   the caller has RIP\n"
+         "  /V      local screen off                 /W   network idle\n"
+         "  --help  this text                        --version  the version\n\n"
+         "See " +
+         std::string(name) + "(1) and pinbod.ctl(5).\n";
+}
+
 void ConfigureSerialDrivers(const host::Settings& settings, pc::Machine& machine) {
   if (auto driver = pc::SerialDriverNamed(settings.int14)) machine.SetSerialDriver(*driver);
   if (!settings.fossilId.empty()) machine.fossil().SetIdentification(settings.fossilId);
@@ -40,10 +62,17 @@ void ConfigureSerialDrivers(const host::Settings& settings, pc::Machine& machine
 
 }  // namespace
 
-int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) {
+int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
+                   const ProgramHelp& help) {
+  std::string name = std::filesystem::path(argv[0]).filename().string();
+  if (std::optional<int> status =
+          AnswerProgramOptions(name, Usage(name, help), {argv + 1, argv + argc}))
+    return *status;
   host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
   host::SystemClock clock;
+  DoorReport report(name, settings, clock);
+  if (!report.AcceptSettings()) return kBadSettingStatus;
   std::array<host::HostLine, 4> lines = OpenComLines(settings);
   // The sysop's view is never drawn on the caller's line, nor its keys read from there.
   for (const host::HostLine& line : lines)
@@ -58,7 +87,13 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) 
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
-  return machine.RunProgram([&] { flow(door); });
+  machine.report().SetSessionListener(
+      [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
+  int status = machine.RunProgram([&] { flow(door); });
+  bool viewWasOpen = view != nullptr;
+  view.reset();  // the sysop's terminal is back on its normal screen
+  report.ProgramEnded(machine.report(), status, viewWasOpen);
+  return status;
 }
 
 }  // namespace apps

@@ -4,6 +4,7 @@
 
 #include "door/comm/port_driver.h"
 #include "door/door.h"
+#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
 
@@ -21,7 +22,7 @@ constexpr int kLinesPerPage = 23;
 // costs few reads.
 class ScreenFile {
  public:
-  ScreenFile(Door& door, const std::string& name) : files_(door.pc.files()) {
+  ScreenFile(Door& door, const std::string& name) : files_(door.pc.files()), name_(name) {
     opened_ = files_.OpenRead(name, handle_) == 0;
   }
   ~ScreenFile() {
@@ -34,7 +35,9 @@ class ScreenFile {
     if (ended_) return std::nullopt;
     if (position_ == filled_) {
       int error = files_.Read(handle_, buffer_.data(), buffer_.size(), filled_);
-      if (error != 0) EndProgram(door, error);
+      if (error != 0)
+        EndProgramWithNote(door, error, "file error",
+                           name_ + ": read error (error " + std::to_string(error) + ")");
       position_ = 0;
     }
     if (filled_ == 0 || buffer_[position_] == kEndOfText) {
@@ -46,6 +49,7 @@ class ScreenFile {
 
  private:
   pc::DosFiles& files_;
+  std::string name_;
   pc::DosFiles::Handle handle_ = -1;
   bool opened_ = false;
   bool ended_ = false;

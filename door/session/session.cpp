@@ -7,6 +7,7 @@
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
+#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
 
@@ -58,6 +59,17 @@ void SessionExitHandler(Door& door) {
   ShowCursor(door);
 }
 
+// The sysop's line afterwards: what the screen said, on one line, and which port.
+std::string PortFailure(const DoorSession& s) {
+  std::string port = "COM" + std::to_string(s.comPort) + ": ";
+  if (s.useFossil)
+    return port +
+           "Fossil was not initialized properly! You should change to INTERNAL communications "
+           "routines.";
+  if (s.useDigi) return port + "DigiDriver was not initialized properly!";
+  return port + "the port could not be opened.";
+}
+
 // The lines for the sysop when the port would not open; then the program ends.
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
@@ -72,7 +84,7 @@ void SessionExitHandler(Door& door) {
     console.NewLine();
   }
   door.pc.DelayMs(3000);
-  EndProgram(door, 0);
+  EndProgramWithNote(door, 0, "port failed", PortFailure(door.session));
 }
 
 // Chooses the back-end, opens the port; the driver's identification for the report.
@@ -148,6 +160,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   s.userLastName = UpperCaseText(s.userLastName).substr(0, kNameLimit);
   if (!s.networkIdle && s.multitasker == kDosWithNetwork) s.multitasker = kDosFive;
   ReportEnvironment(door, driverText);
+  ReportSessionStart(door);
 }
 
 void HandleCarrierLoss(Door& door) {
@@ -155,7 +168,7 @@ void HandleCarrierLoss(Door& door) {
   console.NewLine();
   console.Write(texts::kCarrierDropped);
   console.NewLine();
-  EndProgram(door, 0);
+  EndProgramWithNote(door, 0, "carrier lost", std::string(texts::kCarrierDropped));
 }
 
 void ShowLocalScreenOff(Door& door) {

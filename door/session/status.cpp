@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/screen/video.h"
+#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
 
@@ -145,11 +146,17 @@ void UpdateStatusLine(Door& door) {
     LeaveStatusRow(door, saved);
     ShowCursor(door);
     PrintLine(door, "");
-    EndProgram(door, 0);
+    EndProgramWithNote(door, 0, "time up",
+                       "Time up: the hard limit, " + std::to_string(kHardLimitMargin) +
+                           " minutes past the caller's time (" + std::to_string(allowed) +
+                           " minutes allowed).");
   }
   if (s.countdownOn) {
     int remaining = allowed - WholeMinutes(elapsed);
-    if (remaining == 0) EndProgram(door, 0);
+    if (remaining == 0)
+      EndProgramWithNote(
+          door, 0, "time up",
+          "Time up: the countdown reached 0 (" + std::to_string(allowed) + " minutes allowed).");
     DrawCountdown(door, remaining, 60 - elapsed.seconds);
   }
   LeaveStatusRow(door, saved);

@@ -125,4 +125,23 @@ std::string EncodeUtf8(char32_t character) {
   return utf8;
 }
 
+std::string PcTextToUtf8(std::string_view text) {
+  std::string utf8;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    if (IsGb2312Byte(byte) && i + 1 < text.size()) {
+      auto trail = static_cast<uint8_t>(text[i + 1]);
+      if (std::optional<char32_t> character = Gb2312PairToUnicode(byte, trail)) {
+        utf8 += EncodeUtf8(*character);
+        ++i;
+        continue;
+      }
+    }
+    utf8 +=
+        byte < 0x80 ? std::string(1, static_cast<char>(byte)) : EncodeUtf8(Cp437ToUnicode(byte));
+  }
+  return utf8;
+}
+
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -31,6 +32,17 @@ std::optional<Endpoint> EndpointOf(int descriptor) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return std::nullopt;
   return Endpoint{status.st_dev, status.st_ino};
+}
+
+// A device path, seen without opening it: a terminal by its device number, anything else
+// by its file. /dev/tty is the controlling terminal: any terminal may be it.
+bool PathReaches(const std::string& path, int descriptor) {
+  struct stat status {};
+  std::optional<Endpoint> endpoint = EndpointOf(descriptor);
+  if (!endpoint || stat(path.c_str(), &status) != 0) return false;
+  if (S_ISCHR(status.st_mode) && status.st_rdev == makedev(5, 0)) return isatty(descriptor);
+  if (S_ISCHR(status.st_mode) && endpoint == Endpoint{status.st_rdev, 0}) return true;
+  return endpoint == Endpoint{status.st_dev, status.st_ino};
 }
 
 bool ReachesStdio(int descriptor) {
@@ -81,6 +93,16 @@ RawModeGuard::~RawModeGuard() {
   // In reverse: a terminal named twice gets its first, original settings last.
   for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved)
     tcsetattr(saved->first, TCSANOW, &saved->second);
+}
+
+bool SettingReaches(const std::string& setting, int descriptor) {
+  std::optional<Endpoint> endpoint = EndpointOf(descriptor);
+  if (!endpoint) return false;
+  if (strcasecmp(setting.c_str(), "stdio") == 0)
+    return endpoint == EndpointOf(STDIN_FILENO) || endpoint == EndpointOf(STDOUT_FILENO);
+  if (std::optional<int> inherited = InheritedDescriptor(setting))
+    return endpoint == EndpointOf(*inherited);
+  return PathReaches(setting, descriptor);
 }
 
 HostLine OpenHostLine(const std::string& setting) {

@@ -40,4 +40,8 @@ struct HostLine {
 // a serial device or pty. An inherited terminal is in raw mode while the line lives.
 HostLine OpenHostLine(const std::string& setting);
 
+// Whether the line a setting names reaches the same file, socket or terminal as
+// `descriptor`; asked without opening anything.
+bool SettingReaches(const std::string& setting, int descriptor);
+
 }  // namespace host

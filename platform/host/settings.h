@@ -14,12 +14,15 @@ enum class ConsoleSetting {
   None,  // "none": no view; the screen lives in memory only
 };
 
-// A variable whose value was not understood; its default was used instead, and the
-// program may warn about it.
+// A variable whose value was not understood: the program does not start with it.
 struct UnrecognisedSetting {
   std::string name;
   std::string value;
+  std::string choices;  // the values it takes, for the sysop: "gb2312 or utf8"
 };
+
+// The start-up error for a value not understood, naming the variable and its values.
+std::string UnrecognisedSettingText(const UnrecognisedSetting& setting);
 
 struct Settings {
   ConsoleSetting console = ConsoleSetting::Auto;
@@ -39,13 +42,16 @@ struct Settings {
   // PINBOD_CALLER_CHARSET: what the callers' terminals speak, in lower case: "gb2312"
   // (the default: the PC's bytes as they are) or "utf8" (Unicode out, UTF-8 in).
   std::string callerCharset = "gb2312";
+  // PINBOD_LOG: the session log to append to, as given; empty: no log.
+  std::string log;
   std::vector<UnrecognisedSetting> unrecognised;
 };
 
 // Looks an environment variable up, as getenv does: null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// Values are matched without regard to case; an empty value counts as not set.
+// Values are matched without regard to case, '-' and '_' ("UTF-8" is "utf8"); an empty
+// value counts as not set.
 Settings ReadSettings(const EnvironmentLookup& lookup);
 // From the process environment.
 Settings ReadSettings();

@@ -20,6 +20,7 @@
 #include "platform/pc/fossil_driver.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic.h"
+#include "platform/pc/program_report.h"
 #include "platform/pc/registers.h"
 #include "platform/pc/uart.h"
 #include "platform/pc/video_bios.h"
@@ -125,6 +126,8 @@ class Machine {
   void AddExitWork(std::function<void()> work);
   [[noreturn]] void EndProgram(int exitCode);
   int RunProgram(const std::function<void()>& program);
+  // The session and the reason for the end, as the program reported them.
+  ProgramReport& report() { return report_; }
 
  private:
   static constexpr uint8_t kSerialInterrupt = 0x14;
@@ -169,6 +172,7 @@ class Machine {
   int handlersRunning_ = 0;
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
+  ProgramReport report_;
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;

@@ -1,0 +1,23 @@
+#include "platform/host/sysop_notice.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace host {
+
+NoticeTarget ChooseNoticeTarget(bool viewWasOpen, bool standardErrorIsCallerLine) {
+  if (viewWasOpen) return NoticeTarget::Terminal;
+  return standardErrorIsCallerLine ? NoticeTarget::Nowhere : NoticeTarget::StandardError;
+}
+
+void TellSysop(NoticeTarget target, std::string_view line) {
+  if (target == NoticeTarget::Nowhere) return;
+  int descriptor = target == NoticeTarget::Terminal ? STDOUT_FILENO : STDERR_FILENO;
+  std::string text = std::string(line) + "\n";
+  while (write(descriptor, text.data(), text.size()) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace host
