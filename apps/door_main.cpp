@@ -54,8 +54,8 @@ std::string Usage(std::string_view name, const ProgramHelp& help) {
          std::string(name) + "(1) and pinbod.ctl(5).\n";
 }
 
-void ConfigureSerialDrivers(const host::Settings& settings, pc::Machine& machine) {
-  if (auto driver = pc::SerialDriverNamed(settings.int14)) machine.SetSerialDriver(*driver);
+void ConfigureDriverModels(const host::Settings& settings, pc::Machine& machine) {
+  if (auto driver = pc::ResidentDriverNamed(settings.int14)) machine.SetResidentDriver(*driver);
   if (!settings.fossilId.empty()) machine.fossil().SetIdentification(settings.fossilId);
   if (!settings.digiId.empty()) machine.digi().SetName(settings.digiId);
 }
@@ -83,7 +83,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
     if (lines[port].line != nullptr)
       machine.AttachLine(static_cast<int>(port + 1), lines[port].line.get());
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
-  ConfigureSerialDrivers(settings, machine);
+  ConfigureDriverModels(settings, machine);
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);

@@ -35,8 +35,8 @@ struct Door {
   pc::Machine& pc;
   Program program;
   DoorSession session;
-  PortDriver port;
-  UartDriver uart;
+  PortFrontEnd port;
+  UartDriver uartDriver;
   AnsiEmulator ansi;
   ScreenSave screenSave;
 };

@@ -1,6 +1,9 @@
 #include "door/session/session.h"
 
+#include "door/comm/digi_port.h"
+#include "door/comm/fossil_port.h"
 #include "door/comm/port_driver.h"
+#include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
 #include "door/door.h"
@@ -92,11 +95,11 @@ std::string ConnectCaller(Door& door) {
   DoorSession& s = door.session;
   std::string driverText;
   if (s.useFossil)
-    driverText = SelectFossilDriver(door);
+    driverText = SelectBackEnd(door, kFossilPort);
   else if (s.useDigi)
-    driverText = SelectDigiDriver(door);
+    driverText = SelectBackEnd(door, kDigiPort);
   else
-    SelectInternalDriver(door);
+    SelectBackEnd(door, kUartPort);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;

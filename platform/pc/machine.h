@@ -18,6 +18,7 @@
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
+#include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/program_report.h"
@@ -34,10 +35,10 @@ struct TimeOfDay {
   int hour, minute, second, hundredths;
 };
 
-// Which driver is resident behind INT 14h; with none, INT 14h is the bare BIOS.
-enum class SerialDriver { Fossil, Digi, None };
+// Which driver model is resident behind INT 14h; with none, INT 14h is the bare BIOS.
+enum class ResidentDriver { Fossil, Digi, None };
 // "fossil", "digi" or "none", in lower case; nothing for any other name.
-std::optional<SerialDriver> SerialDriverNamed(std::string_view name);
+std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name);
 
 class Machine {
  public:
@@ -56,7 +57,7 @@ class Machine {
   void Interrupt(uint8_t number, Registers& r) {
     if (number == tracedInterrupt_) Trace(r);
     // The FOSSIL before the rest: a screen going out calls it twice a byte.
-    if (number == kSerialInterrupt && serialDriver_ == SerialDriver::Fossil)
+    if (number == kSerialInterrupt && residentDriver_ == ResidentDriver::Fossil)
       fossil_.Interrupt14(r);
     else
       OtherInterrupt(number, r);
@@ -65,7 +66,7 @@ class Machine {
 
   // The drivers that can be resident behind INT 14h (the FOSSIL unless set otherwise),
   // set before the program starts, with their identification texts.
-  void SetSerialDriver(SerialDriver driver) { serialDriver_ = driver; }
+  void SetResidentDriver(ResidentDriver driver) { residentDriver_ = driver; }
   FossilDriver& fossil() { return fossil_; }
   DigiDriver& digi() { return digi_; }
 
@@ -130,8 +131,6 @@ class Machine {
   ProgramReport& report() { return report_; }
 
  private:
-  static constexpr uint8_t kSerialInterrupt = 0x14;
-
   void Trace(const Registers& r);
   void OtherInterrupt(uint8_t number, Registers& r);
   void RefreshView();
@@ -157,12 +156,13 @@ class Machine {
   Dos dos_;
   FossilDriver fossil_;  // after memory_: both drivers keep their texts there
   DigiDriver digi_;
-  SerialDriver serialDriver_ = SerialDriver::Fossil;
+  ResidentDriver residentDriver_ = ResidentDriver::Fossil;
   int tracedInterrupt_ = -1;  // none
   std::vector<Registers> trace_;
   std::array<host::Line*, 4> lines_{};
   Pic pic_;
-  std::array<Uart, 4> uarts_{Uart(0x3F8, 4), Uart(0x2F8, 3), Uart(0x3E8, 4), Uart(0x2E8, 3)};
+  std::array<Uart, 4> uarts_{Uart(kComBase[0], kComIrq[0]), Uart(kComBase[1], kComIrq[1]),
+                             Uart(kComBase[2], kComIrq[2]), Uart(kComBase[3], kComIrq[3])};
   uint16_t uartIrqs_ = 0;  // the IRQ lines the UARTs are wired to, one bit each
   // No UART had anything to do at the last boundary and none has been touched since:
   // the usual state behind a FOSSIL, in which a boundary has nothing to move.

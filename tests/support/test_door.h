@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "door/comm/fossil_port.h"
 #include "door/door.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
@@ -34,7 +35,7 @@ struct TestDoor {
     machine.AttachLine(1, &caller);
     door.session.localOnly = false;
     door.session.comPort = 1;
-    door.port.backEnd = door::PortBackEnd::Fossil;
+    door.port.backEnd = &door::kFossilPort;
     door::OpenPort(door, 1);
   }
   // The text of screen row `row` (from 1), columns `from` to `to`.
