@@ -147,16 +147,14 @@ void UpdateStatusLine(Door& door) {
     ShowCursor(door);
     PrintLine(door, "");
     EndProgramWithNote(door, 0, "time up",
-                       "Time up: the hard limit, " + std::to_string(kHardLimitMargin) +
-                           " minutes past the caller's time (" + std::to_string(allowed) +
-                           " minutes allowed).");
+                       "Time up: " + std::to_string(kHardLimitMargin) +
+                           " minutes past the end of the caller's time (the hard limit).");
   }
   if (s.countdownOn) {
     int remaining = allowed - WholeMinutes(elapsed);
     if (remaining == 0)
-      EndProgramWithNote(
-          door, 0, "time up",
-          "Time up: the countdown reached 0 (" + std::to_string(allowed) + " minutes allowed).");
+      EndProgramWithNote(door, 0, "time up",
+                         "Time up: the caller's time ran out (the countdown reached 0).");
     DrawCountdown(door, remaining, 60 - elapsed.seconds);
   }
   LeaveStatusRow(door, saved);
