@@ -1,5 +1,6 @@
 #include "apps/door_main.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -71,14 +72,17 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
   host::SystemClock clock;
-  DoorReport report(name, settings, clock);
+  DoorReport report(name, settings, clock,
+                    host::SysopCharset(settings) == host::ViewCharset::Ascii);
   if (!report.AcceptSettings()) return kBadSettingStatus;
   std::array<host::HostLine, 4> lines = OpenComLines(settings);
-  // The sysop's view is never drawn on the caller's line, nor its keys read from there.
-  for (const host::HostLine& line : lines)
-    if (line.line != nullptr && line.onStdio) settings.console = host::ConsoleSetting::None;
-  std::unique_ptr<host::TerminalView> view = host::OpenSysopView(settings);
-  pc::Machine machine(clock, view.get());
+  bool callerOnStdio = std::any_of(lines.begin(), lines.end(), [](const host::HostLine& line) {
+    return line.line != nullptr && line.onStdio;
+  });
+  host::SysopView sysop = host::OpenSysopView(settings, callerOnStdio);
+  if (sysop.terminalUnfit) report.Tell("no sysop's view: " + sysop.absence);
+  pc::Machine machine(clock, sysop.view.get());
+  if (sysop.view == nullptr) machine.SetNoSysopTerminal();
   for (size_t port = 0; port < lines.size(); ++port)
     if (lines[port].line != nullptr)
       machine.AttachLine(static_cast<int>(port + 1), lines[port].line.get());
@@ -90,8 +94,10 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   machine.report().SetSessionListener(
       [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
   int status = machine.RunProgram([&] { flow(door); });
-  bool viewWasOpen = view != nullptr;
-  view.reset();  // the sysop's terminal is back on its normal screen
+  bool viewWasOpen = sysop.view != nullptr;
+  sysop.view.reset();  // the sysop's terminal is back on its normal screen
+  if (status == door::kNoSysopTerminalStatus && door.config.localOnly && !viewWasOpen)
+    report.Tell("a local session needs the sysop's view, and there is none: " + sysop.absence);
   report.ProgramEnded(machine.report(), status, viewWasOpen);
   return status;
 }

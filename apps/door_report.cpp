@@ -22,8 +22,9 @@ std::string ConnectionOf(int comPort, const host::Settings& settings) {
 
 }  // namespace
 
-DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock)
-    : name_(std::move(name)), settings_(settings), clock_(clock) {
+DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock,
+                       bool asciiOnly)
+    : name_(std::move(name)), settings_(settings), clock_(clock), asciiOnly_(asciiOnly) {
   standardErrorIsCallerLine_ = std::any_of(
       settings.com.begin(), settings.com.end(),
       [](const std::string& line) { return host::SettingReaches(line, STDERR_FILENO); });
@@ -56,8 +57,9 @@ void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool 
 }
 
 void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
+  std::string text = name_ + ": " + line;
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
-                  name_ + ": " + line);
+                  asciiOnly_ ? host::AsciiOnly(text) : text);
 }
 
 }  // namespace apps

@@ -19,7 +19,8 @@ class DoorReport {
  public:
   // `name`: the program's name; the settings' lines and the log are taken from
   // `settings`. A log that cannot be opened is a warning to the sysop, and no log.
-  DoorReport(std::string name, const host::Settings& settings, host::Clock& clock);
+  // `asciiOnly`: the sysop's terminal shows plain ASCII.
+  DoorReport(std::string name, const host::Settings& settings, host::Clock& clock, bool asciiOnly);
 
   // Tells the sysop (and the log) of every value not understood; false when there was one.
   bool AcceptSettings();
@@ -27,6 +28,8 @@ class DoorReport {
   // After the program and its view are gone: the program's last line for the sysop, and
   // the log's end line.
   void ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen);
+  // A line for the sysop while there is no view (before it, or without one).
+  void Tell(const std::string& line) const { TellSysop(false, line); }
 
  private:
   void TellSysop(bool viewWasOpen, const std::string& line) const;
@@ -34,6 +37,7 @@ class DoorReport {
   std::string name_;
   const host::Settings& settings_;
   host::Clock& clock_;
+  bool asciiOnly_;
   bool standardErrorIsCallerLine_;
   host::SessionLog log_;
   host::SessionLogEntry entry_;

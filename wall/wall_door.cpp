@@ -10,6 +10,8 @@
 #include "door/session/display.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
+#include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
@@ -20,14 +22,10 @@ namespace {
 
 using door::Door;
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kEnter = 13;
+using door::kCarriageReturn;
+using door::kEscape;
 const std::string kMenuScreen = "pinbod.ans";
 const std::string kBackgroundScreen = "hqwrbg.ans";
-
-uint8_t Upper(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-}
 
 // Started with -r, the caller is first asked whether to look at the wall at all.
 bool WantsToReadFirst(Door& door) {
@@ -36,7 +34,7 @@ bool WantsToReadFirst(Door& door) {
   door::MoveCursor(door, 1, 24);
   door::Print(door, texts::kAskReadFirst);
   uint8_t key = door::GetKey(door);
-  return Upper(key) == 'Y' || key == kEnter;
+  return door::UpperCase(key) == 'Y' || key == kCarriageReturn;
 }
 
 void ReadWall(Door& door) {
@@ -89,7 +87,7 @@ void WriteEntry(Door& door) {
   do {
     door::SetColor(door, 10, 1);
     door::PrintAt(door, 12, 20, texts::kSavePrompt);
-    answer = Upper(door::GetKey(door));
+    answer = door::UpperCase(door::GetKey(door));
   } while (answer != 'Y' && answer != 'N');
 
   if (answer == 'N') {
@@ -133,7 +131,7 @@ void ShowAbout(Door& door) {
 uint8_t MenuKey(Door& door) {
   std::optional<uint8_t> key = door::ShowMenu(door, kMenuScreen);
   if (key) return *key;
-  if (!door::FileExists(door, kMenuScreen)) return door::GetKey(door);
+  if (!door.pc.files().Exists(kMenuScreen)) return door::GetKey(door);
   return 0;
 }
 
@@ -151,7 +149,7 @@ void RunWallDoor(Door& door) {
   uint8_t menuKey = 0;
   do {
     if (uint8_t key = MenuKey(door); key != 0) menuKey = key;
-    switch (Upper(menuKey)) {
+    switch (door::UpperCase(menuKey)) {
       case 'R':
         ReadWall(door);
         break;
@@ -164,7 +162,7 @@ void RunWallDoor(Door& door) {
       default:
         break;
     }
-  } while (Upper(menuKey) != 'Q');
+  } while (door::UpperCase(menuKey) != 'Q');
 }
 
 }  // namespace wall

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/text.h"
 #include "platform/pc/io_map.h"
 
 namespace door {
@@ -72,7 +72,7 @@ std::string Identify(Door& door) {
 
 bool Open(Door& door, uint8_t port) {
   door.port.fossilPort = static_cast<uint16_t>(port - 1);
-  if (door.session.extendedFossil) {
+  if (door.config.extendedFossil) {
     // The driver stays as the BBS left it; only what it still holds is thrown away.
     Call(door, kPurgeOutput);
     Call(door, kPurgeInput);
@@ -87,7 +87,7 @@ void Close(Door& door, uint8_t) {
 }
 
 void SetRate(Door& door, uint32_t rate) {
-  if (door.session.extendedFossil) return;
+  if (door.config.extendedFossil) return;
   const RateRow& row = RateRowFor(rate);
   bool bnu = door.port.bnuFossil;
   pc::Registers r = SerialRequest(door.port.fossilPort, kSetRate, bnu ? row.bnu : row.standard);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/comm/port_back_end.h"
 #include "door/comm/uart_driver.h"
 #include "door/door.h"
 

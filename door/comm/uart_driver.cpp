@@ -1,6 +1,7 @@
 #include "door/comm/uart_driver.h"
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_table.h"
+#include "door/text/text.h"
 #include "platform/pc/io_map.h"
 
 namespace door {
@@ -50,10 +51,6 @@ void ClearPendingConditions(pc::Machine& machine, const UartDriverPort& port) {
 // Both rings: the head or tail moves on first, then the byte is stored or taken there.
 void Advance(uint16_t& index, uint16_t size) {
   if (++index == size) index = 0;
-}
-
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 void SetMaskBit(pc::Machine& machine, uint16_t maskPort, int line, bool masked) {

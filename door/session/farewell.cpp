@@ -7,7 +7,7 @@
 namespace door {
 
 void ReportSessionStart(Door& door) {
-  const DoorSession& s = door.session;
+  const SessionConfig& s = door.config;
   std::string caller = s.userFirstName;
   if (!s.userLastName.empty()) caller += (caller.empty() ? "" : " ") + s.userLastName;
   door.pc.report().ReportSession({s.nodeNumber, caller, s.localOnly ? 0 : s.comPort});

@@ -19,6 +19,8 @@ constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
 constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
 // Whether the sysop's view is drawn.
 constexpr const char* kConsoleChoices[] = {"auto", "none"};
+// What the sysop's terminal can be told to show.
+constexpr const char* kConsoleCharsets[] = {"auto", "utf8"};
 
 // A value as it is matched: lower case, without '-' and '_'.
 std::string Folded(std::string_view value) {
@@ -80,6 +82,7 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadText(lookup, "PINBOD_FOSSIL_ID", settings.fossilId);
   ReadText(lookup, "PINBOD_DIGI_ID", settings.digiId);
   ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
+  ReadChoice(lookup, "PINBOD_CONSOLE_CHARSET", kConsoleCharsets, settings.consoleCharset, settings);
   ReadText(lookup, "PINBOD_LOG", settings.log);
   return settings;
 }

@@ -42,6 +42,10 @@ struct Settings {
   // PINBOD_CALLER_CHARSET: what the callers' terminals speak, in lower case: "gb2312"
   // (the default: the PC's bytes as they are) or "utf8" (Unicode out, UTF-8 in).
   std::string callerCharset = "gb2312";
+  // PINBOD_CONSOLE_CHARSET: what the sysop's terminal shows, in lower case: "auto" (the
+  // default: UTF-8 where the locale's character set is UTF-8, plain ASCII elsewhere) or
+  // "utf8" (the terminal shows UTF-8 whatever the locale says).
+  std::string consoleCharset = "auto";
   // PINBOD_LOG: the session log to append to, as given; empty: no log.
   std::string log;
   std::vector<UnrecognisedSetting> unrecognised;

@@ -122,6 +122,10 @@ class Machine {
   void Idle();
   void PumpSysopKeys();
   void Beep();
+  // Nobody can type at the local keyboard: the program has no sysop's terminal. Set by the
+  // program's wiring; a test types into the console itself.
+  void SetNoSysopTerminal() { noSysopTerminal_ = true; }
+  bool NoSysopTerminal() const { return noSysopTerminal_; }
 
   // The exit chain: work registered here runs in reverse order when the program ends.
   void AddExitWork(std::function<void()> work);
@@ -176,6 +180,7 @@ class Machine {
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;
+  bool noSysopTerminal_ = false;
 };
 
 }  // namespace pc

@@ -37,18 +37,22 @@ class DoorTerminal:
         return subprocess.run(["tmux", "-S", self.socket, *args], check=True,
                               capture_output=True, text=True).stdout
 
-    def start(self, program="pinbod", *arguments, settings=None, before=(), shell=""):
+    def start(self, program="pinbod", *arguments, settings=None, before=(), shell="",
+              rows=25, term="xterm-256color", lang="C.UTF-8"):
         """`settings`: environment for the program; `before`: words put before it (a
         command that limits it or runs it as another user); `shell`: shell commands run
-        first, in the shell that starts it. `pid` is the program's process id."""
+        first, in the shell that starts it; `term` None runs it without TERM (tmux sets
+        the pane's own, so the command itself sets it). `pid` is the program's process
+        id."""
         # After the door ends, the status and whether the terminal came back in its
         # normal mode (canonical input, echo) are written beside the node.
         pid_file = os.path.join(self.workdir, "pid")
-        command = shlex.join([*before, os.path.join(ARGS.bin, program), *arguments])
+        terminal = ["env", "-u", "TERM"] if term is None else ["env", f"TERM={term}"]
+        command = shlex.join([*before, *terminal, os.path.join(ARGS.bin, program), *arguments])
         options = []
         for name, value in (settings or {}).items():
             options += ["-e", f"{name}={value}"]
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
+        self.tmux("new-session", "-d", "-x", "80", "-y", str(rows), "-e", f"LANG={lang}",
                   "-e", "TERM=xterm-256color", *options,
                   f"cd {self.node} && {shell} sh -c 'echo $$ > {pid_file}; exec \"$@\"' "
                   f"sh {command}; echo $? > {self.status}; "
@@ -64,6 +68,10 @@ class DoorTerminal:
 
     def screen(self):
         return self.tmux("capture-pane", "-p")
+
+    def text(self):
+        """The screen with lines that wrapped joined again."""
+        return self.tmux("capture-pane", "-p", "-J")
 
     def keys(self, *keys):
         self.tmux("send-keys", *keys)

@@ -34,8 +34,8 @@ class WallDoorTest : public ::testing::Test {
     ScratchDirectory::Write("hqwrbg.ans", "BACKGROUND\r\n");
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
-    t.door.session.userFirstName = "JOHN";
-    t.door.session.userLastName = "SMITH";
+    t.door.config.userFirstName = "JOHN";
+    t.door.config.userLastName = "SMITH";
   }
   int Run(std::vector<std::string> parameters = {}) {
     t.machine.SetParameters(std::move(parameters));
@@ -164,7 +164,7 @@ TEST_F(WallDoorTest, StackedInputFillsTheFollowingLines) {
   ASSERT_EQ(wall.size(), 1u);
   EXPECT_EQ(wall[0].lines, (std::array<std::string, 5>{"a", "b", "c", "d", "e"}));
   // What is still stacked is the next line the session reads.
-  EXPECT_EQ(t.door.session.stackedInput, "f;g");
+  EXPECT_EQ(t.door.keys.stackedInput, "f;g");
 }
 
 TEST_F(WallDoorTest, LongLinesAreCutTo80Bytes) {

@@ -140,6 +140,8 @@ TEST(SettingsTest, AValueNotUnderstoodIsNamedWithTheValuesItsVariableTakes) {
        "PINBOD_INT14=tty2 is not understood: PINBOD_INT14 takes fossil, digi or none"},
       {"PINBOD_CALLER_CHARSET",
        "PINBOD_CALLER_CHARSET=tty2 is not understood: PINBOD_CALLER_CHARSET takes gb2312 or utf8"},
+      {"PINBOD_CONSOLE_CHARSET",
+       "PINBOD_CONSOLE_CHARSET=tty2 is not understood: PINBOD_CONSOLE_CHARSET takes auto or utf8"},
   };
   for (const auto& [name, text] : cases) {
     Settings settings = ReadFrom({{name, "tty2"}});
@@ -151,6 +153,23 @@ TEST(SettingsTest, AValueNotUnderstoodIsNamedWithTheValuesItsVariableTakes) {
 TEST(SettingsTest, TheSessionLogIsOffUnlessNamed) {
   EXPECT_EQ(ReadFrom({}).log, "");
   EXPECT_EQ(ReadFrom({{"PINBOD_LOG", "/var/log/pinbod.log"}}).log, "/var/log/pinbod.log");
+}
+
+TEST(SettingsTest, SysopsTerminalFollowsTheLocaleUnlessUtf8IsNamed) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "auto"}, {"", "auto"}, {"Auto", "auto"}, {"utf8", "utf8"}, {"UTF8", "utf8"},
+  };
+  for (const auto& [value, charset] : cases) {
+    std::map<std::string, std::string> environment;
+    if (value) environment["PINBOD_CONSOLE_CHARSET"] = *value;
+    Settings settings = ReadFrom(environment);
+    EXPECT_EQ(settings.consoleCharset, charset) << value.value_or("(unset)");
+    EXPECT_TRUE(settings.unrecognised.empty()) << value.value_or("(unset)");
+  }
+  Settings unknown = ReadFrom({{"PINBOD_CONSOLE_CHARSET", "latin1"}});
+  EXPECT_EQ(unknown.consoleCharset, "auto");
+  ASSERT_EQ(unknown.unrecognised.size(), 1u);
+  EXPECT_EQ(unknown.unrecognised[0].name, "PINBOD_CONSOLE_CHARSET");
 }
 
 TEST(SettingsTest, DriverIdentificationsAreTakenAsTheyAre) {

@@ -1,9 +1,11 @@
-// The one record of session state per program.
+// What the control file, the start switches and the drop file configure: the node, the
+// caller, the port and how the session looks.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "door/comm/port_table.h"
 
 namespace door {
 
@@ -25,8 +27,21 @@ enum BbsType : uint8_t {
   kTriBbs = 14,
 };
 
-struct DoorSession {
-  uint8_t bbsType = kLocal;
+// What the caller's terminal is taken to understand. A drop file may give a level past
+// these (a DORINFO count one higher, say): it is kept as a number and means no RIP.
+enum GraphicsLevel : uint8_t {
+  kPlainGraphics = 1,
+  kAnsiMonoGraphics = 2,
+  kAnsiColourGraphics = 3,
+  kColour1Graphics = 4,
+  kRipGraphics = 5,
+};
+
+// /R asks for RIP graphics on a local session.
+enum class RipRequest : uint8_t { None = 0, Forced = 4 };
+
+struct SessionConfig {
+  BbsType bbsType = kLocal;
   std::string userFirstName, userLastName;  // upper case, at most 30 bytes each
   uint16_t securityLevel = 0;
   int16_t minutesAllowed = 0;
@@ -35,7 +50,7 @@ struct DoorSession {
   uint32_t lockedBaud = 0;  // 0 = use baudRate
   uint8_t nodeNumber = 1;
   bool localOnly = true;
-  uint8_t graphicsLevel = 3;  // 1 plain, 2 ANSI mono, 3 ANSI colour, 4 COLOR1, 5 RIP
+  GraphicsLevel graphicsLevel = kAnsiColourGraphics;
   bool colour1Flag = false;
   bool ansiCapable = true;
   std::string bbsName = "The Quillmere BBS";
@@ -49,30 +64,9 @@ struct DoorSession {
   bool statusLineOn = true;
   bool localScreenOff = false;
   bool networkIdle = false;
-  uint8_t ripForced = 0;
+  RipRequest ripRequest = RipRequest::None;
   bool useFossil = false, extendedFossil = false, useDigi = false;
-  std::array<uint16_t, 4> portBase{0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  std::array<uint8_t, 4> portIrq{4, 3, 4, 3};
-  uint16_t savedTextMode = 3;
-  uint8_t screenRows = 25;
-
-  // Colour cache: what the caller's terminal is believed to show.
-  uint8_t currentFore = 7, currentBack = 0;
-  uint8_t defaultFore = 7, defaultBack = 0;
-  uint16_t localFore = 7, localBack = 0;  // last colours asked of the local console
-
-  bool localAnsiOn = false;
-  bool lastKeyRemote = false;
-  std::string stackedInput;
-  uint32_t waitCounter = 0;
-
-  int16_t timeAdjust = 0;
-  uint16_t startHour = 0, startMinute = 0, startSecond = 0;
-  uint16_t lastShownSeconds = 999;
-  bool statusDirty = true, countdownOn = true, helpShown = false, inChat = false;
-  uint16_t emoticonColumn = 0, emoticonRow = 0;  // pinbodx: where the next emoticon goes
-  bool portOpen = false;
-  uint8_t multitasker = 0;
+  PortTable ports;
 };
 
 }  // namespace door

@@ -1,4 +1,4 @@
-#include "door/config/parse_number.h"
+#include "door/text/parse_number.h"
 
 namespace door {
 
