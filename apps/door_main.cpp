@@ -1,39 +1,43 @@
 #include "apps/door_main.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "apps/door_report.h"
 #include "apps/program_options.h"
 #include "door/session/session.h"
 #include "platform/host/clock.h"
+#include "platform/host/com_lines.h"
 #include "platform/host/curses_view.h"
 #include "platform/host/host_lines.h"
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
-#include "platform/host/utf8_caller_line.h"
 #include "platform/pc/dos.h"
 
 namespace apps {
 
 namespace {
 
-// Every COM port's line, opened now: one that cannot be opened is simply not there (the
-// door says so if it is the caller's port). A line touches its device only once the door
-// uses it. For UTF-8 callers each line converts what passes.
-std::array<host::HostLine, 4> OpenComLines(const host::Settings& settings) {
-  std::array<host::HostLine, 4> lines;
-  for (size_t port = 0; port < lines.size(); ++port) {
-    lines[port] = host::OpenHostLine(settings.com[port]);
-    if (settings.callerCharset == "utf8" && lines[port].line != nullptr)
-      lines[port].line = std::make_unique<host::Utf8CallerLine>(std::move(lines[port].line));
-  }
-  return lines;
+// Each COM port reaches the line its setting names once the door opens the port, or the
+// descriptor the door was handed for it. A port without a line is simply not there (the
+// door says so if it is the caller's port); the sysop learns why on the local screen.
+void WireComLines(host::ComLines& lines, pc::Machine& machine) {
+  auto told = [&lines, &machine](int comPort, host::Line* line) {
+    if (line == nullptr) {
+      pc::Console& console = machine.console();
+      console.NewLine();
+      console.Write("COM" + std::to_string(comPort) + ": " + lines.failure(comPort));
+    }
+    return line;
+  };
+  machine.SetLineOpeners(pc::Machine::LineOpeners{
+      [&lines, told](int comPort) { return told(comPort, lines.Open(comPort)); },
+      [&lines, told](int comPort, int descriptor, bool telnet) {
+        return told(comPort, lines.OpenInherited(comPort, descriptor, telnet));
+      }});
 }
 
 std::string Usage(std::string_view name, const ProgramHelp& help) {
@@ -75,17 +79,16 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   DoorReport report(name, settings, clock,
                     host::SysopCharset(settings) == host::ViewCharset::Ascii);
   if (!report.AcceptSettings()) return kBadSettingStatus;
-  std::array<host::HostLine, 4> lines = OpenComLines(settings);
-  bool callerOnStdio = std::any_of(lines.begin(), lines.end(), [](const host::HostLine& line) {
-    return line.line != nullptr && line.onStdio;
-  });
+  bool callerOnStdio =
+      std::any_of(settings.com.begin(), settings.com.end(),
+                  [](const std::string& line) { return host::SettingReachesStdio(line); });
   host::SysopView sysop = host::OpenSysopView(settings, callerOnStdio);
   if (sysop.terminalUnfit) report.Tell("no sysop's view: " + sysop.absence);
+  // The lines outlive the machine, whose exit work may still drain them.
+  host::ComLines lines(settings.com, settings.callerCharset == "utf8", sysop.view != nullptr);
   pc::Machine machine(clock, sysop.view.get());
   if (sysop.view == nullptr) machine.SetNoSysopTerminal();
-  for (size_t port = 0; port < lines.size(); ++port)
-    if (lines[port].line != nullptr)
-      machine.AttachLine(static_cast<int>(port + 1), lines[port].line.get());
+  WireComLines(lines, machine);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));

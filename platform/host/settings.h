@@ -29,8 +29,9 @@ struct Settings {
   // PINBOD_PC: the DOS or multitasker the virtual PC answers as, by its name in lower
   // case: "dos6" (the default), "dos33", "desqview", "windows3", "nt", "os2-1", "os2-2".
   std::string pc = "dos6";
-  // PINBOD_COM1..PINBOD_COM4: the host line of each COM port: "stdio", "fd:N" or the
-  // path of a serial device or pty (opening it is the host lines' business).
+  // PINBOD_COM1..PINBOD_COM4: the host line of each COM port: "stdio", "fd:N",
+  // "tcp:HOST:PORT", any of these after "telnet:", or the path of a serial device or
+  // pty (opening it is the host lines' business).
   std::array<std::string, 4> com = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
   // PINBOD_INT14: the driver resident behind INT 14h, in lower case: "fossil" (the
   // default), "digi" or "none".

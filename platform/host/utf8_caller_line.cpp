@@ -138,8 +138,9 @@ void Utf8CallerLine::DecideRun(bool final) {
   sequenceLength_ = 0;
 }
 
+// A host that decodes each piece it gets on its own must never see a character cut.
 void Utf8CallerLine::Emit(std::string_view bytes) {
-  for (char byte : bytes) line_->Send(static_cast<uint8_t>(byte));
+  line_->SendWhole(bytes);
 }
 
 void Utf8CallerLine::EmitHeld(size_t from, size_t to) {

@@ -97,11 +97,29 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   uartsQuiet_ = false;
 }
 
+host::Line* Machine::OpenLine(int comPort) {
+  if (!lineOpeners_.open || lineOpenTried_[comPort - 1]) return nullptr;
+  lineOpenTried_[comPort - 1] = true;
+  host::Line* line = lineOpeners_.open(comPort);
+  AttachLine(comPort, line);
+  return line;
+}
+
+bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
+  if (comPort < 1 || comPort > 4 || !lineOpeners_.openInherited) return false;
+  host::Line* line = lineOpeners_.openInherited(comPort, descriptor, telnet);
+  if (line == nullptr) return false;
+  AttachLine(comPort, line);
+  return true;
+}
+
 uint8_t Machine::In(uint16_t port) {
   uint8_t value = 0xFF;
   if (Pic::Decodes(port)) value = pic_.In(port);
-  for (Uart& uart : uarts_) {
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    Uart& uart = uarts_[i];
     if (!uart.Decodes(port)) continue;
+    LineOf(static_cast<int>(i + 1));  // the program reaches the port
     value = uart.In(port);
     uartsQuiet_ = false;
   }
@@ -111,8 +129,10 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
   if (Pic::Decodes(port)) pic_.Out(port, value);
-  for (Uart& uart : uarts_) {
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    Uart& uart = uarts_[i];
     if (!uart.Decodes(port)) continue;
+    LineOf(static_cast<int>(i + 1));
     uart.Out(port, value);
     uartsQuiet_ = false;
   }

@@ -82,8 +82,23 @@ class Machine {
   // COM ports 1-4 and the host lines they are wired to (null: nothing connected).
   void AttachLine(int comPort, host::Line* line);
   host::Line* LineOf(int comPort) {
-    return comPort >= 1 && comPort <= 4 ? lines_[comPort - 1] : nullptr;
+    if (comPort < 1 || comPort > 4) return nullptr;
+    host::Line* line = lines_[comPort - 1];
+    return line != nullptr ? line : OpenLine(comPort);
   }
+  // How the wiring opens host lines (null: nothing there). A port's line is opened when
+  // the program first reaches the port, through a driver or its UART, so a port nobody
+  // uses is never touched; a port that had none stays so.
+  struct LineOpeners {
+    std::function<host::Line*(int comPort)> open;
+    std::function<host::Line*(int comPort, int descriptor, bool telnet)> openInherited;
+  };
+  void SetLineOpeners(LineOpeners openers) { lineOpeners_ = std::move(openers); }
+  // COM n is wired anew to a descriptor the program inherited (a socket a BBS passes
+  // on; spoken to in telnet when `telnet`), whatever its setting names: the drivers and
+  // the UART reach it as any other line. False, and the port as it was, when the
+  // descriptor is no line (not open, not a socket, pipe or terminal).
+  bool WireInheritedLine(int comPort, int descriptor, bool telnet);
 
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
@@ -140,6 +155,7 @@ class Machine {
   void RefreshView();
   // Hands every line's queued output to the host; true when there was some.
   bool FlushLines();
+  host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
   void InstructionBoundary() {
@@ -164,6 +180,8 @@ class Machine {
   int tracedInterrupt_ = -1;  // none
   std::vector<Registers> trace_;
   std::array<host::Line*, 4> lines_{};
+  LineOpeners lineOpeners_;
+  std::array<bool, 4> lineOpenTried_{};
   Pic pic_;
   std::array<Uart, 4> uarts_{Uart(kComBase[0], kComIrq[0]), Uart(kComBase[1], kComIrq[1]),
                              Uart(kComBase[2], kComIrq[2]), Uart(kComBase[3], kComIrq[3])};

@@ -65,10 +65,12 @@ class Utf8CallerTest(unittest.TestCase):
             self.addCleanup(os.environ.__setitem__, "PINBOD_CALLER_CHARSET", saved)
 
     def assert_drawn(self, screen):
-        """A screen file's frames as Unicode box lines and blocks, its title in Chinese."""
-        for shown in ("╔═══", "═══╗", "║", "██", "░▒▓", "▀▀▀", "电子留言板"):
+        """A screen file's frames as Unicode box lines, its shadows and symbols, its
+        title in Chinese; GB2312's box lines and symbols keep a blank in their second
+        column, as Unicode draws them one column wide."""
+        for shown in ("┏ ━ ━ ", "━ ━ ┓ ", "┃ ", "■ ", "◇ ◆ ", "￣￣￣", "电子留言板"):
             self.assertIn(shown, screen)
-        self.assertNotIn("圹", screen)  # blocks beside a frame taken for Chinese
+        self.assertNotIn("圹", screen)  # code page 437 blocks taken for Chinese
 
     def test_utf8_caller_writes_and_reads_chinese(self):
         runs = [(name, back_end, False) for name, back_end in BACK_ENDS.items()]
