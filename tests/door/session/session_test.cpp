@@ -153,10 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR: Invalid parameter (pinbod.ctl, line 3: BBSTYPE NONE)"},
         EndRoute{"DropFileMissing",
                  "BBSTYPE PCB15\r\n",
-                 {},
+                 {"/Pnowhere"},
                  "ERROR: ... Unable to open pcboard.sys file...",
                  "start error",
-                 "ERROR: ... Unable to open pcboard.sys file..."},
+                 "ERROR: ... Unable to open pcboard.sys file... (NOWHERE\\PCBoard.Sys: path "
+                 "not found)"},
         // The FOSSIL finds no line on COM1: the port did not open.
         EndRoute{"PortFailed",
                  "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
