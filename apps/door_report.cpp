@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/host/charset.h"
 #include "platform/host/host_lines.h"
