@@ -23,13 +23,16 @@ namespace {
 
 // Each COM port reaches the line its setting names once the door opens the port, or the
 // descriptor the door was handed for it. A port without a line is simply not there (the
-// door says so if it is the caller's port); the sysop learns why on the local screen.
-void WireComLines(host::ComLines& lines, pc::Machine& machine) {
-  auto told = [&lines, &machine](int comPort, host::Line* line) {
+// door says so if it is the caller's port); the sysop learns why on the local screen,
+// and again once the program has ended.
+void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& report) {
+  auto told = [&lines, &machine, &report](int comPort, host::Line* line) {
     if (line == nullptr) {
+      std::string why = "COM" + std::to_string(comPort) + ": " + lines.failure(comPort);
       pc::Console& console = machine.console();
       console.NewLine();
-      console.Write("COM" + std::to_string(comPort) + ": " + lines.failure(comPort));
+      console.Write(why);
+      report.TellAtTheEnd(why);
     }
     return line;
   };
@@ -88,7 +91,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   host::ComLines lines(settings.com, settings.callerCharset == "utf8", sysop.view != nullptr);
   pc::Machine machine(clock, sysop.view.get());
   if (sysop.view == nullptr) machine.SetNoSysopTerminal();
-  WireComLines(lines, machine);
+  WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));

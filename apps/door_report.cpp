@@ -52,6 +52,7 @@ void DoorReport::SessionStarted(const pc::SessionFacts& session) {
 }
 
 void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
+  for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
   const pc::ExitNote& note = report.exitNote();
   if (!note.line.empty()) TellSysop(viewWasOpen, host::PcTextToUtf8(note.line));
   log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/host/clock.h"
 #include "platform/host/session_log.h"
@@ -30,6 +32,8 @@ class DoorReport {
   void ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen);
   // A line for the sysop while there is no view (before it, or without one).
   void Tell(const std::string& line) const { TellSysop(false, line); }
+  // A line for the sysop once the program has ended, before its last one.
+  void TellAtTheEnd(std::string line) { atTheEnd_.push_back(std::move(line)); }
 
  private:
   void TellSysop(bool viewWasOpen, const std::string& line) const;
@@ -41,6 +45,7 @@ class DoorReport {
   bool standardErrorIsCallerLine_;
   host::SessionLog log_;
   host::SessionLogEntry entry_;
+  std::vector<std::string> atTheEnd_;
 };
 
 }  // namespace apps

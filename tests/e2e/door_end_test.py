@@ -55,6 +55,18 @@ class FarewellTest(unittest.TestCase):
         self.assertEqual(read_all(door.process.stderr),
                          "pinbod: ERROR: Invalid parameter (pinbod.ctl, line 3: STATUS MAYBE)\n")
 
+    def test_a_port_that_did_not_open_says_why_the_line_was_not_there(self):
+        node = Node(self)
+        finished = subprocess.run([os.path.join(ARGS.bin, "pinbod")], cwd=node.path,
+                                  env=dict(os.environ, PINBOD_CONSOLE="none",
+                                           PINBOD_COM1="/nonexistent/tty"),
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(finished.returncode, 0)
+        self.assertEqual(finished.stderr.decode(),
+                         "pinbod: COM1: /nonexistent/tty: No such file or directory\n"
+                         "pinbod: COM1: Fossil was not initialized properly! You should change "
+                         "to INTERNAL communications routines.\n")
+
     def test_nothing_reaches_a_caller_whose_line_is_also_standard_error(self):
         # A host that gives the door one pty for everything: the caller's line is standard
         # input, output and error. Each way out here sends the caller nothing.
