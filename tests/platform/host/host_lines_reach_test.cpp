@@ -46,6 +46,8 @@ TEST(SettingReachesTest, ALineReachesTheTerminalOrFileBehindADescriptor) {
       {"log", file, true},
       {"/dev/ttyS3", sameTerminal, false},
       {"fd:999", sameTerminal, false},
+      {"telnet:fd:" + std::to_string(caller.slave), sameTerminal, true},
+      {"tcp:127.0.0.1:23", sameTerminal, false},
       {caller.path, 999, false},
   };
   for (const auto& c : cases)
