@@ -1,5 +1,9 @@
 #include "door/session/session.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_driver.h"
@@ -60,32 +64,30 @@ void SessionExitHandler(Door& door) {
   ShowCursor(door.pc);
 }
 
-// The sysop's line afterwards: what the screen said, on one line, and which port.
-std::string PortFailure(const SessionConfig& s) {
-  std::string port = "COM" + std::to_string(s.comPort) + ": ";
+// The lines on the local screen when the port would not open, by the driver in use.
+std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
   if (s.useFossil)
-    return port +
-           "Fossil was not initialized properly! You should change to INTERNAL communications "
-           "routines.";
-  if (s.useDigi) return port + "DigiDriver was not initialized properly!";
-  return port + "the port could not be opened.";
+    return {"Fossil was not initialized properly! You should change to INTERNAL",
+            "communications routines."};
+  if (s.useDigi) return {"DigiDriver was not initialized properly!"};
+  return {};  // the door's own UART driver says nothing
 }
 
-// The lines for the sysop when the port would not open; then the program ends.
+// The lines for the sysop when the port would not open; then the program ends. The sysop
+// reads them again afterwards as one line, with the port.
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
   console.NewLine();
-  if (door.config.useFossil) {
-    console.Write("Fossil was not initialized properly! You should change to INTERNAL");
+  std::string again = "COM" + std::to_string(door.config.comPort) + ":";
+  std::vector<std::string_view> lines = PortFailureLines(door.config);
+  for (std::string_view line : lines) {
+    console.Write(line);
     console.NewLine();
-    console.Write("communications routines.");
-    console.NewLine();
-  } else if (door.config.useDigi) {
-    console.Write("DigiDriver was not initialized properly!");
-    console.NewLine();
+    again += " " + std::string(line);
   }
+  if (lines.empty()) again += " the port could not be opened.";
   door.pc.DelayMs(3000);
-  EndProgramWithNote(door, 0, "port failed", PortFailure(door.config));
+  EndProgramWithNote(door, 0, "port failed", again);
 }
 
 // A local session's keys come from the sysop's terminal only: without one nothing could
