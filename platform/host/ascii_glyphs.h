@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace host {
 
@@ -13,5 +14,13 @@ struct AsciiGlyph {
 };
 
 AsciiGlyph Cp437ToAscii(uint8_t byte);
+
+// A GB2312 box line over its two columns: its line-drawing letter in the first, and in the
+// second a horizontal line where it goes on to the right, else a blank. Nothing for any
+// other character.
+struct AsciiPair {
+  AsciiGlyph first, second;
+};
+std::optional<AsciiPair> BoxLineToAscii(char32_t character);
 
 }  // namespace host

@@ -296,9 +296,8 @@ void CursesTerminalView::PutGlyph(int row, int column, char32_t glyph, uint8_t a
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
-void CursesTerminalView::PutAscii(int row, int column, uint8_t byte, uint8_t attribute) {
+void CursesTerminalView::PutAscii(int row, int column, AsciiGlyph glyph, uint8_t attribute) {
   CellStyle style = StyleOf(attribute);
-  AsciiGlyph glyph = Cp437ToAscii(byte);
   chtype character = glyph.lineDrawing ? NCURSES_ACS(glyph.character)
                                        : static_cast<chtype>(static_cast<uint8_t>(glyph.character));
   mvwaddch(stdscr, row, column, character | style.attributes | COLOR_PAIR(style.pair));
@@ -330,7 +329,12 @@ void CursesTerminalView::DrawRow(int row) {
       chinese = Gb2312PairToUnicode(byte, cells[column * 2 + 2]);
     int glyphWidth = chinese ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
     if (chinese && ascii) {
-      PutChineseStandIn(line, column, width, attribute);
+      if (std::optional<AsciiPair> box = BoxLineToAscii(*chinese)) {
+        PutAscii(line, column, box->first, attribute);
+        if (column + 1 < width) PutAscii(line, column + 1, box->second, attribute);
+      } else {
+        PutChineseStandIn(line, column, width, attribute);
+      }
       column += 2;
     } else if (glyphWidth == 2) {
       // Cut by the edge of a small terminal: a blank rather than half a character.
@@ -341,7 +345,7 @@ void CursesTerminalView::DrawRow(int row) {
       if (column + 1 < width) PutGlyph(line, column + 1, U' ', cells[column * 2 + 3]);
       column += 2;
     } else if (ascii) {
-      PutAscii(line, column, byte, attribute);
+      PutAscii(line, column, Cp437ToAscii(byte), attribute);
       column += 1;
     } else {
       PutGlyph(line, column, Cp437ToUnicode(byte), attribute);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -38,6 +39,29 @@ TEST(AsciiGlyphsTest, GlyphsLookLikeThePcs) {
     EXPECT_EQ(glyph.character, c.character) << "byte " << int{c.byte};
     EXPECT_EQ(glyph.lineDrawing, c.lineDrawing) << "byte " << int{c.byte};
   }
+}
+
+// The shipped screens draw their frames in GB2312's own box lines, two columns each: in
+// plain ASCII they stay lines, joined where the line goes on to the right.
+TEST(AsciiGlyphsTest, Gb2312BoxLinesAreLineDrawingOverTwoColumns) {
+  const struct {
+    char32_t character;
+    std::string_view columns;  // the two line-drawing letters, or a blank
+  } cases[] = {
+      {U'─', "qq"}, {U'━', "qq"}, {U'┄', "qq"}, {U'│', "x "}, {U'┃', "x "}, {U'┋', "x "},
+      {U'┌', "lq"}, {U'┏', "lq"}, {U'┐', "k "}, {U'┓', "k "}, {U'└', "mq"}, {U'┗', "mq"},
+      {U'┘', "j "}, {U'┛', "j "}, {U'├', "tq"}, {U'┣', "tq"}, {U'┤', "u "}, {U'┫', "u "},
+      {U'┬', "wq"}, {U'┴', "vq"}, {U'┼', "nq"}, {U'╋', "nq"},
+  };
+  for (const auto& c : cases) {
+    std::optional<AsciiPair> pair = BoxLineToAscii(c.character);
+    ASSERT_TRUE(pair) << static_cast<uint32_t>(c.character);
+    EXPECT_EQ(std::string({pair->first.character, pair->second.character}), c.columns)
+        << static_cast<uint32_t>(c.character);
+    EXPECT_TRUE(pair->first.lineDrawing);
+    EXPECT_EQ(pair->second.lineDrawing, c.columns[1] == 'q');
+  }
+  for (char32_t other : {U'■', U'￣', U'言', U'Ｂ', U'═'}) EXPECT_FALSE(BoxLineToAscii(other));
 }
 
 }  // namespace
