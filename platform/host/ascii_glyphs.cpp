@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/host/box_drawing.h"
+
 namespace host {
 
 namespace {
@@ -30,18 +32,22 @@ constexpr std::string_view kOtherLineDrawing = "\x9C\xE3\xF1\xF2\xF3\xF8\xF9";
 
 static_assert(kControlGlyphs.size() == 0x20 && kHighGlyphs.size() == 0x81);
 
-// The box lines GB2312 has (U+2500-U+254B, light, heavy and dashed alike), by shape.
-struct BoxShape {
-  char32_t first, last;
-  char letter;
-  bool goesRight;
+// The VT100 line-drawing letter for a set of arms, indexed by up 1, right 2, down 4 and
+// left 8.
+constexpr std::string_view kLinesByArms = "   m xlt jqvkuwn";
+
+constexpr AsciiGlyph kBlank{' ', false};
+constexpr AsciiGlyph kHorizontalLine{'q', true};
+
+struct SymbolLookAlike {
+  char32_t character;
+  std::array<AsciiGlyph, 2> columns;
 };
-constexpr BoxShape kBoxShapes[] = {
-    {0x2500, 0x2501, 'q', true},  {0x2502, 0x2503, 'x', false}, {0x2504, 0x2505, 'q', true},
-    {0x2506, 0x2507, 'x', false}, {0x2508, 0x2509, 'q', true},  {0x250A, 0x250B, 'x', false},
-    {0x250C, 0x250F, 'l', true},  {0x2510, 0x2513, 'k', false}, {0x2514, 0x2517, 'm', true},
-    {0x2518, 0x251B, 'j', false}, {0x251C, 0x2523, 't', true},  {0x2524, 0x252B, 'u', false},
-    {0x252C, 0x2533, 'w', true},  {0x2534, 0x253B, 'v', true},  {0x253C, 0x254B, 'n', true},
+constexpr SymbolLookAlike kSymbols[] = {
+    {U'■', {{{'0', true}, {'0', true}}}},  // a solid block over both columns
+    {U'◆', {{{'`', true}, kBlank}}},
+    {U'￣', {{{'o', true}, {'o', true}}}},  // a line along the top of the cell
+    {U'\u3000', {{kBlank, kBlank}}},        // the full-width space
 };
 
 }  // namespace
@@ -54,11 +60,16 @@ AsciiGlyph Cp437ToAscii(uint8_t byte) {
   return {kHighGlyphs[byte - 0x7F], lineDrawing};
 }
 
-std::optional<AsciiPair> BoxLineToAscii(char32_t character) {
-  for (const BoxShape& shape : kBoxShapes)
-    if (character >= shape.first && character <= shape.last)
-      return AsciiPair{{shape.letter, true},
-                       shape.goesRight ? AsciiGlyph{'q', true} : AsciiGlyph{' ', false}};
+std::optional<std::array<AsciiGlyph, 2>> Gb2312ToAscii(char32_t character) {
+  if (std::optional<BoxArms> arms = BoxArmsOf(character)) {
+    int index =
+        (arms->up ? 1 : 0) | (arms->right ? 2 : 0) | (arms->down ? 4 : 0) | (arms->left ? 8 : 0);
+    return std::array{AsciiGlyph{kLinesByArms[index], true},
+                      arms->right ? kHorizontalLine : kBlank};
+  }
+  for (const SymbolLookAlike& symbol : kSymbols) {
+    if (symbol.character == character) return symbol.columns;
+  }
   return std::nullopt;
 }
 

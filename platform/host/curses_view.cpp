@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/host/ascii_glyphs.h"
+#include "platform/host/box_drawing.h"
 #include "platform/host/charset.h"
 
 namespace host {
@@ -50,7 +51,7 @@ constexpr int kEscapeDelayMs = 25;
 
 // What a Chinese character shows as on a terminal that is sent plain ASCII: a box, over
 // the character's two columns.
-constexpr char kChineseStandIn[] = "[]";
+constexpr std::array<AsciiGlyph, 2> kChineseStandIn{{{'[', false}, {']', false}}};
 
 bool HasCapability(const char* name) {
   char* text = tigetstr(name);
@@ -303,17 +304,16 @@ void CursesTerminalView::PutAscii(int row, int column, AsciiGlyph glyph, uint8_t
   mvwaddch(stdscr, row, column, character | style.attributes | COLOR_PAIR(style.pair));
 }
 
-void CursesTerminalView::PutChineseStandIn(int row, int column, int width, uint8_t attribute) {
-  CellStyle style = StyleOf(attribute);
+void CursesTerminalView::PutAsciiPair(int row, int column, int width,
+                                      const std::array<AsciiGlyph, 2>& glyphs, uint8_t attribute) {
   for (int half = 0; half < 2 && column + half < width; ++half)
-    mvwaddch(
-        stdscr, row, column + half,
-        static_cast<chtype>(kChineseStandIn[half]) | style.attributes | COLOR_PAIR(style.pair));
+    PutAscii(row, column + half, glyphs[half], attribute);
 }
 
 // A GB2312 pair in two adjacent cells is one Chinese character over both columns (a narrow
-// one such as a Greek letter gets a blank beside it; in plain ASCII each is a stand-in);
-// every other byte is its cp437 glyph, and so is every byte of a run that draws lines.
+// one such as a Greek letter or a box line gets a blank or its line run on beside it; in
+// plain ASCII box lines and a few symbols are drawn alike, the rest as a stand-in); every
+// other byte is its cp437 glyph, and so is every byte of a run that draws lines.
 void CursesTerminalView::DrawRow(int row) {
   int line = TerminalRow(row);
   if (line < 0) return;
@@ -329,12 +329,8 @@ void CursesTerminalView::DrawRow(int row) {
       chinese = Gb2312PairToUnicode(byte, cells[column * 2 + 2]);
     int glyphWidth = chinese ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
     if (chinese && ascii) {
-      if (std::optional<AsciiPair> box = BoxLineToAscii(*chinese)) {
-        PutAscii(line, column, box->first, attribute);
-        if (column + 1 < width) PutAscii(line, column + 1, box->second, attribute);
-      } else {
-        PutChineseStandIn(line, column, width, attribute);
-      }
+      PutAsciiPair(line, column, width, Gb2312ToAscii(*chinese).value_or(kChineseStandIn),
+                   attribute);
       column += 2;
     } else if (glyphWidth == 2) {
       // Cut by the edge of a small terminal: a blank rather than half a character.
@@ -342,7 +338,8 @@ void CursesTerminalView::DrawRow(int row) {
       column += 2;
     } else if (glyphWidth == 1) {
       PutGlyph(line, column, *chinese, attribute);
-      if (column + 1 < width) PutGlyph(line, column + 1, U' ', cells[column * 2 + 3]);
+      if (column + 1 < width)
+        PutGlyph(line, column + 1, SecondColumnOf(*chinese), cells[column * 2 + 3]);
       column += 2;
     } else if (ascii) {
       PutAscii(line, column, Cp437ToAscii(byte), attribute);

@@ -41,27 +41,32 @@ TEST(AsciiGlyphsTest, GlyphsLookLikeThePcs) {
   }
 }
 
-// The shipped screens draw their frames in GB2312's own box lines, two columns each: in
-// plain ASCII they stay lines, joined where the line goes on to the right.
-TEST(AsciiGlyphsTest, Gb2312BoxLinesAreLineDrawingOverTwoColumns) {
-  const struct {
+// Frames join: a box character's rightward line carries on through its second column.
+TEST(AsciiGlyphsTest, Gb2312BoxLinesAndSymbolsAreDrawnOverBothColumns) {
+  struct PairCase {
     char32_t character;
-    std::string_view columns;  // the two line-drawing letters, or a blank
-  } cases[] = {
-      {U'─', "qq"}, {U'━', "qq"}, {U'┄', "qq"}, {U'│', "x "}, {U'┃', "x "}, {U'┋', "x "},
-      {U'┌', "lq"}, {U'┏', "lq"}, {U'┐', "k "}, {U'┓', "k "}, {U'└', "mq"}, {U'┗', "mq"},
-      {U'┘', "j "}, {U'┛', "j "}, {U'├', "tq"}, {U'┣', "tq"}, {U'┤', "u "}, {U'┫', "u "},
-      {U'┬', "wq"}, {U'┴', "vq"}, {U'┼', "nq"}, {U'╋', "nq"},
+    std::string_view columns;  // two characters, each with '+' when it is line drawing
   };
-  for (const auto& c : cases) {
-    std::optional<AsciiPair> pair = BoxLineToAscii(c.character);
-    ASSERT_TRUE(pair) << static_cast<uint32_t>(c.character);
-    EXPECT_EQ(std::string({pair->first.character, pair->second.character}), c.columns)
-        << static_cast<uint32_t>(c.character);
-    EXPECT_TRUE(pair->first.lineDrawing);
-    EXPECT_EQ(pair->second.lineDrawing, c.columns[1] == 'q');
+  const PairCase cases[] = {
+      {U'━', "q+q+"},      {U'─', "q+q+"}, {U'┏', "l+q+"}, {U'┌', "l+q+"}, {U'┓', "k+  "},
+      {U'┐', "k+  "},      {U'┗', "m+q+"}, {U'┛', "j+  "}, {U'┃', "x+  "}, {U'│', "x+  "},
+      {U'┣', "t+q+"},      {U'┫', "u+  "}, {U'┳', "w+q+"}, {U'┻', "v+q+"}, {U'╋', "n+q+"},
+      {U'┄', "q+q+"},      {U'┭', "w+q+"}, {U'■', "0+0+"}, {U'◆', "`+  "}, {U'￣', "o+o+"},
+      {U'\u3000', "    "},
+  };
+  for (const PairCase& c : cases) {
+    std::optional<std::array<AsciiGlyph, 2>> glyphs = Gb2312ToAscii(c.character);
+    ASSERT_TRUE(glyphs.has_value()) << uint32_t{c.character};
+    std::string columns;
+    for (AsciiGlyph glyph : *glyphs) {
+      columns += glyph.character;
+      columns += glyph.lineDrawing ? '+' : ' ';
+    }
+    EXPECT_EQ(columns, c.columns) << uint32_t{c.character};
   }
-  for (char32_t other : {U'■', U'￣', U'言', U'Ｂ', U'═'}) EXPECT_FALSE(BoxLineToAscii(other));
+  // Chinese characters and symbols without a look-alike get the view's stand-in.
+  for (char32_t other : {U'中', U'◇', U'★', U'【', U'Ａ', U'α'})
+    EXPECT_FALSE(Gb2312ToAscii(other).has_value()) << uint32_t{other};
 }
 
 }  // namespace
