@@ -1,6 +1,5 @@
 #include "wall/wall_door.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,14 +72,14 @@ void WriteEntry(Door& door) {
   door::MoveCursor(door, 5, 14);
   door::SetColor(door, 14, 1);
   door::PrintLine(door, EntryStamp(entry.date, entry.time, callerName));
-  std::array<std::string, kLineCount> typed;
   for (int n = 1; n <= kLineCount; ++n) {
     door::MoveCursor(door, 8, 14 + n);
     door::SetColor(door, 14, 1);
     door::Print(door, std::string(texts::kLineLabel) + door::NumberToText(n) + ": ");
     door::MoveCursor(door, 12, 14 + n);
     door::SetColor(door, 13, 1);
-    typed[n - 1] = door::ReadLine(door);
+    // The line input stops where an entry line is full.
+    entry.lines[n - 1] = door::ReadLine(door, kLineCapacity);
   }
 
   uint8_t answer;
@@ -94,7 +93,6 @@ void WriteEntry(Door& door) {
     CloseWall(door, wall);
     return;
   }
-  for (int n = 0; n < kLineCount; ++n) entry.lines[n] = typed[n].substr(0, kLineCapacity);
   SaveEntry(door, wall, entry);
 }
 

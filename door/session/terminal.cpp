@@ -7,12 +7,13 @@
 #include "door/session/session.h"
 #include "door/session/status.h"
 #include "door/session/sysop_keys.h"
+#include "door/text/control_bytes.h"
+#include "door/text/gb2312.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr uint8_t kFirstFunctionKey = 59;  // F1
 constexpr uint8_t kLastFunctionKey = 68;   // F10
 
@@ -71,9 +72,11 @@ std::string BackgroundCode(int colour) {
 
 constexpr std::string_view kSgrReset = "\x1b[0m";
 
+// Today's terminals send DEL for their Backspace key, and no DOS caller sends it as text.
 std::optional<uint8_t> ReadRemoteChar(Door& door) {
-  if (ByteAvailable(door)) return ReadByte(door);
-  return std::nullopt;
+  if (!ByteAvailable(door)) return std::nullopt;
+  uint8_t byte = ReadByte(door);
+  return byte == kDelete ? kBackspace : byte;
 }
 
 // F1-F10 go to the sysop-key handler; the key is whatever it leaves (usually 0).
@@ -287,22 +290,54 @@ bool KeyWaiting(Door& door) {
   return (!door.config.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
 }
 
-std::string ReadLine(Door& door) {
+namespace {
+
+// A GB2312 character is erased whole: both bytes, and both columns on either side.
+void EraseLastCharacter(Door& door, std::string& line) {
+  size_t size = LastCharacterSize(line);
+  if (size == 0) return;
+  line.resize(line.size() - size);
+  Print(door, size == 2 ? "\b\b  \b\b" : "\b \b");
+}
+
+bool EndsInLoneLead(std::string_view line) {
+  return LastCharacterSize(line) == 1 && IsGb2312Lead(static_cast<uint8_t>(line.back()));
+}
+
+// Keys until Enter. A key that does not fit is neither kept nor echoed, so the caller
+// sees where the line ends; a lead byte is taken only with room for its trail, and the
+// trail of one that was not taken goes with it.
+std::string ReadTypedLine(Door& door, size_t longest) {
+  std::string line;
+  bool leadRefused = false;
+  for (uint8_t key = GetPrintableKey(door); key != kCarriageReturn; key = GetPrintableKey(door)) {
+    bool trailOfRefusedLead = leadRefused && IsGb2312Trail(key);
+    leadRefused = false;
+    if (trailOfRefusedLead) continue;
+    if (key == kBackspace) {
+      EraseLastCharacter(door, line);
+      continue;
+    }
+    size_t room = IsGb2312Lead(key) && !EndsInLoneLead(line) ? 2 : 1;
+    if (line.size() + room > longest) {
+      leadRefused = room == 2;
+      continue;
+    }
+    line += static_cast<char>(key);
+    Print(door, std::string_view(&line.back(), 1));
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string ReadLine(Door& door, size_t longest) {
   std::string line = PopStackedInput(door);
   if (!line.empty()) {
+    line.resize(WholeCharactersWithin(line, longest));
     Print(door, line);
   } else {
-    for (uint8_t key = GetPrintableKey(door); key != 13; key = GetPrintableKey(door)) {
-      if (key == 8) {
-        if (line.empty()) continue;
-        line.pop_back();
-        Print(door, "\b \b");
-      } else {
-        std::string echo(1, static_cast<char>(key));
-        if (line.size() < kMaxLine) line += echo;
-        Print(door, echo);
-      }
-    }
+    line = ReadTypedLine(door, longest);
     if (line.find(';') != std::string::npos) {
       door.keys.stackedInput = line;
       line = PopStackedInput(door);

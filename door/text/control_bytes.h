@@ -16,5 +16,6 @@ constexpr uint8_t kShiftOut = 14;
 constexpr uint8_t kCtrlS = 19;
 constexpr uint8_t kEndOfText = 26;  // SUB (Ctrl-Z): a DOS text file ends there
 constexpr uint8_t kEscape = 27;
+constexpr uint8_t kDelete = 0x7F;  // the Backspace key of today's terminals
 
 }  // namespace door

@@ -92,19 +92,26 @@ class PinwallTest(unittest.TestCase):
         self.assertEqual(self.read_wall(), SAMPLE[:RECORD_SIZE] + record("Third"))
 
     def test_check(self):
-        self.write_wall(SAMPLE)
+        # The sample without its control bytes: a wall the door could have written.
+        clean = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd", "", "five\t"])
+                 + SAMPLE[RECORD_SIZE:])
+        self.write_wall(clean)
         result = self.pinwall("check")
         self.assertEqual((result.returncode, result.stdout),
                          (0, b"pinbod.dat: 2 entries, no faults\n"))
-        over = bytearray(SAMPLE)
+        over = bytearray(clean)
         over[RECORD_SIZE + FIELDS["line1"][0]] = 81
         cases = [
-            (SAMPLE + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
-                               " at the end"),
+            (clean + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
+                              " at the end"),
             (bytes(over), "entry 2: line 1 length 81, more than its capacity of 80"),
+            # As a terminal's Backspace (DEL) was stored once, and an escape sequence.
+            (record("Mara Quill", [b"\xc4\xe3\xba\xc3\x7f"]),
+             "entry 1: control bytes in line 1 (你好\\x7f)"),
+            (SAMPLE, "entry 1: control bytes in line 3 (\\xff\\x80 odd \\x1b[2J)"),
             (b"".join(record(f"W{n}") for n in range(21)),
              "21 entries, more than the 20 the door keeps"),
-            (SAMPLE + record("JOHN SMITH"),
+            (clean + record("JOHN SMITH"),
              "entry 3: the same caller as entry 1 (JOHN SMITH); the door only ever finds the"
              " first"),
         ]

@@ -105,15 +105,19 @@ class SysopTerminalTest(unittest.TestCase):
             caller.type(b" ")
         caller.read_until(CHOOSE)
 
-        # Typed: echoed as the caller types, then saved and shown from the wall. A ';'
-        # stacks the rest of a line for the next line input, so only the last line has any.
+        # Typed: echoed as the caller types, then saved and shown from the wall. The bytes
+        # go in pieces that fit the row after a line's label (an entry line holds 80 bytes,
+        # from column 12), five lines an entry, each ended by a marker for the sysop's
+        # screen to show. A ';' stacks the rest of a line for the next line input, so only
+        # the very last line has any.
         catalogue = b"".join(HOSTILE)
-        plain = catalogue.replace(b";", b"")
-        typed = [bytes(range(128)).replace(b"\r", b"").replace(b";", b""),
-                 bytes(range(128, 256)), plain[:len(plain) // 2], plain[len(plain) // 2:],
-                 catalogue]
-        typed = [line + b" End%d" % number for number, line in enumerate(typed, start=1)]
-        door.write_entry(typed, each_line=lambda number: sysop.wait_for(f"End{number}"))
+        plain = (ALL_BYTES.replace(b"\r", b"") + catalogue).replace(b";", b"")
+        typed = pieces(plain, 62)
+        typed += [b""] * (4 - len(typed) % 5) + [catalogue[:62]]
+        typed = [line + b" End%02d" % number for number, line in enumerate(typed)]
+        for first in range(0, len(typed), 5):
+            door.write_entry(typed[first:first + 5], each_line=lambda number, first=first:
+                             sysop.wait_for("End%02d" % (first + number - 1)))
         caller.type(b"R")
         caller.read_until(READ_MORE)
         sysop.wait_for("Quill¢2j←[6n")

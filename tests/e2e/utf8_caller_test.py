@@ -41,9 +41,8 @@ class Utf8CallerTest(unittest.TestCase):
         for number, line in enumerate(ENTRY, start=1):
             typed = line.encode(charset)
             if number == 4:
-                # A typing error taken back: one backspace a column on the caller's screen.
-                erase = b"\b" * (1 if charset == "utf-8" else 2)
-                typed = "错".encode(charset) + erase + typed
+                # A typing error taken back: one Backspace erases the whole character.
+                typed = "错".encode(charset) + b"\b" + typed
             if split_first and number == 1:
                 # A character cut across two writes: its first bytes wait for the rest.
                 caller.type(typed[:4])

@@ -1,6 +1,7 @@
 #include "tools/pinwall/wall_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "tools/pinwall/wall_text.h"
@@ -25,6 +26,15 @@ std::vector<NamedField> Fields() {
   return fields;
 }
 
+// Control bytes act on a reader's terminal instead of standing in the text. The door
+// stores none but a typed TAB: it shows the others as '.', and Backspace and DEL erase.
+bool HoldsControlBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<uint8_t>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+}
+
 }  // namespace
 
 bool SameCaller(std::string_view name, std::string_view other) {
@@ -41,9 +51,16 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
     std::string number = "entry " + std::to_string(record + 1);
     for (const NamedField& named : Fields()) {
       size_t length = entry[named.field.offset];
-      if (length > named.field.capacity)
+      if (length > named.field.capacity) {
         faults.push_back(number + ": " + named.name + " length " + std::to_string(length) +
                          ", more than its capacity of " + std::to_string(named.field.capacity));
+        continue;
+      }
+      std::string_view text(reinterpret_cast<const char*>(entry.data()) + named.field.offset + 1,
+                            length);
+      if (HoldsControlBytes(text))
+        faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
+                         ")");
     }
     std::string name = wall::DecodeEntry(entry).name;
     auto earlier = std::find_if(names.begin(), names.end(),

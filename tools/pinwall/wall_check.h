@@ -1,7 +1,7 @@
 // What is wrong with a wall file, for the sysop's tool: the faults a wall can have that
 // the door never writes (a cut-off record, a length byte over its field's capacity,
-// more than 20 entries, a caller twice). Bytes after a field's text carry no meaning and
-// readers ignore them, so they are no fault.
+// control bytes in a text, more than 20 entries, a caller twice). Bytes after a field's
+// text carry no meaning and readers ignore them, so they are no fault.
 #pragma once
 
 #include <string>

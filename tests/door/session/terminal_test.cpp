@@ -180,7 +180,8 @@ TEST_F(TerminalTest, PrintableKeyShowsControlCharactersAsDots) {
   t.caller.Type("\x02\x08\x09\x0a\x0d\x1b\x7f\xb0");
   std::string keys;
   for (int i = 0; i < 8; ++i) keys += static_cast<char>(door::GetPrintableKey(t.door));
-  EXPECT_EQ(keys, ".\x08\x09.\x0d.\x7f\xb0");
+  // A caller's DEL is the Backspace key of today's terminals.
+  EXPECT_EQ(keys, ".\x08\x09.\x0d.\x08\xb0");
 }
 
 TEST_F(TerminalTest, IdleWaitGivesTheTimeSliceBack) {
@@ -210,7 +211,8 @@ TEST_F(TerminalTest, ReadLineEchoesAndEdits) {
 TEST_F(TerminalTest, ReadLineKeepsAtMost255Bytes) {
   t.caller.Type(std::string(300, 'x') + "\r");
   EXPECT_EQ(door::ReadLine(t.door), std::string(255, 'x'));
-  EXPECT_EQ(t.TakeSent(), std::string(300, 'x') + "\r\n");
+  // What is not kept is not echoed either.
+  EXPECT_EQ(t.TakeSent(), std::string(255, 'x') + "\r\n");
 }
 
 TEST_F(TerminalTest, ReadLineHandsOutStackedCommands) {

@@ -136,14 +136,15 @@ TEST_F(Utf8CallerLineTest, CallerUtf8ReachesTheDoorAsGb2312) {
   }
 }
 
-TEST_F(Utf8CallerLineTest, ABackspaceErasesAWholeCharacter) {
+// The door erases a whole Chinese character at one Backspace (the combination with the
+// door's line input is tested there), so a Backspace passes as one key.
+TEST_F(Utf8CallerLineTest, ABackspaceIsOneKey) {
   const ByteCase cases[] = {
-      {"a Chinese character", "中\b", "\xD6\xD0\b\b"},
-      {"back over text", "a中\b\b\b", "a\xD6\xD0\b\b\b\b"},
-      {"a character GB2312 lacks", "€\b", "?\b"},
+      {"after a Chinese character", "中\b", "\xD6\xD0\b"},
+      {"back over text", "a中\b\b\b", "a\xD6\xD0\b\b\b"},
+      {"after a character GB2312 lacks", "€\b", "?\b"},
       {"nothing typed", "\b", "\b"},
-      {"a line ended", "中\r\b", "\xD6\xD0\r\b"},
-      {"a control byte is one in the line", "中\x01\b\b", "\xD6\xD0\x01\b\b\b"},
+      {"DEL", "中\x7F", "\xD6\xD0\x7F"},
   };
   for (const ByteCase& c : cases) {
     line = std::make_unique<Utf8CallerLine>(std::make_unique<WireLine>(wire));
@@ -177,7 +178,7 @@ TEST_F(Utf8CallerLineTest, DiscardedInputTakesAHalfCharacterAlong) {
   EXPECT_FALSE(line->ReceiveReady());
   line->DiscardInput();
   Type("\xADx\b\b");
-  EXPECT_EQ(Keys(), "x\b\b");  // and what was typed before is no longer erased
+  EXPECT_EQ(Keys(), "x\b\b");
 }
 
 TEST_F(Utf8CallerLineTest, AnEchoedCharacterGoesOutWhole) {

@@ -32,6 +32,11 @@ TEST(WallCheck, AWallAsTheDoorWritesItHasNoFaults) {
   leftovers[492 + 87 + 1 + 3] = 'x';
   leftovers[20] = '\xff';
   EXPECT_TRUE(pinwall::CheckWall(leftovers).empty());
+  // The door keeps a typed TAB.
+  std::string tab = Record("Tab Writer");
+  tab[87] = 2;
+  tab[88] = '\t';
+  EXPECT_TRUE(pinwall::CheckWall(tab).empty());
 }
 
 TEST(WallCheck, ReportsEachKindOfBrokenWall) {
@@ -39,6 +44,12 @@ TEST(WallCheck, ReportsEachKindOfBrokenWall) {
   overLong[492 * 1 + 0] = 36;        // entry 2 name
   overLong[492 * 2 + 45] = 6;        // entry 3 time
   overLong[492 * 2 + 411] = '\xff';  // entry 3 line 5
+  // 你好 and DEL in a line, as a terminal's Backspace was stored; a name from a drop file.
+  std::string controls = WallOf(2);
+  controls.replace(492 + 87, 6, "\x05\xc4\xe3\xba\xc3\x7f");
+  controls.replace(0, 4,
+                   "\x03"
+                   "a\x1b[");
   std::string twice = WallOf(3) + Record("WRITER 1") + Record("writer 0") + Record("Writer 1");
   struct Case {
     const char* what;
@@ -57,6 +68,10 @@ TEST(WallCheck, ReportsEachKindOfBrokenWall) {
        {"entry 2: name length 36, more than its capacity of 35",
         "entry 3: time length 6, more than its capacity of 5",
         "entry 3: line 5 length 255, more than its capacity of 80"}},
+      {"control bytes",
+       controls,
+       {"entry 1: control bytes in name (a\\x1b[)",
+        "entry 2: control bytes in line 1 (你好\\x7f)"}},
       {"more than 20 entries", WallOf(25), {"25 entries, more than the 20 the door keeps"}},
       {"a caller twice",
        twice,
@@ -78,7 +93,11 @@ TEST(WallCheck, CallersCompareAsTheDoorComparesThem) {
   // A name cut to the field compares as stored, as the door's lookup reads it.
   std::string record = Record("Cut");
   record[0] = 40;
-  EXPECT_EQ(pinwall::CheckWall(record + Record(record.substr(1, 35))).size(), 2u);
+  std::vector<std::string> faults = pinwall::CheckWall(record + Record(record.substr(1, 35)));
+  // The over-long name, the same name stored with its padding (which is control bytes),
+  // and the two taken for one caller.
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[2].substr(0, 36), "entry 2: the same caller as entry 1 ");
 }
 
 }  // namespace
