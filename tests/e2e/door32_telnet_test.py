@@ -3,7 +3,9 @@
 real `telnet` client's connection (in tmux, a UTF-8 terminal), writes door32.sys and
 starts pinbod with the socket as an inherited descriptor. The caller writes an entry in
 Chinese typed in UTF-8, reads it back and leaves, and telnet reports the connection
-closed; the client killed mid-entry ends the door with the wall as it was."""
+closed; the client killed mid-entry ends the door with the wall as it was. And the ways
+hosts that run doors on standard input and output write the file: the caller is on
+PINBOD_COM1=stdio all the same."""
 
 import os
 import shutil
@@ -12,6 +14,7 @@ import socket
 import subprocess
 import unittest
 
+from caller_line import CHOOSE, LineDoor, Node
 from door_terminal import ARGS, DoorTerminal, main
 from wall_record import decode_record, encode_record
 
@@ -25,10 +28,11 @@ def read_wall(node):
         return stored.read()
 
 
-def door32_sys(handle):
-    """A telnet caller on descriptor `handle`, by alias Mara Quill."""
-    lines = ["2", str(handle), "115200", "Loopback Board 1.0", "17", "Jonas Berger",
-             "Mara Quill", "20", "45", "1", "3"]
+def door32_sys(handle, comm_type=2):
+    """A caller on descriptor `handle` (a telnet socket with comm type 2), by alias Mara
+    Quill."""
+    lines = [str(comm_type), str(handle), "115200", "Loopback Board 1.0", "17",
+             "Jonas Berger", "Mara Quill", "20", "45", "1", "3"]
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
@@ -113,6 +117,20 @@ class Door32TelnetTest(unittest.TestCase):
         os.kill(terminal.pid, signal.SIGKILL)
         self.assertEqual(board.door.wait(timeout=20), 0)
         self.assertEqual(read_wall(terminal.node), before)
+
+
+class Door32OnStdioTest(unittest.TestCase):
+    def test_the_caller_on_standard_input_and_output(self):
+        # No socket passed, or the host's own socket number with comm type 0.
+        for comm_type, handle in ((0, -1), (2, -1), (2, 0), (0, 9)):
+            with self.subTest(comm_type=comm_type, handle=handle):
+                node = Node(self, control=CONTROL)
+                with open(node.file("door32.sys"), "wb") as drop:
+                    drop.write(door32_sys(handle, comm_type))
+                door = LineDoor(self, node, on_stdio=True)
+                door.caller.read_until(CHOOSE)
+                door.caller.type(b"Q")
+                self.assertEqual(door.wait_for_exit(), 0)
 
 
 if __name__ == "__main__":
