@@ -63,7 +63,7 @@ constexpr BbsTypeWord kBbsTypeWords[] = {
     {"LOCAL", kLocal},   {"QUICK", kQuick},     {"PCB12", kPcb12},       {"WWIV", kWwiv},
     {"PCB15", kPcb15},   {"RBBS", kRbbs},       {"PHOENIX", kPhoenix},   {"DORINFO1", kDorinfo1},
     {"PCB14", kPcb14},   {"DOORSYS", kDoorSys}, {"SPITFIRE", kSpitfire}, {"2AM", kTwoAm},
-    {"TRIBBS", kTriBbs},
+    {"TRIBBS", kTriBbs}, {"DOOR32", kDoor32},
 };
 
 // PORT1 to PORT4 give their number, any other word 0.

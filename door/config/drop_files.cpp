@@ -112,6 +112,14 @@ void RunReader(Door& door) {
       ShowOpeningNotice(door, "Opening TRIBBS.SYS");
       return ParseTribbsSys(
           ReadLines(door, "TRIBBS.SYS", kTribbsSysLines, "Cannot open TRIBBS.SYS"), s);
+    case kDoor32: {
+      ShowOpeningNotice(door, "Opening \"DOOR32.SYS\".");
+      std::string fault =
+          ParseDoor32Sys(ReadLines(door, "DOOR32.SYS", kDoor32SysLines, "Cannot load DOOR32.SYS"),
+                         s, !door.pc.NoSysopTerminal());
+      if (!fault.empty()) FatalStartError(door, fault);
+      return;
+    }
     default:
       return;  // an unknown type reads nothing: the fields keep their values
   }

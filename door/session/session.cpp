@@ -10,6 +10,7 @@
 #include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
+#include "door/config/fatal_start_error.h"
 #include "door/door.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
@@ -97,6 +98,14 @@ void RequireSysopTerminal(Door& door) {
     EndProgramWithNote(door, kNoSysopTerminalStatus, "no sysop terminal", "");
 }
 
+// The socket the BBS passed on becomes the caller's port, whatever its setting names;
+// why it cannot is on the local screen by then.
+void WireCallerSocket(Door& door) {
+  SessionConfig& s = door.config;
+  if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
+    FatalStartError(door, "Cannot use the caller's socket " + std::to_string(s.callerSocket));
+}
+
 // Chooses the back-end, opens the port; the driver's identification for the report.
 std::string ConnectCaller(Door& door) {
   SessionConfig& s = door.config;
@@ -107,6 +116,8 @@ std::string ConnectCaller(Door& door) {
     driverText = SelectBackEnd(door, kDigiPort);
   else
     SelectBackEnd(door, kUartPort);
+  // After the back-end is chosen: the exit work closes the port through it.
+  if (s.callerSocket > 0) WireCallerSocket(door);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;
