@@ -232,7 +232,8 @@ void CloseWall(door::Door& door, WallFile& wall) {
 
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
   Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  std::string wanted = UpperText(callerName);
+  // As the record stores it: a long name is found again by its first 35 bytes.
+  std::string wanted = UpperText(callerName.substr(0, kNameCapacity));
   WallEntry entry;
   for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
     if (UpperText(entry.name) == wanted) return CallerLookup{true, index, entry};

@@ -107,7 +107,8 @@ struct CallerLookup {
   WallEntry entry;  // the caller's old entry, when found
 };
 
-// Scans the wall from its first entry for `callerName`, ignoring the case of a-z.
+// Scans the wall from its first entry for `callerName` as a record stores it (its first
+// 35 bytes), ignoring the case of a-z.
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName);
 
 // The entry the caller is about to write, stamped now: a new one, or the caller's own

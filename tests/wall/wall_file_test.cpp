@@ -287,16 +287,22 @@ TEST_F(WallFileTest, NamesCompareIgnoringTheCaseOfAsciiLettersOnly) {
   }
 }
 
-TEST_F(WallFileTest, ACallerNameLongerThanTheFieldGetsANewEntryAtEverySave) {
+// The record keeps 35 bytes of the name; the caller is found again by them.
+TEST_F(WallFileTest, ACallerNameLongerThanTheFieldReplacesItsOwnEntry) {
+  WriteFile("pinbod.dat", WallOf(19));
   std::string first(20, 'A'), last(20, 'B');
   ASSERT_EQ(SaveAs(t, first, last, "one"), 0);
+  ASSERT_EQ(SaveAs(t, "WRITER", "NEWCOMER", "in between"), 0);
   ASSERT_EQ(SaveAs(t, first, last, "two"), 0);
+  ASSERT_EQ(SaveAs(t, first, last, "three"), 0);
   std::vector<EntryBytes> records = Records(ReadFile("pinbod.dat"));
-  ASSERT_EQ(records.size(), 2u);
-  std::string cut = wall::CallerName(t.door).substr(0, 35);
-  EXPECT_EQ(wall::DecodeEntry(records[0]).name, cut);
-  EXPECT_EQ(wall::DecodeEntry(records[1]).name, cut);
-  EXPECT_EQ(wall::DecodeEntry(records[0]).lines[0], "two");
+  ASSERT_EQ(records.size(), 20u);  // the long name's one entry, the newcomer's, 18 older
+  EXPECT_EQ(wall::DecodeEntry(records[0]).name, wall::CallerName(t.door).substr(0, 35));
+  EXPECT_EQ(wall::DecodeEntry(records[0]).lines[0], "three");
+  EXPECT_EQ(wall::DecodeEntry(records[0]).place, "Northvale Harbor");
+  EXPECT_EQ(wall::DecodeEntry(records[1]).name, "Writer Newcomer");
+  EXPECT_EQ(Bytes(records[2]), Bytes(wall::EncodeEntry(Writer(0))));
+  EXPECT_TRUE(WholeWall(ReadFile("pinbod.dat")));
 }
 
 TEST_F(WallFileTest, ATypedLineIsCutAtEightyBytesEvenInsideACharacter) {
