@@ -193,8 +193,11 @@ int WallFile::Close() {
 
 bool WallExists(door::Door& door) {
   DosFiles& files = door.pc.files();
+  // A link that points nowhere is the sysop's error, not a missing wall.
+  std::string target;
+  Check(door, kWallFileName, files.FollowLinks(std::string(kWallFileName), target));
   DosFiles::Handle handle = -1;
-  int error = files.OpenRead(std::string(kWallFileName), handle);
+  int error = files.OpenRead(target, handle);
   if (error == DosFiles::kFileNotFound || error == DosFiles::kPathNotFound) return false;
   Check(door, kWallFileName, error);
   Check(door, kWallFileName, files.Close(handle));

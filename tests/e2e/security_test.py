@@ -717,18 +717,28 @@ def changed_paths(log, cwd):
     return changes
 
 
-class FilesTest(unittest.TestCase):
-    """A whole session changes nothing outside the node directory but terminals."""
+def share_wall(door):
+    """The node's wall a link to the one wall of the nodes, in a directory beside it."""
+    shared = os.path.join(door.workdir, "shared")
+    os.mkdir(shared)
+    with open(os.path.join(shared, "pinbod.dat"), "wb") as file:
+        file.write(wall_record(b"Ilse Varga", [b"an older entry"]))
+    os.symlink(os.path.join(shared, "pinbod.dat"), door.path("pinbod.dat"))
 
-    def traced(self, program, session):
+
+class FilesTest(unittest.TestCase):
+    """A whole session changes nothing outside the node directory but terminals, and,
+    for a wall that is a link, the wall's own directory."""
+
+    def traced(self, program, session, links=()):
         self.assertIsNotNone(shutil.which("strace"), "strace is missing: scripts/setup has it")
         log = os.path.join(tempfile.mkdtemp(prefix="pinbod-trace."), "trace")
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = SysopTerminal(self)
-        wall = wall_record(b"Ilse Varga", [b"an older entry"])
+        wall = None if links else wall_record(b"Ilse Varga", [b"an older entry"])
         # LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
         asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        door = DoorProcess(self, program, wall=wall, sysop=sysop, wrapper=(
+        door = DoorProcess(self, program, wall=wall, sysop=sysop, links=links, wrapper=(
             "env", "ASAN_OPTIONS=" + asan,
             "strace", "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate",
             "-o", log, "--"))
@@ -737,12 +747,19 @@ class FilesTest(unittest.TestCase):
         with open(log, encoding="latin-1") as trace:
             changes = changed_paths(trace.read(), door.node)
         node = os.path.realpath(door.node)
+        # The directory of the file the node's wall stands for: the node's own, or the
+        # linked wall's.
+        wall_directory = os.path.dirname(os.path.realpath(door.path("pinbod.dat")))
         inside = set()
         for call, path in changes:
             if re.fullmatch(r"/dev/(pts/\d+|tty\w*|ptmx|null)", path):
                 continue
-            self.assertTrue(os.path.realpath(path).startswith(node + os.sep), f"{call} of {path}")
-            inside.add((call, os.path.relpath(os.path.realpath(path), node)))
+            real = os.path.realpath(path)
+            in_node = real.startswith(node + os.sep)
+            beside_wall = os.path.dirname(real) == wall_directory and (
+                os.path.basename(real) in ("pinbod.dat", "temp.dat"))
+            self.assertTrue(in_node or beside_wall, f"{call} of {path}")
+            inside.add((call, os.path.relpath(real, node)))
         return inside
 
     def test_wall_door(self):
@@ -752,6 +769,12 @@ class FilesTest(unittest.TestCase):
     def test_viewer(self):
         self.assertEqual(self.traced("pinview", viewer_session), set(), "the viewer changes")
 
+    def test_wall_door_on_a_linked_wall(self):
+        changes = self.traced("pinbod", whole_session, links=[share_wall])
+        self.assertIn(("rename", "../shared/pinbod.dat"), changes, "the trace saw the save")
+        self.assertEqual({path for _, path in changes},
+                         {"../shared/pinbod.dat", "../shared/temp.dat"})
+
 
 class PlantedWorkFileTest(unittest.TestCase):
     """Whatever sits at "temp.dat" when a save starts is never written through: the save
@@ -760,12 +783,12 @@ class PlantedWorkFileTest(unittest.TestCase):
     def outside(self, door):
         return os.path.join(door.workdir, "outside.txt")
 
-    def plant(self, door, how):
+    def plant(self, door, how, directory):
         outside = self.outside(door)
         with open(outside, "wb") as file:
             file.write(b"the sysop's own file\n")
         os.chmod(outside, 0o600)
-        temp = door.path("temp.dat")
+        temp = os.path.join(directory, "temp.dat")
         if how == "link to a file outside":
             os.symlink(outside, temp)
         elif how == "dangling link":
@@ -778,18 +801,31 @@ class PlantedWorkFileTest(unittest.TestCase):
     def test_save_through_a_planted_work_file(self):
         for how in ("link to a file outside", "dangling link", "link to the wall",
                     "hard link to a file outside"):
-            with self.subTest(how):
-                door = DoorProcess(self, wall=wall_record(b"Ilse Varga", [b"an older entry"]),
-                                   links=[lambda door: self.plant(door, how)])
-                whole_session(door)
-                self.assertEqual(door.wait_for_exit(), 0)
-                self.assertEqual(wall_names(door.wall()), [b"Mara Quill", b"Ilse Varga"])
-                self.assertFalse(os.path.islink(door.path("pinbod.dat")))
-                self.assertFalse(os.path.lexists(door.path("temp.dat")))
-                with open(self.outside(door), "rb") as file:
-                    self.assertEqual(file.read(), b"the sysop's own file\n")
-                self.assertEqual(os.stat(self.outside(door)).st_mode & 0o777, 0o600)
-                self.assertFalse(os.path.lexists(os.path.join(door.workdir, "never-made.txt")))
+            for linked in (False, True):
+                with self.subTest(how, linked_wall=linked):
+                    self.save_through_a_planted_work_file(how, linked)
+
+    def save_through_a_planted_work_file(self, how, linked):
+        """`linked`: the node's wall is a link, and the work file is planted beside the
+        wall it links to."""
+        def prepare(door):
+            if linked:
+                share_wall(door)
+            self.plant(door, how, os.path.dirname(os.path.realpath(door.path("pinbod.dat"))))
+        door = DoorProcess(self, wall=None if linked else wall_record(
+            b"Ilse Varga", [b"an older entry"]), links=[prepare])
+        wall_directory = os.path.dirname(os.path.realpath(door.path("pinbod.dat")))
+        whole_session(door)
+        self.assertEqual(door.wait_for_exit(), 0)
+        self.assertEqual(wall_names(door.wall()), [b"Mara Quill", b"Ilse Varga"])
+        self.assertEqual(os.path.islink(door.path("pinbod.dat")), linked)
+        self.assertFalse(os.path.islink(os.path.join(wall_directory, "pinbod.dat")))
+        self.assertFalse(os.path.lexists(os.path.join(wall_directory, "temp.dat")))
+        self.assertFalse(os.path.lexists(door.path("temp.dat")))
+        with open(self.outside(door), "rb") as file:
+            self.assertEqual(file.read(), b"the sysop's own file\n")
+        self.assertEqual(os.stat(self.outside(door)).st_mode & 0o777, 0o600)
+        self.assertFalse(os.path.lexists(os.path.join(door.workdir, "never-made.txt")))
 
 
 if __name__ == "__main__":

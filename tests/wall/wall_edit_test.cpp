@@ -163,6 +163,41 @@ TEST_F(WallEditTest, ALinkPlantedAtTheWorkFileIsNotFollowed) {
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({3}));
 }
 
+// The same as the door's saves: a linked wall changes where its file is, the link stays,
+// and a link that points nowhere makes nothing.
+TEST_F(WallEditTest, AChangeThroughALinkChangesTheLinkedWall) {
+  fs::create_directory("shared");
+  fs::create_symlink("shared/pinbod.dat", path);
+  size_t count = 0;
+  EXPECT_EQ(wall::DeleteEntry(files, path, 1, count).error, pc::DosFiles::kFileNotFound);
+  wall::FileResult dangling = wall::ReplaceWall(files, path, {Writer(1)});
+  EXPECT_EQ(dangling.file, path);
+  EXPECT_EQ(dangling.error, pc::DosFiles::kFileNotFound);
+  EXPECT_TRUE(fs::is_empty("shared"));
+
+  ScratchDirectory::Write("shared/pinbod.dat", WallOf({0, 1, 2}));
+  ASSERT_EQ(wall::DeleteEntry(files, path, 2, count).error, 0);
+  EXPECT_EQ(ScratchDirectory::Read("shared/pinbod.dat"), WallOf({0, 2}));
+  ASSERT_EQ(wall::ReplaceWall(files, path, {Writer(5)}).error, 0);
+  EXPECT_EQ(ScratchDirectory::Read("shared/pinbod.dat"), WallOf({5}));
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("shared/temp.dat")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("temp.dat")));
+}
+
+TEST_F(WallEditTest, AFifoOrADeviceAsTheWallIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("fifo.dat", 0600), 0);
+  for (const std::string name : {"fifo.dat", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    std::string bytes;
+    size_t count = 0;
+    EXPECT_EQ(wall::ReadWallBytes(files, name, bytes).error, pc::DosFiles::kAccessDenied);
+    EXPECT_EQ(wall::DeleteEntry(files, name, 1, count).error, pc::DosFiles::kAccessDenied);
+    EXPECT_EQ(wall::ReplaceWall(files, name, {Writer(1)}).error, pc::DosFiles::kAccessDenied);
+  }
+  EXPECT_FALSE(fs::exists("temp.dat"));
+}
+
 // True once /proc/locks shows a process waiting for a lock on `path`'s file.
 bool SomeoneWaitsToLock(const std::string& path) {
   struct stat status {};
