@@ -87,11 +87,11 @@ void Feed(benchmark::State& state, const std::string& stream) {
   pc::Machine machine(clock, nullptr);
   door::Door door(machine, door::Program{"bench", door::SysopKeyTable::Standard});
   machine.console().SetWindow(1, 1, 80, 24);
-  door::ResetAnsiEmulation(door);
+  door::ResetAnsiEmulation(door.ansi);
   for (auto _ : state) {
     std::string_view rest = stream;
     while (!rest.empty()) {
-      door::EmulateAnsiText(door, rest.substr(0, kMaxText));
+      door::EmulateAnsiText(door.ansi, door.pc.console(), rest.substr(0, kMaxText));
       rest.remove_prefix(std::min(rest.size(), kMaxText));
     }
     benchmark::DoNotOptimize(machine.video().screen().data());

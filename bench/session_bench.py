@@ -45,6 +45,9 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))  # the wall file as the tests plant it
+from wall_record import encode_record  # noqa: E402
+
 BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin")
 NODE = os.path.join(ROOT, "node")
 RUNS = int(os.environ.get("RUNS", "20"))
@@ -101,12 +104,9 @@ class Pty:
 
 
 def wall_entry(number):
-    """One 492-byte wall record of another caller: each field a length byte and its room."""
-    def field(text, capacity):
-        return bytes([len(text)]) + text + bytes(capacity - len(text))
-    lines = [b"entry %d, line %d" % (number, line) for line in range(1, 6)]
-    return (field(b"Caller %d" % number, 35) + field(b"01-02-95", 8) + field(b"10:20", 5) +
-            field(b"Elsewhere", 35) + b"".join(field(line, 80) for line in lines))
+    """The wall record of another caller, five lines long."""
+    return encode_record(b"Caller %d" % number,
+                         [b"entry %d, line %d" % (number, line) for line in range(1, 6)])
 
 
 class Session:

@@ -69,8 +69,8 @@ void SaveOnFullWall(benchmark::State& state, CallerOf callerOf) {
   int saves = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    door.session.userFirstName = "Caller";
-    door.session.userLastName = callerOf(saves++);
+    door.config.userFirstName = "Caller";
+    door.config.userLastName = callerOf(saves++);
     wall::WallEntry entry = Entry(wall::CallerName(door));
     state.ResumeTiming();
     int status = machine.RunProgram([&] {

@@ -1,15 +1,19 @@
-// The door layer's program-wide context: the session, the port front end and the local
-// screen state of one program, on one virtual PC. Operations are free functions over it.
+// The door layer's program-wide context: the session's records, the port front end's and
+// the UART driver's state, the ANSI interpreter's and the saved local screen of one
+// program, on one virtual PC. The flows are free functions over it; a leaf takes only the
+// record it uses.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "door/comm/port_driver.h"
-#include "door/comm/uart_driver.h"
-#include "door/screen/ansi_emulator.h"
-#include "door/session/door_session.h"
+#include "door/comm/port_driver_state.h"
+#include "door/comm/uart_driver_state.h"
+#include "door/config/session_config.h"
+#include "door/screen/ansi_emulator_state.h"
+#include "door/screen/screen_save.h"
+#include "door/session/session_state.h"
 #include "platform/pc/machine.h"
 
 namespace door {
@@ -22,21 +26,22 @@ struct Program {
   SysopKeyTable keys;
 };
 
-// The saved local screen (F4's help window puts it back).
-struct ScreenSave {
-  std::array<uint8_t, pc::VideoBios::kScreenBytes> cells{};
-  int cursorColumn = 1;
-  int cursorRow = 1;
-};
-
 struct Door {
   Door(pc::Machine& machine, Program program) : pc(machine), program(program) {}
 
   pc::Machine& pc;
   Program program;
-  DoorSession session;
-  PortDriver port;
-  UartDriver uart;
+  SessionConfig config;
+  ColourCache colours;
+  KeyInput keys;
+  StatusLine statusLine;
+  SessionTime time;
+  LocalScreen localScreen;
+  SysopKeyState sysopKeys;
+  MultitaskerKind multitasker = kNoMultitasker;
+  bool portOpen = false;  // the session opened the caller's port
+  PortFrontEnd port;
+  UartDriver uartDriver;
   AnsiEmulator ansi;
   ScreenSave screenSave;
 };

@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestDoor whole, byBytes;
   SetWindow(whole, data[0]);
   SetWindow(byBytes, data[0]);
-  door::EmulateAnsiText(whole.door, stream);
-  for (char c : stream) door::EmulateAnsiChar(byBytes.door, static_cast<uint8_t>(c));
+  door::EmulateAnsiText(whole.door.ansi, whole.door.pc.console(), stream);
+  for (char c : stream)
+    door::EmulateAnsiChar(byBytes.door.ansi, byBytes.door.pc.console(), static_cast<uint8_t>(c));
 
   if (!SameState(whole.door.ansi, byBytes.door.ansi) || !SameScreen(whole, byBytes) ||
       !StaysInWindow(whole))

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/config/drop_file_fields.h"
 #include "door/config/drop_files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -15,7 +16,7 @@ namespace {
 using testing_support::ScratchDirectory;
 
 struct Format {
-  uint8_t bbsType;
+  door::BbsType bbsType;
   const char* fileName;  // empty: DORINFOn.DEF of the node
 };
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScratchDirectory::Write(fileName, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   testing_support::TestDoor t;
-  door::DoorSession& s = t.door.session;
+  door::SessionConfig& s = t.door.config;
   s.bbsType = format.bbsType;
   s.nodeNumber = node;
   bool returned = false;

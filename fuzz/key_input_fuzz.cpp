@@ -6,7 +6,7 @@
 // are used up or a round took none of them; a call left waiting for more ends the input.
 // What the calls return must keep their rules: GetKey never 0, 1 or 14, GetPrintableKey
 // no control character but BS, TAB and CR, ReadLine at most 255 bytes and no control
-// character but TAB.
+// character but TAB (DEL, an erase key, neither).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,8 +36,6 @@ std::string ScreenText() {
   return text;
 }
 
-constexpr size_t kLongestLine = 255;
-
 void Expect(bool holds) {
   if (!holds) std::abort();
 }
@@ -61,8 +59,8 @@ void RunOperation(door::Door& door, uint8_t operation) {
       break;
     case 3: {
       std::string line = door::ReadLine(door);
-      Expect(line.size() <= kLongestLine);
-      for (char c : line) Expect(static_cast<uint8_t>(c) >= 32 || c == '\t');
+      Expect(line.size() <= door::kLongestLine);
+      for (char c : line) Expect((static_cast<uint8_t>(c) >= 32 && c != 0x7F) || c == '\t');
       break;
     }
     case 4:
@@ -92,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing_support::TestDoor t;
   t.console().SetWindow(1, 1, 80, 24);
   t.ConnectCaller();
-  t.door.session.statusLineOn = (flags & 1) != 0;
-  t.door.session.localScreenOff = (flags & 2) != 0;
+  t.door.config.statusLineOn = (flags & 1) != 0;
+  t.door.config.localScreenOff = (flags & 2) != 0;
   t.caller.Type(std::string(keys));
   t.clock.waitLimit = t.clock.waits + kWaitsWithoutInput;
   try {

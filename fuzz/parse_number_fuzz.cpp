@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/parse_number.h"
+#include "door/text/parse_number.h"
 
 namespace {
 

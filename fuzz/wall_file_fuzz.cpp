@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_files.h"
+#include "door/config/drop_file_fields.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 #include "tests/support/wall_files.h"
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing_support::TestDoor t;
   door::NameParts caller =
       (flags & kLastWriterCalls) != 0 ? LastWriter(wallBytes) : door::NameParts{"JOHN", "SMITH"};
-  t.door.session.userFirstName = caller.first;
-  t.door.session.userLastName = caller.last;
+  t.door.config.userFirstName = caller.first;
+  t.door.config.userLastName = caller.last;
 
   bool saved = false;
   t.machine.RunProgram([&] {

@@ -4,16 +4,24 @@
     node/pinbod.ans  - the wall's main menu
     node/hqwrbg.ans  - the background for reading and writing entries
 
-The art is drawn on an 80x25 canvas of cells and then written out as ANSI
-for a PC text terminal: box and shade characters are single code page 437
-bytes (0xB0-0xDF), Chinese text is GB2312 (two bytes, two columns).
+The art is drawn on an 80x25 canvas of cells and then written out as ANSI.
+Every character that is not ASCII is one GB2312 has itself: its box-drawing
+row (┏━┓┃┗┛ ┌─┐│└┘ ├┤┣┫), its symbols (■□◆◇●○★☆) and its full-width
+forms (￣, the full-width space), two bytes and two columns each. So a GB2312
+terminal, a UTF-8 caller (every GB2312 character has its Unicode form) and
+the sysop's view all draw the same frames. Code page 437 lines and blocks
+(B0h-DFh) are not used: those bytes are GB2312's Chinese characters, and a
+GB2312 terminal would pair them into stray Chinese.
 
 Rules the writer keeps (and checks):
-  * only ESC[..m (0,1,5,30-37,40-47), ESC[nC, CR LF and ESC[2J are used;
+  * only ESC[..m (0,1,5,30-37,40-47), ESC[nC, CR LF, ESC[2J and ESC[H are
+    used; the screen starts ESC[0m ESC[2J ESC[H, since xterm-like terminals
+    leave the cursor where it was on clearing;
   * every line ends with CR LF, at most 23 LF bytes per file, no SUB byte;
   * nothing is drawn in column 80 (no reliance on auto-wrap);
-  * a Chinese character is never put directly beside a box character, so a
-    terminal that pairs high bytes on screen cannot mix them up;
+  * a two-column character is never cut in half by another one;
+  * every run of non-ASCII bytes on a row holds a byte outside B0h-DFh, so
+    that no reader can take it for code page 437 line drawing;
   * the last line resets the attributes with ESC[0m.
 
 Usage:
@@ -30,6 +38,10 @@ MAX_COL = 79          # last column we may draw in
 MAX_LF = 23           # a page prompt would follow more line feeds
 
 BLACK, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE = range(8)
+
+# The columns and rows where the door writes over the screens.
+MENU_PROMPT = (35, 19)                 # "请选择..." (9 bytes)
+ENTRY_BOX = (4, 14, 77, 20)            # left, top, right, bottom of the entry box
 
 
 # --------------------------------------------------------------------------
@@ -64,25 +76,24 @@ DEFAULT = Attr()
 
 
 def encode_char(ch):
-    """Return (bytes, width) for one character of art or text."""
+    """Return (bytes, width) for one character of art or text: ASCII is one
+    byte and one column, anything else a GB2312 pair over two columns."""
     if ch == " " or 0x21 <= ord(ch) <= 0x7E:
         return ch.encode("ascii"), 1
-    try:
-        b = ch.encode("cp437")
-        if len(b) == 1 and 0xB0 <= b[0] <= 0xDF:
-            return b, 1                   # box / shade / block character
-    except UnicodeEncodeError:
-        pass
-    b = ch.encode("gb2312")               # everything else must be Chinese
-    assert len(b) == 2, ch
-    return b, 2
+    data = ch.encode("gb2312")
+    assert len(data) == 2, ch
+    return data, 2
+
+
+def is_box_drawing(ch):
+    return 0x2500 <= ord(ch) <= 0x257F
 
 
 class Canvas:
-    """An 80x25 grid; a cell is None (untouched) or (bytes, Attr, kind).
+    """An 80x25 grid; a cell is None (untouched) or (char, Attr, kind).
 
-    kind is 'a' (ASCII), 'b' (CP437 box byte), 'w' (lead of a wide GB2312
-    character, holding both bytes) or 'x' (second column of a wide one).
+    kind is 'a' (ASCII), 'w' (first column of a two-column character) or 'x'
+    (its second column, char '').
     """
 
     def __init__(self):
@@ -90,13 +101,12 @@ class Canvas:
 
     def put(self, row, col, text, attr):
         for ch in text:
-            data, width = encode_char(ch)
+            width = encode_char(ch)[1]
             if width == 1:
-                kind = "a" if data[0] < 0x80 else "b"
-                self._set(row, col, (data, attr, kind))
+                self._set(row, col, (ch, attr, "a"))
             else:
-                self._set(row, col, (data, attr, "w"))
-                self._set(row, col + 1, (b"", attr, "x"))
+                self._set(row, col, (ch, attr, "w"))
+                self._set(row, col + 1, ("", attr, "x"))
             col += width
         return col
 
@@ -113,28 +123,29 @@ class Canvas:
         for r in range(row1, row2 + 1):
             self.put(r, col1, ch * (col2 - col1 + 1), attr)
 
-    def box(self, row1, col1, row2, col2, attr, style="double", fill=None):
-        """Frame with corners at (row1,col1) and (row2,col2)."""
+    def box(self, top, left, bottom, right, attr, style="heavy", fill=None):
+        """Frame from column `left` to column `right`, both borders two
+        columns wide; the inside is filled with ASCII blanks in `fill`."""
         h, v, tl, tr, bl, br = {
-            "double": "═║╔╗╚╝",
-            "single": "─│┌┐└┘",
+            "heavy": "━┃┏┓┗┛",
+            "light": "─│┌┐└┘",
         }[style]
-        inner = col2 - col1 - 1
-        self.put(row1, col1, tl + h * inner + tr, attr)
-        self.put(row2, col1, bl + h * inner + br, attr)
-        for r in range(row1 + 1, row2):
-            self.put(r, col1, v, attr)
-            self.put(r, col2, v, attr)
+        inner = right - left - 3
+        assert inner % 2 == 0, (left, right)
+        self.put(top, left, tl + h * (inner // 2) + tr, attr)
+        self.put(bottom, left, bl + h * (inner // 2) + br, attr)
+        for r in range(top + 1, bottom):
+            self.put(r, left, v, attr)
+            self.put(r, right - 1, v, attr)
         if fill is not None:
-            self.fill(row1 + 1, col1 + 1, row2 - 1, col2 - 1, " ", fill)
+            self.fill(top + 1, left + 2, bottom - 1, right - 2, " ", fill)
 
-    def shadow(self, row1, col1, row2, col2):
-        """Dark shadow to the right of (two columns, so that the border and the
-        shadow can never pair up as a Chinese character) and below a box."""
+    def shadow(self, top, left, bottom, right):
+        """Dark shadow to the right of and below a box."""
         dark = hi(BLACK)
-        for r in range(row1 + 1, row2 + 1):
-            self.put(r, col2 + 1, "██", dark)
-        self.put(row2 + 1, col1 + 2, "▀" * (col2 - col1 + 1), dark)
+        for r in range(top + 1, bottom + 1):
+            self.put(r, right + 1, "■", dark)
+        self.put(bottom + 1, left + 2, "￣" * ((right - left + 1) // 2), dark)
 
 
 def text_width(text):
@@ -146,6 +157,7 @@ def text_width(text):
 # --------------------------------------------------------------------------
 
 ESC = b"\x1b["
+START = ESC + b"0m" + ESC + b"2J" + ESC + b"H"
 
 
 def sgr(old, new):
@@ -173,7 +185,7 @@ def last_row(canvas):
 
 
 def to_ansi(canvas):
-    out = bytearray(ESC + b"0m" + ESC + b"2J")
+    out = bytearray(START)
     cur = DEFAULT
     for r in range(1, last_row(canvas) + 1):
         row = canvas.cells[r]
@@ -187,45 +199,45 @@ def to_ansi(canvas):
             if skip:
                 out += ESC + str(skip).encode() + b"C"
                 skip = 0
-            data, attr, kind = cell
+            ch, attr, kind = cell
             if kind == "x":
                 continue
             # a plain blank keeps its look under a new foreground colour
-            if data == b" " and attr.bg == cur.bg and not cur.blink:
+            if ch == " " and attr.bg == cur.bg and not cur.blink:
                 attr = cur
             out += sgr(cur, attr)
             cur = attr
-            out += data
+            out += encode_char(ch)[0]
         if r == last_row(canvas):
             out += ESC + b"0m"         # leave the terminal in plain colours
         out += b"\r\n"
     return bytes(out)
 
 
-def check_canvas(canvas, name):
-    """A wide character must have ASCII or nothing on both sides."""
+def check_pairs(canvas, name):
+    """Each two-column character still has both of its columns."""
     for r in range(1, ROWS + 1):
         row = canvas.cells[r]
         for c in range(1, COLS + 1):
-            cell = row[c]
-            if cell is None or cell[2] != "w":
-                continue
-            for n in (c - 1, c + 2):
-                if 1 <= n <= COLS and row[n] is not None:
-                    assert row[n][2] in "awx", \
-                        "%s: box byte beside Chinese at row %d col %d" % (
-                            name, r, n)
+            kind = row[c] and row[c][2]
+            follows = row[c + 1] and row[c + 1][2] if c < COLS else None
+            if kind == "w":
+                assert follows == "x", "%s: half a character at row %d col %d" % (
+                    name, r, c + 1)
+            if follows == "x":
+                assert kind == "w", "%s: half a character at row %d col %d" % (
+                    name, r, c)
 
 
 def check_runs(canvas, name):
-    """Each run of Chinese must hold a byte outside 0xB0-0xDF, so that it
-    cannot be taken for a row of box characters."""
+    """Each run of GB2312 pairs on a row must hold a byte outside B0h-DFh, so
+    that it cannot be taken for a row of code page 437 box characters."""
     for r in range(1, ROWS + 1):
         run = b""
         for c in range(1, COLS + 2):
             cell = canvas.cells[r][c] if c <= COLS else None
             if cell is not None and cell[2] in "wx":
-                run += cell[0]
+                run += encode_char(cell[0])[0] if cell[2] == "w" else b""
                 continue
             if run:
                 assert any(not 0xB0 <= x <= 0xDF for x in run), \
@@ -234,32 +246,8 @@ def check_runs(canvas, name):
             run = b""
 
 
-def is_line_drawing_run(run):
-    """The sysop's view draws a run of bytes B0h-DFh as code page 437 lines when
-    it cannot be Chinese (odd length) or holds three equal bytes in a row."""
-    if not all(0xB0 <= x <= 0xDF for x in run):
-        return False
-    return len(run) % 2 == 1 or any(
-        a == b == c for a, b, c in zip(run, run[1:], run[2:]))
-
-
-def check_box_runs(canvas, name):
-    """Every run of box bytes must be drawn as lines by the sysop's view."""
-    for r in range(1, ROWS + 1):
-        run = b""
-        for c in range(1, COLS + 2):
-            cell = canvas.cells[r][c] if c <= COLS else None
-            if cell is not None and cell[2] not in "wxa" and cell[0][0] >= 0xA1:
-                run += cell[0]
-                continue
-            if run:
-                assert is_line_drawing_run(run), \
-                    "%s: row %d: box bytes %s would pair up as Chinese" % (
-                        name, r, run.hex())
-            run = b""
-
-
 def check_bytes(data, name):
+    assert data.startswith(START), name + ": must clear and home first"
     assert b"\x1a" not in data, name + ": SUB byte"
     assert data.count(b"\n") <= MAX_LF, name + ": too many LF"
     assert data.count(b"\n") == data.count(b"\r\n"), name + ": bare LF"
@@ -268,9 +256,8 @@ def check_bytes(data, name):
 
 def write(canvas, path):
     name = os.path.basename(path)
-    check_canvas(canvas, name)
+    check_pairs(canvas, name)
     check_runs(canvas, name)
-    check_box_runs(canvas, name)
     data = to_ansi(canvas)
     check_bytes(data, name)
     with open(path, "wb") as f:
@@ -285,37 +272,37 @@ def write(canvas, path):
 TITLE = "青石市 ＲＯＶＥＮＡ ＢＢＳ 电子留言板"
 
 
-def wings(cv, row, left_end, right_start, attr, pattern="░▒▓█"):
-    """Shade gradients running into a panel from both sides."""
-    cv.put(row, left_end - len(pattern) + 1, pattern, attr)
+def wings(cv, row, left_end, right_start, attr, pattern):
+    """Symbol gradients running into a panel from both sides."""
+    cv.put(row, left_end - text_width(pattern) + 1, pattern, attr)
     cv.put(row, right_start, pattern[::-1], attr)
 
 
 def title_panel(cv, top, left, right, title, subtitle):
-    """Blue double-framed panel, six rows high, with shadow and wings."""
+    """Blue heavy-framed panel, six rows high, with shadow and wings."""
     bottom = top + 5
     cv.box(top, left, bottom, right, hi(CYAN, BLUE), fill=A(WHITE, BLUE))
     cv.center(top + 2, title, hi(YELLOW, BLUE), left, right)
     cv.center(top + 3, subtitle, A(CYAN, BLUE), left, right)
     cv.shadow(top, left, bottom, right)
-    # shaded wings, longest beside the two text lines
-    for row, pattern, attr in ((top + 1, "░▒▓", A(BLUE)),
-                               (top + 2, "░▒▓▓█", hi(BLUE)),
-                               (top + 3, "░▒▓▓█", hi(BLUE)),
-                               (top + 4, "░▒▓", A(BLUE))):
+    # wings, longest beside the two text lines
+    for row, pattern, attr in ((top + 1, "◆", A(BLUE)),
+                               (top + 2, "◇◆", hi(BLUE)),
+                               (top + 3, "◇◆", hi(BLUE)),
+                               (top + 4, "◆", A(BLUE))):
         wings(cv, row, left - 2, right + 4, attr, pattern)
 
 
 def key_cap(cv, row, col, key, colour):
-    """A rounded key: half blocks around a bright letter."""
-    cv.put(row, col, "▐", A(colour))
-    cv.put(row, col + 1, key, hi(WHITE, colour))
-    cv.put(row, col + 2, "▌", A(colour))
+    """A key in brackets: 【R】."""
+    cv.put(row, col, "【", A(colour))
+    cv.put(row, col + 2, key, hi(WHITE, colour))
+    cv.put(row, col + 3, "】", A(colour))
 
 
 def make_menu():
     cv = Canvas()
-    left, right = 10, 70
+    left, right = 10, 71
 
     title_panel(cv, 1, left, right, TITLE,
                 "Qingshi City  -  ROVENA BBS  -  Message Wall")
@@ -323,10 +310,10 @@ def make_menu():
     # the menu box, rows 9-21
     top, bottom = 9, 21
     frame = A(CYAN)
-    cv.box(top, left, bottom, right, frame, style="single")
+    cv.box(top, left, bottom, right, frame, style="light")
     cv.shadow(top, left, bottom, right)
-    cv.center(top, "┤ 主选单  MAIN MENU ├", frame, left, right)
-    cv.center(top, " 主选单  MAIN MENU ", hi(WHITE), left, right)
+    cv.put(top, 30, "┤ 主选单 MAIN MENU ├", frame)
+    cv.put(top, 32, " 主选单 MAIN MENU ", hi(WHITE))
 
     items = [
         ("R", "阅读留言", "read the wall", GREEN),
@@ -336,7 +323,7 @@ def make_menu():
     ]
     row = top + 2
     for key, chinese, english, colour in items:
-        key_cap(cv, row, left + 5, key, colour)
+        key_cap(cv, row, left + 4, key, colour)
         end = cv.put(row, left + 10, chinese, hi(YELLOW))
         cv.put(row, end + 1, "." * (left + 28 - end - 1), hi(BLACK))
         cv.put(row, left + 30, english, A(WHITE))
@@ -344,10 +331,11 @@ def make_menu():
 
     # a rule above the prompt line; on row 19 columns 34-57 stay untouched
     # for the prompt the door prints at column 35
-    cv.put(18, left, "├" + "─" * (right - left - 1) + "┤", frame)
-    cv.put(19, 31, "░▒▓", A(CYAN))
-    cv.put(19, 58, "▓▒░", A(CYAN))
-    assert all(cv.cells[19][c] is None for c in range(34, 58))
+    cv.put(18, left, "├" + "─" * ((right - left - 3) // 2) + "┤", frame)
+    cv.put(19, 30, "◇◆", A(CYAN))
+    cv.put(19, 58, "◆◇", A(CYAN))
+    column, row = MENU_PROMPT
+    assert all(cv.cells[row][c] is None for c in range(column - 1, 58))
     return cv
 
 
@@ -355,37 +343,43 @@ def make_background():
     cv = Canvas()
 
     # banner, rows 1-6
-    left, right = 20, 60
+    left, right = 20, 61
     frame = hi(CYAN, BLUE)
     cv.box(1, left, 5, right, frame, fill=A(WHITE, BLUE))
     cv.center(3, "★  电子留言板  ★", hi(YELLOW, BLUE), left, right)
     cv.center(4, "ROVENA BBS  MESSAGE WALL", A(CYAN, BLUE), left, right)
     cv.shadow(1, left, 5, right)
-    for r, pat, attr in ((2, "░▒▓", A(BLUE)),
-                         (3, "░░░▒▒▒▓▓▓███", hi(BLUE)),
-                         (4, "░▒▓", A(BLUE))):
-        wings(cv, r, left - 2, right + 4, attr, pat)
+    for r, pat, attr in ((2, "◆", A(BLUE)),
+                         (3, "□□◇◇◆◆", hi(BLUE)),
+                         (4, "◆", A(BLUE))):
+        wings(cv, r, left - 3, right + 4, attr, pat)
 
-    # a ribbon of hints, rows 8-12
-    cv.put(8, 3, "▄" * 76, A(BLUE))
+    # a ribbon of hints between two solid blue bars, rows 8-12
+    cv.put(8, 3, "　" * 38, A(WHITE, BLUE))
     cv.center(9, "每人最多留言五行，只保存最新的二十条留言", hi(WHITE))
     cv.put(9, 9, "●", hi(CYAN))
     cv.put(9, 70, "●", hi(CYAN))
     cv.center(10, "five lines for each caller  -  the twenty newest entries"
               " are kept", A(CYAN))
     cv.center(11, "欢迎留下您的心声，请文明发言", A(YELLOW))
-    cv.put(12, 3, "▀" * 76, A(BLUE))
+    cv.put(12, 3, "　" * 38, A(WHITE, BLUE))
 
-    # the entry frame: border rows 13 and 21, columns 3 and 78,
+    # the entry frame: border rows 13 and 21, columns 2-3 and 78-79,
     # blue inside on rows 14-20, columns 4-77
-    cv.box(13, 3, 21, 78, hi(CYAN, BLUE), fill=A(WHITE, BLUE))
-    cv.put(13, 7, "╡", hi(CYAN, BLUE))
+    box_left, box_top, box_right, box_bottom = ENTRY_BOX
+    cv.box(box_top - 1, box_left - 2, box_bottom + 1, box_right + 2,
+           hi(CYAN, BLUE), fill=A(WHITE, BLUE))
+    cv.put(13, 6, "┫", hi(CYAN, BLUE))
     cv.put(13, 8, " 留言 ", hi(WHITE, BLUE))
-    cv.put(13, 14, "╞", hi(CYAN, BLUE))
-    cv.put(22, 4, "▀" * 76, hi(BLACK))
-    assert all(cv.cells[r][c][0] == b" " and cv.cells[r][c][1].bg == BLUE
-               for r in range(14, 21) for c in range(4, 78))
+    cv.put(13, 14, "┣", hi(CYAN, BLUE))
+    cv.put(22, 4, "￣" * 38, hi(BLACK))
+    assert all(cv.cells[r][c][0] == " " and cv.cells[r][c][1].bg == BLUE
+               for r in range(box_top, box_bottom + 1)
+               for c in range(box_left, box_right + 1))
     return cv
+
+
+SCREENS = (("pinbod.ans", make_menu), ("hqwrbg.ans", make_background))
 
 
 # --------------------------------------------------------------------------
@@ -393,12 +387,15 @@ def make_background():
 # --------------------------------------------------------------------------
 
 def render(data):
-    """Play ANSI bytes on an 80x25 screen; return (rows, bg, problems).
+    """Play ANSI bytes on an 80x25 screen as a GB2312 terminal does (a pair
+    of high bytes is one character over two columns); return (rows, bg,
+    problems).
 
     rows[r] is the text of screen row r (1-based), bg[r] a string of
     background colour digits, problems a list of strings.
     """
-    scr = [[(0x20, 0)] * (COLS + 1) for _ in range(ROWS + 1)]
+    blank = (" ", 0)
+    scr = [[blank] * (COLS + 2) for _ in range(ROWS + 1)]
     row, col, fg, bg = 1, 1, 7, 0
     problems = []
     i = 0
@@ -429,18 +426,9 @@ def render(data):
                 row = nums[0] or 1
                 col = (nums[1] if len(nums) > 1 else 0) or 1
             elif final == "J" and nums[0] == 2:
-                scr = [[(0x20, 0)] * (COLS + 1) for _ in range(ROWS + 1)]
-            elif final == "K":
-                for c in range(col, COLS + 1):
-                    scr[row][c] = (0x20, bg)
-            elif final == "A":
-                row = max(1, row - n)
-            elif final == "B":
-                row = min(ROWS, row + n)
+                scr = [[blank] * (COLS + 2) for _ in range(ROWS + 1)]
             elif final == "C":
                 col = min(COLS, col + n)
-            elif final == "D":
-                col = max(1, col - n)
             else:
                 problems.append("ESC[%s%s" % (params, final))
             i = j + 1
@@ -455,41 +443,25 @@ def render(data):
         elif b < 0x20:
             problems.append("control byte %02x" % b)
         else:
-            if col > MAX_COL:
+            width = 1
+            try:
+                ch = chr(b) if b < 0x80 else data[i:i + 2].decode("gb2312")
+                width = 2 if b >= 0x80 else 1
+            except UnicodeDecodeError:
+                ch = "?"
+                problems.append("not GB2312 at %d" % i)
+            if col + width - 1 > MAX_COL:
                 problems.append("drawn in column 80 on row %d" % row)
             else:
-                scr[row][col] = (b, bg)
-            col += 1
+                scr[row][col] = (ch, bg)
+                if width == 2:
+                    scr[row][col + 1] = ("", bg)
+            col += width
+            i += width - 1
         i += 1
 
-    rows, bgs = {}, {}
-    for r in range(1, ROWS + 1):
-        line = scr[r][1:]
-        text, c = [], 0
-        while c < COLS:
-            b = line[c][0]
-            if b < 0x80:
-                text.append(chr(b))
-                c += 1
-                continue
-            e = c                                  # run of high bytes
-            while e < COLS and line[e][0] >= 0x80:
-                e += 1
-            run = bytes(x[0] for x in line[c:e])
-            chinese = None
-            if len(run) % 2 == 0 and any(not 0xB0 <= x <= 0xDF for x in run):
-                try:
-                    chinese = run.decode("gb2312")
-                except UnicodeDecodeError:
-                    pass
-            if chinese is not None:
-                # keep the two-column width visible: one glyph + a filler
-                text.append("".join(ch + "\u200b" for ch in chinese))
-            else:
-                text.append(run.decode("cp437"))
-            c = e
-        rows[r] = "".join(text).replace("\u200b", "")
-        bgs[r] = "".join(str(x[1]) for x in line)
+    rows = {r: "".join(ch for ch, _ in scr[r][1:COLS + 1]) for r in range(1, ROWS + 1)}
+    bgs = {r: "".join(str(b) for _, b in scr[r][1:COLS + 1]) for r in range(1, ROWS + 1)}
     return rows, bgs, problems
 
 
@@ -517,8 +489,7 @@ def main(argv):
     files = [a for a in argv[1:] if not a.startswith("--")]
     if not files:
         os.makedirs(node, exist_ok=True)
-        for name, make in (("pinbod.ans", make_menu),
-                           ("hqwrbg.ans", make_background)):
+        for name, make in SCREENS:
             path = os.path.join(node, name)
             data = write(make(), path)
             print("wrote %s (%d bytes)" % (path, len(data)))

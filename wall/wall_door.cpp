@@ -1,6 +1,5 @@
 #include "wall/wall_door.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "door/session/display.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
+#include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
@@ -20,14 +21,10 @@ namespace {
 
 using door::Door;
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kEnter = 13;
+using door::kCarriageReturn;
+using door::kEscape;
 const std::string kMenuScreen = "pinbod.ans";
 const std::string kBackgroundScreen = "hqwrbg.ans";
-
-uint8_t Upper(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-}
 
 // Started with -r, the caller is first asked whether to look at the wall at all.
 bool WantsToReadFirst(Door& door) {
@@ -36,7 +33,7 @@ bool WantsToReadFirst(Door& door) {
   door::MoveCursor(door, 1, 24);
   door::Print(door, texts::kAskReadFirst);
   uint8_t key = door::GetKey(door);
-  return Upper(key) == 'Y' || key == kEnter;
+  return door::UpperCase(key) == 'Y' || key == kCarriageReturn;
 }
 
 void ReadWall(Door& door) {
@@ -75,28 +72,27 @@ void WriteEntry(Door& door) {
   door::MoveCursor(door, 5, 14);
   door::SetColor(door, 14, 1);
   door::PrintLine(door, EntryStamp(entry.date, entry.time, callerName));
-  std::array<std::string, kLineCount> typed;
   for (int n = 1; n <= kLineCount; ++n) {
     door::MoveCursor(door, 8, 14 + n);
     door::SetColor(door, 14, 1);
     door::Print(door, std::string(texts::kLineLabel) + door::NumberToText(n) + ": ");
     door::MoveCursor(door, 12, 14 + n);
     door::SetColor(door, 13, 1);
-    typed[n - 1] = door::ReadLine(door);
+    // The line input stops where an entry line is full.
+    entry.lines[n - 1] = door::ReadLine(door, kLineCapacity);
   }
 
   uint8_t answer;
   do {
     door::SetColor(door, 10, 1);
     door::PrintAt(door, 12, 20, texts::kSavePrompt);
-    answer = Upper(door::GetKey(door));
+    answer = door::UpperCase(door::GetKey(door));
   } while (answer != 'Y' && answer != 'N');
 
   if (answer == 'N') {
     CloseWall(door, wall);
     return;
   }
-  for (int n = 0; n < kLineCount; ++n) entry.lines[n] = typed[n].substr(0, kLineCapacity);
   SaveEntry(door, wall, entry);
 }
 
@@ -133,7 +129,7 @@ void ShowAbout(Door& door) {
 uint8_t MenuKey(Door& door) {
   std::optional<uint8_t> key = door::ShowMenu(door, kMenuScreen);
   if (key) return *key;
-  if (!door::FileExists(door, kMenuScreen)) return door::GetKey(door);
+  if (!door.pc.files().Exists(kMenuScreen)) return door::GetKey(door);
   return 0;
 }
 
@@ -151,7 +147,7 @@ void RunWallDoor(Door& door) {
   uint8_t menuKey = 0;
   do {
     if (uint8_t key = MenuKey(door); key != 0) menuKey = key;
-    switch (Upper(menuKey)) {
+    switch (door::UpperCase(menuKey)) {
       case 'R':
         ReadWall(door);
         break;
@@ -164,7 +160,7 @@ void RunWallDoor(Door& door) {
       default:
         break;
     }
-  } while (Upper(menuKey) != 'Q');
+  } while (door::UpperCase(menuKey) != 'Q');
 }
 
 }  // namespace wall

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/dos_error_text.h"
+#include "door/text/text.h"
 #include "wall/wall_replace.h"
 
 namespace wall {
@@ -28,23 +29,6 @@ std::string TwoDigits(int number) {
   return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
 }
 
-std::string_view ErrorMessage(int error) {
-  switch (error) {
-    case DosFiles::kFileNotFound:
-      return "file not found";
-    case DosFiles::kPathNotFound:
-      return "path not found";
-    case DosFiles::kAccessDenied:
-      return "access denied";
-    case DosFiles::kReadPastEnd:
-      return "incomplete record at the end";
-    case DosFiles::kWriteFailed:
-      return "write failed or disk full";
-    default:
-      return "input/output error";
-  }
-}
-
 // How long the failure's line stays in view: the program's end takes the sysop's view
 // away, as after the start-up errors.
 constexpr int kFailureShownMs = 2000;
@@ -53,7 +37,7 @@ constexpr int kFailureShownMs = 2000;
 [[noreturn]] void FailOnFile(door::Door& door, std::string_view file, int error) {
   pc::Console& console = door.pc.console();
   console.NewLine();
-  console.Write(std::string(file) + ": " + std::string(ErrorMessage(error)) + " (error " +
+  console.Write(std::string(file) + ": " + std::string(door::DosErrorText(error)) + " (error " +
                 std::to_string(error) + ")");
   door.pc.DelayMs(kFailureShownMs);
   door::EndProgram(door, error);
@@ -167,7 +151,7 @@ std::string UpperText(std::string_view text) {
 }
 
 std::string CallerName(door::Door& door) {
-  return door::NameCase(door.session.userFirstName + " " + door.session.userLastName);
+  return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
 }
 
 WallFile::WallFile(WallFile&& other) noexcept

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/screen/video.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
+#include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
@@ -16,7 +17,7 @@ namespace {
 
 using door::Door;
 
-constexpr uint8_t kEscape = 27;
+using door::kEscape;
 constexpr int kSlotsPerPage = 3;
 
 // Slot s (1-3) begins on row 6s-3: the stamp, then the five lines.

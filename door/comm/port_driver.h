@@ -1,46 +1,22 @@
-// The port front end: the serial operations the door layer uses, dispatched to the
-// selected back-end (a resident FOSSIL or DigiBoard driver behind INT 14h, or the door's
-// own UART driver).
+// The port front end: the serial operations the door layer uses, each called through
+// the table of the chosen back-end (a resident FOSSIL or DigiBoard driver behind INT
+// 14h, or the door's own UART driver).
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "platform/pc/memory.h"
+#include "door/comm/port_driver_state.h"
+#include "door/comm/port_table.h"
 
 namespace door {
 
 struct Door;
 
-enum class PortBackEnd { Internal, Fossil, Digi };
-
-// The serial port table: COM1-COM4 base addresses and interrupt lines.
-struct PortTable {
-  std::array<uint16_t, 4> base{0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  std::array<uint8_t, 4> irq{4, 3, 4, 3};
-};
-
-struct PortDriver {
-  PortBackEnd backEnd = PortBackEnd::Internal;  // the back-end in use
-  uint8_t portNumber = 1;                       // named by the last OpenPort, 1-based
-  uint16_t receiveBufferSize = 2048;            // the rings of the internal back-end
-  uint16_t transmitBufferSize = 2048;
-  bool openSucceeded = false;
-  bool bnuFossil = false;   // the FOSSIL's identification holds "BNU": its rate table
-  uint16_t fossilPort = 0;  // portNumber - 1, from OpenPort on
-  uint16_t digiPort = 0;
-  bool digiTransmitReady = false;  // the Digi driver last reported room for a byte
-  // The 19-byte answer of FOSSIL function 1Bh, in PC memory once the FOSSIL was asked.
-  std::optional<pc::FarPointer> fossilInfo;
-};
-
-// The back-end for the session; the FOSSIL and Digi ones return their identification.
-std::string SelectFossilDriver(Door& door);
-std::string SelectDigiDriver(Door& door);
-void SelectInternalDriver(Door& door);
-// The standard table, and the one the internal back-end is to use.
+// Makes `backEnd` (kFossilPort, kDigiPort or kUartPort) the one for the session; the
+// identification of its driver, empty for the door's own UART driver.
+std::string SelectBackEnd(Door& door, const PortBackEnd& backEnd);
+// The standard table, and the one the UART back-end is to use.
 PortTable ReadPortTable(Door& door);
 void WritePortTable(Door& door, const PortTable& table);
 

@@ -3,16 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
+#include "door/text/parse_number.h"
 
 namespace door {
 
 namespace {
 
-constexpr int kLineCount = 23;
 constexpr size_t kTextLimit = 80;  // as the control file keeps these texts
 
 // Seconds left, as '3540.00' or, from several packages, in whole seconds ('2712'): the
@@ -28,16 +25,12 @@ std::string Text(std::string_view text) {
 
 }  // namespace
 
-void ReadChainTxt(Door& door) {
-  DoorSession& s = door.session;
-  ShowOpeningNotice(door, "Opening file \"Chain.txt\"");
-  DropFileLines lines =
-      ReadDropFileLines(door, "chain.txt", kLineCount, "Error in opening \"Chain.txt\"");
+void ParseChainTxt(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;
   s.securityLevel = static_cast<uint16_t>(lines.Number(11));
-  s.graphicsLevel = lines.Line(14) == "0" ? 1 : 3;
+  s.graphicsLevel = lines.Line(14) == "0" ? kPlainGraphics : kAnsiColourGraphics;
   s.localOnly = lines.Line(15) == "0";
   s.minutesAllowed = MinutesLeft(lines.Line(16));
   s.baudRate = static_cast<uint32_t>(lines.Number(20));

@@ -2,73 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "door/config/fatal_start_error.h"
-#include "door/config/parse_number.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/dos_text_reader.h"
+#include "door/text/parse_number.h"
+#include "door/text/text.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t kLineLimit = 255;
 constexpr size_t kWordLimit = 80;
 constexpr size_t kNameLimit = 79;
 constexpr size_t kBaseNameLimit = 8;
 constexpr size_t kExtensionLimit = 4;  // the dot included
 constexpr size_t kSuffixLimit = 2;
-constexpr char kEndOfFile = 26;  // SUB ends a DOS text file
 constexpr char kFallbackName[] = "ravkit.ctl";
 constexpr auto npos = std::string_view::npos;
-
-// Reads a DOS text file a line at a time: CR LF or LF ends a line, SUB ends the file,
-// and of a longer line only the first 255 bytes are kept.
-class TextFileReader {
- public:
-  TextFileReader(pc::DosFiles& files, pc::DosFiles::Handle handle)
-      : files_(files), handle_(handle) {}
-
-  // False at the end of the file.
-  bool ReadLine(std::string& line) {
-    line.clear();
-    size_t length = 0;  // every byte of the line, those past the limit too
-    bool sawByte = false, lastWasCr = false;
-    char c;
-    while (NextByte(c)) {
-      sawByte = true;
-      if (c == '\n') break;
-      if (line.size() < kLineLimit) line += c;
-      ++length;
-      lastWasCr = c == '\r';
-    }
-    // A CR that ends the line (CR LF, or CR at the end of the file) is no part of it.
-    if (lastWasCr && length == line.size()) line.pop_back();
-    return sawByte;
-  }
-
- private:
-  bool NextByte(char& c) {
-    if (ended_) return false;
-    if (at_ == size_) {
-      at_ = 0;
-      // A read error ends the file like its end does: contents are never rejected.
-      if (files_.Read(handle_, block_.data(), block_.size(), size_) != 0) size_ = 0;
-      if (size_ == 0) ended_ = true;
-    }
-    if (!ended_ && block_[at_] == kEndOfFile) ended_ = true;
-    if (ended_) return false;
-    c = block_[at_++];
-    return true;
-  }
-
-  pc::DosFiles& files_;
-  pc::DosFiles::Handle handle_;
-  std::array<char, 512> block_{};
-  size_t size_ = 0, at_ = 0;
-  bool ended_ = false;
-};
 
 // The first three words, upper case, and the rest after word 1 as written.
 struct ControlLine {
@@ -103,7 +56,7 @@ ControlLine SplitLine(std::string_view line) {
 
 struct BbsTypeWord {
   std::string_view word;
-  uint8_t code;
+  BbsType code;
 };
 
 constexpr BbsTypeWord kBbsTypeWords[] = {
@@ -120,80 +73,80 @@ int PortKeywordNumber(std::string_view keyword) {
 }
 
 // False when a BBSTYPE or STATUS value is not recognised.
-bool ApplyLine(DoorSession& session, const ControlLine& line) {
+bool ApplyLine(SessionConfig& config, const ControlLine& line) {
   const std::string& keyword = line.words[0];
   const std::string& value = line.words[1];
   if (keyword == "SYSOPFIRST") {
-    session.sysopFirstName = line.rest;
+    config.sysopFirstName = line.rest;
   } else if (keyword == "SYSOPLAST") {
-    session.sysopLastName = line.rest;
+    config.sysopLastName = line.rest;
   } else if (keyword == "BBSNAME") {
-    session.bbsName = line.rest;
+    config.bbsName = line.rest;
   } else if (keyword == "BBSTYPE") {
     auto found = std::find_if(std::begin(kBbsTypeWords), std::end(kBbsTypeWords),
                               [&](const BbsTypeWord& type) { return type.word == value; });
     if (found == std::end(kBbsTypeWords)) return false;
-    session.bbsType = found->code;
+    config.bbsType = found->code;
   } else if (keyword == "STATUS") {
     if (value != "ON" && value != "OFF") return false;
-    session.statusLineOn = value == "ON";
+    config.statusLineOn = value == "ON";
   } else if (keyword == "DIGI") {
-    session.useDigi = true;
+    config.useDigi = true;
   } else if (keyword == "FOSSIL") {
-    session.useFossil = true;
+    config.useFossil = true;
   } else if (keyword == "XFOSSIL") {
-    session.useFossil = true;
-    session.extendedFossil = true;
+    config.useFossil = true;
+    config.extendedFossil = true;
   } else if (keyword == "LOCKBAUD") {
-    session.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
+    config.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
   } else if (int port = PortKeywordNumber(keyword); port != 0) {
-    session.portBase[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
-    session.portIrq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
+    config.ports.base[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
+    config.ports.irq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
   } else if (keyword == "STATFORE") {
-    session.statusFore = static_cast<uint8_t>(ParseNumber(value));
+    config.statusFore = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "STATBACK") {
-    session.statusBack = static_cast<uint8_t>(ParseNumber(value));
+    config.statusBack = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "MAXTIME") {
-    session.maxTime = static_cast<uint16_t>(ParseNumber(value));
+    config.maxTime = static_cast<uint16_t>(ParseNumber(value));
   } else if (keyword == "COLOR") {
-    session.localColour = true;
+    config.localColour = true;
   } else if (keyword == "MONO") {
-    session.localColour = false;
+    config.localColour = false;
   } else if (keyword == "COLOR1") {
-    session.colour1Flag = true;
+    config.colour1Flag = true;
   } else if (keyword == "COMPORT") {
-    session.comPort = static_cast<uint8_t>(ParseNumber(value));
+    config.comPort = static_cast<uint8_t>(ParseNumber(value));
   } else if (keyword == "PAUSECODE") {
-    session.pauseCode = line.rest;
+    config.pauseCode = line.rest;
   }
   return true;
 }
 
 // The fields the control file and the switches fill, as they are before either is read.
 // The port table is not among them: the session start-up copies it from the driver.
-void SetDefaults(DoorSession& session) {
-  const DoorSession defaults;
-  session.bbsType = defaults.bbsType;
-  session.sysopFirstName = defaults.sysopFirstName;
-  session.sysopLastName = defaults.sysopLastName;
-  session.bbsName = defaults.bbsName;
-  session.pauseCode = defaults.pauseCode;
-  session.maxTime = defaults.maxTime;
-  session.localColour = defaults.localColour;
-  session.colour1Flag = defaults.colour1Flag;
-  session.statusLineOn = defaults.statusLineOn;
-  session.statusFore = defaults.statusFore;
-  session.statusBack = defaults.statusBack;
-  session.useFossil = defaults.useFossil;
-  session.extendedFossil = defaults.extendedFossil;
-  session.useDigi = defaults.useDigi;
-  session.comPort = defaults.comPort;
-  session.lockedBaud = defaults.lockedBaud;
-  session.nodeNumber = defaults.nodeNumber;
-  session.dropPath = defaults.dropPath;
-  session.ripForced = defaults.ripForced;
-  session.localScreenOff = defaults.localScreenOff;
-  session.networkIdle = defaults.networkIdle;
+void SetDefaults(SessionConfig& config) {
+  const SessionConfig defaults;
+  config.bbsType = defaults.bbsType;
+  config.sysopFirstName = defaults.sysopFirstName;
+  config.sysopLastName = defaults.sysopLastName;
+  config.bbsName = defaults.bbsName;
+  config.pauseCode = defaults.pauseCode;
+  config.maxTime = defaults.maxTime;
+  config.localColour = defaults.localColour;
+  config.colour1Flag = defaults.colour1Flag;
+  config.statusLineOn = defaults.statusLineOn;
+  config.statusFore = defaults.statusFore;
+  config.statusBack = defaults.statusBack;
+  config.useFossil = defaults.useFossil;
+  config.extendedFossil = defaults.extendedFossil;
+  config.useDigi = defaults.useDigi;
+  config.comPort = defaults.comPort;
+  config.lockedBaud = defaults.lockedBaud;
+  config.nodeNumber = defaults.nodeNumber;
+  config.dropPath = defaults.dropPath;
+  config.ripRequest = defaults.ripRequest;
+  config.localScreenOff = defaults.localScreenOff;
+  config.networkIdle = defaults.networkIdle;
 }
 
 // An empty /P value means the current directory, not the root "\".
@@ -204,20 +157,19 @@ std::string DropPath(const std::string& value) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(Door& door) {
+CommandLine ParseCommandLine(const std::vector<std::string>& parameters, SessionConfig& config) {
   CommandLine commandLine;
-  DoorSession& session = door.session;
-  session.dropPath.clear();
-  for (const std::string& parameter : door.pc.parameters()) {
+  config.dropPath.clear();
+  for (const std::string& parameter : parameters) {
     std::string text = UpperCaseText(parameter);
     if (text.size() < 2 || text[0] != '/') continue;
     std::string value = text.substr(2);
     switch (text[1]) {
       case 'B':
-        session.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
+        config.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
         break;
       case 'C':
-        session.comPort = static_cast<uint8_t>(ParseNumber(value));
+        config.comPort = static_cast<uint8_t>(ParseNumber(value));
         break;
       case 'F':
       case 'H':
@@ -230,19 +182,19 @@ CommandLine ParseCommandLine(Door& door) {
         commandLine.controlSuffix = value.substr(0, kSuffixLimit);
         break;
       case 'N':
-        session.nodeNumber = static_cast<uint8_t>(ParseNumber(value));
+        config.nodeNumber = static_cast<uint8_t>(ParseNumber(value));
         break;
       case 'P':
-        session.dropPath = DropPath(value);
+        config.dropPath = DropPath(value);
         break;
       case 'R':
-        session.ripForced = 4;
+        config.ripRequest = RipRequest::Forced;
         break;
       case 'V':
-        session.localScreenOff = true;
+        config.localScreenOff = true;
         break;
       case 'W':
-        session.networkIdle = true;
+        config.networkIdle = true;
         break;
       default:
         break;
@@ -264,8 +216,8 @@ std::string SuffixedFileName(const std::string& fileName, const std::string& suf
 }
 
 void ReadControlFile(Door& door, const std::string& fileName) {
-  SetDefaults(door.session);
-  CommandLine commandLine = ParseCommandLine(door);
+  SetDefaults(door.config);
+  CommandLine commandLine = ParseCommandLine(door.pc.parameters(), door.config);
   std::string name = SuffixedFileName(fileName, commandLine.controlSuffix);
 
   pc::DosFiles& files = door.pc.files();
@@ -273,20 +225,19 @@ void ReadControlFile(Door& door, const std::string& fileName) {
   if (files.OpenRead(name, handle) != 0 && files.OpenRead(kFallbackName, handle) != 0)
     FatalStartError(door, "Configuration file, " + name + ", is missing!");
 
-  TextFileReader reader(files, handle);
+  DosTextReader reader(files, handle);
   std::string line;
-  while (reader.ReadLine(line)) {
+  while (reader.NextLine(line)) {
     if (IsSkipped(line)) continue;
-    if (!ApplyLine(door.session, SplitLine(line))) {
+    if (!ApplyLine(door.config, SplitLine(line))) {
       files.Close(handle);
       FatalStartError(door, "Invalid parameter");
     }
   }
   files.Close(handle);
 
-  if (commandLine.startMode == StartMode::MaintenanceLogon)
-    door.session.bbsType = kMaintenanceLogon;
-  if (commandLine.startMode == StartMode::LocalLogon) door.session.bbsType = kLocal;
+  if (commandLine.startMode == StartMode::MaintenanceLogon) door.config.bbsType = kMaintenanceLogon;
+  if (commandLine.startMode == StartMode::LocalLogon) door.config.bbsType = kLocal;
 }
 
 }  // namespace door

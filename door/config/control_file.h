@@ -2,10 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace door {
 
 struct Door;
+struct SessionConfig;
 
 enum class StartMode { None, LocalLogon, MaintenanceLogon };
 
@@ -15,8 +17,8 @@ struct CommandLine {
   StartMode startMode = StartMode::None;
 };
 
-// Applies the switches to the session (/B /C /N /P /R /V /W) and returns the rest.
-CommandLine ParseCommandLine(Door& door);
+// Applies the switches to the configuration (/B /C /N /P /R /V /W) and returns the rest.
+CommandLine ParseCommandLine(const std::vector<std::string>& parameters, SessionConfig& config);
 
 // The control-file name with the suffix put between base name and extension, the name
 // split and cut as DOS does; with no suffix the name as given.

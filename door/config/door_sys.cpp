@@ -3,16 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
+#include "door/text/parse_number.h"
 
 namespace door {
 
 namespace {
-
-constexpr int kLineCount = 20;
 
 // 'COM1:' gives 1. Only one-digit ports are understood: 'COM10:' gives 0.
 uint8_t Port(std::string_view line) {
@@ -21,18 +17,15 @@ uint8_t Port(std::string_view line) {
   return static_cast<uint8_t>(ParseNumber(port));
 }
 
-uint8_t GraphicsLevel(std::string_view mode) {
-  if (mode == "GR") return 3;
-  if (mode == "RIP") return 5;
-  return 1;
+GraphicsLevel Graphics(std::string_view mode) {
+  if (mode == "GR") return kAnsiColourGraphics;
+  if (mode == "RIP") return kRipGraphics;
+  return kPlainGraphics;
 }
 
 }  // namespace
 
-void ReadDoorSys(Door& door) {
-  DoorSession& s = door.session;
-  ShowOpeningNotice(door, "Opening \"DOOR.SYS\".");
-  DropFileLines lines = ReadDropFileLines(door, "DOOR.SYS", kLineCount, "Cannot load DOOR.SYS");
+void ParseDoorSys(const DropFileLines& lines, SessionConfig& s) {
   s.comPort = Port(lines.Line(1));
   s.localOnly = s.comPort == 0;  // the line rate does not decide it
   s.baudRate = static_cast<uint32_t>(lines.Number(5));
@@ -41,7 +34,7 @@ void ReadDoorSys(Door& door) {
   s.userLastName = name.last;
   s.securityLevel = static_cast<uint16_t>(lines.Number(15));
   s.minutesAllowed = MinutesFrom(lines.Number(19));
-  s.graphicsLevel = GraphicsLevel(lines.Line(20));
+  s.graphicsLevel = Graphics(lines.Line(20));
 }
 
 }  // namespace door

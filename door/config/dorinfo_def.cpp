@@ -3,17 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
-#include "door/door.h"
-#include "door/screen/video.h"
+#include "door/config/drop_file_parsers.h"
+#include "door/text/parse_number.h"
+#include "door/text/text.h"
 
 namespace door {
 
 namespace {
 
-constexpr int kLineCount = 12;
 constexpr size_t kPortDigitAt = 3;  // 'COM1'
 
 // '2400 BAUD,N,8,1' gives 2400. Some packages write the bare rate ('57600') or "LOCAL",
@@ -30,12 +27,13 @@ int32_t NumberLine(const DropFileLines& lines, int number) {
 
 }  // namespace
 
-void ReadDorinfo(Door& door) {
-  DoorSession& s = door.session;
+std::string DorinfoFileName(const SessionConfig& s) {
+  return "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
+}
+
+void ParseDorinfo(const DropFileLines& lines, SessionConfig& s) {
   // These packages always count the graphics value one level higher.
   if (s.bbsType == kQuick || s.bbsType == kDorinfo1) s.colour1Flag = true;
-  std::string name = "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
-  DropFileLines lines = ReadDropFileLines(door, name, kLineCount, "Can't open " + name);
   s.localOnly = false;
   std::string_view port = lines.Line(4);
   // A line too short to hold the digit names no port.
@@ -47,7 +45,7 @@ void ReadDorinfo(Door& door) {
   if (s.baudRate == 0) s.localOnly = true;
   s.userFirstName = lines.Line(7);
   s.userLastName = lines.Line(8);
-  s.graphicsLevel = static_cast<uint8_t>(NumberLine(lines, 10) + 1 + (s.colour1Flag ? 1 : 0));
+  s.graphicsLevel = static_cast<GraphicsLevel>(NumberLine(lines, 10) + 1 + (s.colour1Flag ? 1 : 0));
   s.securityLevel = static_cast<uint16_t>(NumberLine(lines, 11));
   s.minutesAllowed = MinutesFrom(NumberLine(lines, 12));
 }

@@ -1,90 +1,122 @@
 #include "door/config/drop_files.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/config/drop_file_parsers.h"
+#include "door/config/fatal_start_error.h"
 #include "door/config/local_logon.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/dos_text_reader.h"
+#include "door/text/text.h"
 
 namespace door {
 
 namespace {
 
+// The file is found as dropPath + name.
+pc::DosFiles::Handle OpenDropFile(Door& door, std::string_view name, std::string_view failure) {
+  pc::DosFiles::Handle handle = -1;
+  if (door.pc.files().OpenRead(door.config.dropPath + std::string(name), handle) != 0)
+    FatalStartError(door, failure);
+  return handle;
+}
+
+// The first `lineCount` lines, each cut to 255 bytes.
+DropFileLines ReadLines(Door& door, std::string_view name, int lineCount,
+                        std::string_view failure) {
+  pc::DosFiles& files = door.pc.files();
+  pc::DosFiles::Handle handle = OpenDropFile(door, name, failure);
+  DosTextReader reader(files, handle);
+  std::vector<std::string> lines;
+  // A read error ends the lines like the end of the file: contents are never rejected.
+  for (std::string line; static_cast<int>(lines.size()) < lineCount && reader.NextLine(line);)
+    lines.push_back(line);
+  files.Close(handle);
+  return DropFileLines(std::move(lines));
+}
+
+// The first kPcboardRecordSize bytes; a shorter file ends the program with its upper-cased
+// name and " is too short".
+std::string ReadRecord(Door& door, std::string_view name, std::string_view failure) {
+  pc::DosFiles& files = door.pc.files();
+  pc::DosFiles::Handle handle = OpenDropFile(door, name, failure);
+  std::string record(kPcboardRecordSize, '\0');
+  int error = files.ReadExactly(handle, record.data(), record.size());
+  files.Close(handle);
+  if (error == pc::DosFiles::kReadPastEnd)
+    FatalStartError(door, UpperCaseText(name) + " is too short");
+  if (error != 0) FatalStartError(door, failure);
+  return record;
+}
+
+// The line shown on the local screen before the file is opened.
+void ShowOpeningNotice(Door& door, std::string_view notice) {
+  door.pc.console().Write(notice);
+  door.pc.console().NewLine();
+}
+
 void RunReader(Door& door) {
-  switch (door.session.bbsType) {
+  SessionConfig& s = door.config;
+  switch (s.bbsType) {
     case kMaintenanceLogon:
-      return MaintenanceLogon(door);
+      return MaintenanceLogon(s);
     case kLocal:
       return LocalLogon(door);
     case kQuick:
     case kRbbs:
-    case kDorinfo1:
-      return ReadDorinfo(door);
+    case kDorinfo1: {
+      std::string name = DorinfoFileName(s);
+      return ParseDorinfo(ReadLines(door, name, kDorinfoLines, "Can't open " + name), s);
+    }
     case kPcb12:
-      return ReadPcboard12(door);
+      return ParsePcboard12(ReadRecord(door, "PCBOARD.SYS", "Can't read system file PCBOARD.SYS"),
+                            s);
     case kWwiv:
-      return ReadChainTxt(door);
+      ShowOpeningNotice(door, "Opening file \"Chain.txt\"");
+      return ParseChainTxt(
+          ReadLines(door, "chain.txt", kChainTxtLines, "Error in opening \"Chain.txt\""), s);
     case kPcb15:
     case kPcb14:
-      return ReadPcboardSys(door);
+      return ParsePcboardSys(
+          ReadRecord(door, "PCBoard.Sys", "... Unable to open pcboard.sys file..."), s);
     case kPhoenix:
-      return ReadInfoBbs(door);
+      ShowOpeningNotice(door, "Opening file \"info.bbs\"");
+      return ParseInfoBbs(
+          ReadLines(door, "info.bbs", kInfoBbsLines, "Error in opening \"info.bbs\""), s);
     case kDoorSys:
-      return ReadDoorSys(door);
+      ShowOpeningNotice(door, "Opening \"DOOR.SYS\".");
+      return ParseDoorSys(ReadLines(door, "DOOR.SYS", kDoorSysLines, "Cannot load DOOR.SYS"), s);
     case kSpitfire:
-      return ReadSfdoorsDat(door);
+      ShowOpeningNotice(door, "Opening \"SFDOORS.DAT\".");
+      return ParseSfdoorsDat(
+          ReadLines(door, "SFDOORS.DAT", kSfdoorsDatLines, "Cannot load SFDOORS.DAT"), s);
     case kTwoAm:
-      return ReadJumperDat(door);
+      ShowOpeningNotice(door, "Opening JUMPER.DAT");
+      return ParseJumperDat(
+          ReadLines(door, "JUMPER.DAT", kJumperDatLines, "Cannot open JUMPER.DAT"), s);
     case kTriBbs:
-      return ReadTribbsSys(door);
+      ShowOpeningNotice(door, "Opening TRIBBS.SYS");
+      return ParseTribbsSys(
+          ReadLines(door, "TRIBBS.SYS", kTribbsSysLines, "Cannot open TRIBBS.SYS"), s);
     default:
       return;  // an unknown type reads nothing: the fields keep their values
   }
 }
 
-bool IsSeparator(char c, NameSeparators separators) {
-  return c == ' ' || (c == '\0' && separators == NameSeparators::BlankOrNul);
-}
-
 }  // namespace
 
 void ReadDropFile(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   s.baudRate = 0;
   RunReader(door);
   s.userFirstName = UpperCaseText(s.userFirstName);
   s.userLastName = UpperCaseText(s.userLastName);
-  s.ansiCapable = s.graphicsLevel >= 3;
+  s.ansiCapable = s.graphicsLevel >= kAnsiColourGraphics;
   // Compared as numbers: a negative minutes value is below any maxTime.
   if (int32_t{s.minutesAllowed} > int32_t{s.maxTime})
     s.minutesAllowed = static_cast<int16_t>(s.maxTime);
-}
-
-NameParts SplitName(std::string_view text, NameSeparators separators) {
-  NameParts name;
-  size_t at = 0;
-  while (at < text.size() && !IsSeparator(text[at], separators)) name.first += text[at++];
-  for (; at < text.size(); ++at)
-    if (!IsSeparator(text[at], separators)) name.last += text[at];
-  return name;
-}
-
-std::string NodeCharacter(int node) {
-  if (node >= 10 && node <= 35) return std::string(1, static_cast<char>('A' + node - 10));
-  return std::to_string(node);
-}
-
-double MbfToReal(const std::array<uint8_t, 4>& bytes) {
-  constexpr int kBias = 129;
-  constexpr int kMantissaBits = 23;
-  if (bytes[3] == 0) return 0;
-  // The top mantissa bit is implied; the sign takes its place in the byte.
-  uint32_t mantissa = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
-                      uint32_t{static_cast<uint8_t>(bytes[2] | 0x80)} << 16;
-  // The whole part only, without the maths library (a door loads it for nothing else): a
-  // right shift drops the fraction, and doublings are exact.
-  int shift = bytes[3] - kBias - kMantissaBits;
-  double value = shift >= 0 ? mantissa : shift > -32 ? mantissa >> -shift : 0;
-  for (int i = 0; i < shift; ++i) value *= 2;
-  return (bytes[2] & 0x80) != 0 ? -value : value;
 }
 
 }  // namespace door

@@ -1,15 +1,10 @@
 // INFO.BBS of Phoenix: nine lines.
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
-#include "door/screen/video.h"
+#include "door/config/drop_file_parsers.h"
+#include "door/text/text.h"
 
 namespace door {
 
-void ReadInfoBbs(Door& door) {
-  DoorSession& s = door.session;
-  ShowOpeningNotice(door, "Opening file \"info.bbs\"");
-  DropFileLines lines = ReadDropFileLines(door, "info.bbs", 9, "Error in opening \"info.bbs\"");
+void ParseInfoBbs(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(1), NameSeparators::BlankOrNul);
   s.userFirstName = name.first;
   s.userLastName = name.last;
@@ -18,7 +13,7 @@ void ReadInfoBbs(Door& door) {
   s.securityLevel = static_cast<uint16_t>(lines.Number(4));
   s.localOnly = UpperCaseText(lines.Line(5)) == "TRUE";
   s.minutesAllowed = MinutesFrom(lines.Number(7));
-  s.graphicsLevel = lines.Line(8) == "TRUE" ? 3 : 1;
+  s.graphicsLevel = lines.Line(8) == "TRUE" ? kAnsiColourGraphics : kPlainGraphics;
 }
 
 }  // namespace door

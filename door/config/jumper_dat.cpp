@@ -1,29 +1,24 @@
 // JUMPER.DAT of 2AM: seventeen lines; it states no security level.
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 
 namespace door {
 
 namespace {
 
 // Both flags are compared exactly, letter case included; colour wins over plain ANSI.
-uint8_t GraphicsLevel(std::string_view ansi, std::string_view colour) {
-  if (colour == "TRUE") return 3;
-  if (ansi == "TRUE" && colour == "FALSE") return 2;
-  return 1;
+GraphicsLevel Graphics(std::string_view ansi, std::string_view colour) {
+  if (colour == "TRUE") return kAnsiColourGraphics;
+  if (ansi == "TRUE" && colour == "FALSE") return kAnsiMonoGraphics;
+  return kPlainGraphics;
 }
 
 }  // namespace
 
-void ReadJumperDat(Door& door) {
-  DoorSession& s = door.session;
+void ParseJumperDat(const DropFileLines& lines, SessionConfig& s) {
   s.localOnly = false;
   s.securityLevel = 0;
-  ShowOpeningNotice(door, "Opening JUMPER.DAT");
-  DropFileLines lines = ReadDropFileLines(door, "JUMPER.DAT", 17, "Cannot open JUMPER.DAT");
   s.userFirstName = lines.Line(6);
   s.userLastName = lines.Line(7);
   s.minutesAllowed = MinutesFrom(lines.Number(9));
@@ -31,7 +26,7 @@ void ReadJumperDat(Door& door) {
   if (s.comPort == 0) s.localOnly = true;
   s.baudRate = static_cast<uint32_t>(lines.Number(11));
   if (s.baudRate == 0) s.localOnly = true;
-  s.graphicsLevel = GraphicsLevel(lines.Line(16), lines.Line(17));
+  s.graphicsLevel = Graphics(lines.Line(16), lines.Line(17));
 }
 
 }  // namespace door

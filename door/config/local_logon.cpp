@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
+#include "door/config/drop_file_fields.h"
 #include "door/door.h"
-#include "door/screen/video.h"
+#include "door/text/parse_number.h"
+#include "door/text/text.h"
 
 namespace door {
 
@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kAnswerLength = 255;
 constexpr int16_t kLocalMinutes = 120;
-constexpr uint8_t kAnsiColourLevel = 3;
 constexpr uint16_t kSysopSecurity = 255;
 
 // Code page 437 single-line box characters.
@@ -25,7 +24,7 @@ void TakeNodeNumber(Door& door) {
   const auto& parameters = door.pc.parameters();
   if (parameters.empty()) return;
   int32_t node = ParseNumber(parameters.front());
-  if (node > 0) door.session.nodeNumber = static_cast<uint8_t>(node);
+  if (node > 0) door.config.nodeNumber = static_cast<uint8_t>(node);
 }
 
 void WriteLogonBox(pc::Console& console) {
@@ -49,45 +48,44 @@ std::string AskLine(pc::Console& console) {
 }  // namespace
 
 void LocalLogon(Door& door) {
-  DoorSession& session = door.session;
+  SessionConfig& config = door.config;
   pc::Console& console = door.pc.console();
 
   TakeNodeNumber(door);
-  session.localOnly = true;
+  config.localOnly = true;
 
   WriteLogonBox(console);
-  console.Write("Please enter your name below (or leave blank for " + session.sysopFirstName + " " +
-                session.sysopLastName + "):");
+  console.Write("Please enter your name below (or leave blank for " + config.sysopFirstName + " " +
+                config.sysopLastName + "):");
   console.NewLine();
   std::string answer = AskLine(console);
   if (answer.empty()) {
-    session.userFirstName = UpperCaseText(session.sysopFirstName);
-    session.userLastName = UpperCaseText(session.sysopLastName);
+    config.userFirstName = UpperCaseText(config.sysopFirstName);
+    config.userLastName = UpperCaseText(config.sysopLastName);
   } else {
     NameParts name = SplitName(answer);
-    session.userFirstName = UpperCaseText(name.first);
-    session.userLastName = UpperCaseText(name.last);
+    config.userFirstName = UpperCaseText(name.first);
+    config.userLastName = UpperCaseText(name.last);
   }
 
   // Asked once only: an empty answer leaves the last name empty.
-  if (session.userLastName.empty()) {
+  if (config.userLastName.empty()) {
     console.Write("Please enter your last name:");
     console.NewLine();
-    session.userLastName = UpperCaseText(AskLine(console));
+    config.userLastName = UpperCaseText(AskLine(console));
   }
 
-  session.graphicsLevel = kAnsiColourLevel;
-  session.minutesAllowed = kLocalMinutes;
-  session.securityLevel = kSysopSecurity;
+  config.graphicsLevel = kAnsiColourGraphics;
+  config.minutesAllowed = kLocalMinutes;
+  config.securityLevel = kSysopSecurity;
 }
 
-void MaintenanceLogon(Door& door) {
-  DoorSession& session = door.session;
-  session.localOnly = true;
-  session.userFirstName = "SYSTEM";
-  session.userLastName = "MAINTENANCE";
-  session.minutesAllowed = kLocalMinutes;
-  session.graphicsLevel = kAnsiColourLevel;
+void MaintenanceLogon(SessionConfig& config) {
+  config.localOnly = true;
+  config.userFirstName = "SYSTEM";
+  config.userLastName = "MAINTENANCE";
+  config.minutesAllowed = kLocalMinutes;
+  config.graphicsLevel = kAnsiColourGraphics;
 }
 
 }  // namespace door

@@ -5,6 +5,7 @@
 namespace door {
 
 struct Door;
+struct SessionConfig;
 
 // Shows the log-on box on the local console and asks for the caller's name; an empty
 // answer means the sysop. The first command-line parameter, when a positive number,
@@ -12,6 +13,6 @@ struct Door;
 void LocalLogon(Door& door);
 
 // Makes the caller SYSTEM MAINTENANCE without any output or input.
-void MaintenanceLogon(Door& door);
+void MaintenanceLogon(SessionConfig& config);
 
 }  // namespace door

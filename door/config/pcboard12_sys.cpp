@@ -5,15 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t kRecordSize = 128;
 constexpr size_t kRateCodeAt = 10;
 constexpr size_t kFullNameAt = 14, kFullNameWidth = 25;
 constexpr size_t kGraphicsAt = 57;
@@ -52,13 +49,9 @@ int16_t Minutes(std::string_view record) {
 
 }  // namespace
 
-void ReadPcboard12(Door& door) {
-  DoorSession& s = door.session;
+void ParsePcboard12(std::string_view record, SessionConfig& s) {
   s.securityLevel = 0;
   s.localOnly = false;
-  std::string bytes =
-      ReadDropFileRecord(door, "PCBOARD.SYS", kRecordSize, "Can't read system file PCBOARD.SYS");
-  std::string_view record = bytes;
   std::string_view rateCode = record.substr(kRateCodeAt, 2);
   s.baudRate = LineRate(rateCode);
   if (rateCode[0] == 'L') s.localOnly = true;
@@ -66,7 +59,7 @@ void ReadPcboard12(Door& door) {
       SplitName(record.substr(kFullNameAt, kFullNameWidth), NameSeparators::BlankOrNul);
   s.userFirstName = name.first;
   s.userLastName = name.last;
-  s.graphicsLevel = record[kGraphicsAt] == '0' ? 1 : 3;
+  s.graphicsLevel = record[kGraphicsAt] == '0' ? kPlainGraphics : kAnsiColourGraphics;
   s.minutesAllowed = Minutes(record);
 }
 

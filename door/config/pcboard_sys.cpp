@@ -3,16 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/config/parse_number.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
+#include "door/text/parse_number.h"
+#include "door/text/text.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t kRecordSize = 128;
 constexpr size_t kGraphicsAt = 11;
 constexpr size_t kPortSpeedAt = 13, kPortSpeedWidth = 5;
 constexpr size_t kConnectSpeedAt = 18, kConnectSpeedWidth = 5;
@@ -42,10 +40,9 @@ std::string_view LastName(std::string_view fullName) {
 }
 
 // "Y" is ANSI colour; "N", "7" and any character PCBoard does not define are plain text.
-uint8_t GraphicsLevel(std::string_view record, bool ripKnown) {
-  uint8_t value = record[kGraphicsAt] == 'Y' ? 2 : 0;
-  if (ripKnown && (static_cast<uint8_t>(record[kFlagsAt]) & kRipFlag) != 0) value = 4;
-  return static_cast<uint8_t>(value + 1);
+GraphicsLevel Graphics(std::string_view record, bool ripKnown) {
+  if (ripKnown && (static_cast<uint8_t>(record[kFlagsAt]) & kRipFlag) != 0) return kRipGraphics;
+  return record[kGraphicsAt] == 'Y' ? kAnsiColourGraphics : kPlainGraphics;
 }
 
 int16_t Word(std::string_view record, size_t at) {
@@ -55,11 +52,7 @@ int16_t Word(std::string_view record, size_t at) {
 
 }  // namespace
 
-void ReadPcboardSys(Door& door) {
-  DoorSession& s = door.session;
-  std::string bytes = ReadDropFileRecord(door, "PCBoard.Sys", kRecordSize,
-                                         "... Unable to open pcboard.sys file...");
-  std::string_view record = bytes;
+void ParsePcboardSys(std::string_view record, SessionConfig& s) {
   s.userFirstName = TrimPadding(record.substr(kFirstNameAt, kFirstNameWidth));
   s.userLastName = LastName(record.substr(kFullNameAt, kFullNameWidth));
   s.comPort = static_cast<uint8_t>(ParseNumber(record.substr(kPortAt, 1)));
@@ -67,7 +60,7 @@ void ReadPcboardSys(Door& door) {
       ParseNumber(TrimTrailingBlanks(record.substr(kPortSpeedAt, kPortSpeedWidth))));
   if (record.substr(kConnectSpeedAt, kConnectSpeedWidth) == "Local") s.baudRate = 0;
   if (s.baudRate == 0) s.comPort = 0;
-  s.graphicsLevel = GraphicsLevel(record, s.bbsType == kPcb15);
+  s.graphicsLevel = Graphics(record, s.bbsType == kPcb15);
   s.minutesAllowed = Word(record, kMinutesAt);
   s.securityLevel = kSecurityLevel;
   s.localOnly = s.baudRate == 0 || s.comPort == 0;

@@ -1,15 +1,10 @@
 // SFDOORS.DAT of Spitfire: eleven lines.
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
-#include "door/screen/video.h"
+#include "door/config/drop_file_parsers.h"
+#include "door/text/text.h"
 
 namespace door {
 
-void ReadSfdoorsDat(Door& door) {
-  DoorSession& s = door.session;
-  ShowOpeningNotice(door, "Opening \"SFDOORS.DAT\".");
-  DropFileLines lines = ReadDropFileLines(door, "SFDOORS.DAT", 11, "Cannot load SFDOORS.DAT");
+void ParseSfdoorsDat(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;
@@ -18,7 +13,7 @@ void ReadSfdoorsDat(Door& door) {
   s.comPort = static_cast<uint8_t>(lines.Number(6));
   s.localOnly = s.comPort == 0;
   s.minutesAllowed = MinutesFrom(lines.Number(7));
-  s.graphicsLevel = UpperCaseText(lines.Line(10)) == "TRUE" ? 3 : 1;
+  s.graphicsLevel = UpperCaseText(lines.Line(10)) == "TRUE" ? kAnsiColourGraphics : kPlainGraphics;
   s.securityLevel = static_cast<uint16_t>(lines.Number(11));
 }
 

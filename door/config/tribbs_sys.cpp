@@ -1,22 +1,17 @@
 // TRIBBS.SYS of TriBBS: fourteen lines, the node and the fixed port rate among them.
 #include <cstdint>
 
-#include "door/config/drop_file_reader.h"
-#include "door/config/drop_files.h"
-#include "door/door.h"
+#include "door/config/drop_file_parsers.h"
 
 namespace door {
 
-void ReadTribbsSys(Door& door) {
-  DoorSession& s = door.session;
+void ParseTribbsSys(const DropFileLines& lines, SessionConfig& s) {
   s.localOnly = false;
   s.securityLevel = 0;
-  ShowOpeningNotice(door, "Opening TRIBBS.SYS");
-  DropFileLines lines = ReadDropFileLines(door, "TRIBBS.SYS", 14, "Cannot open TRIBBS.SYS");
   NameParts name = SplitName(lines.Line(2));
   s.userFirstName = name.first;
   s.userLastName = name.last;
-  s.graphicsLevel = lines.Line(6) == "Y" ? 3 : 1;
+  s.graphicsLevel = lines.Line(6) == "Y" ? kAnsiColourGraphics : kPlainGraphics;
   s.minutesAllowed = MinutesFrom(lines.Number(7));
   s.nodeNumber = static_cast<uint8_t>(lines.Number(11));
   s.comPort = static_cast<uint8_t>(lines.Number(12));

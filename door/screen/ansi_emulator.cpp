@@ -7,16 +7,11 @@
 #include <algorithm>
 #include <array>
 
-#include "door/door.h"
+#include "door/text/control_bytes.h"
+#include "platform/pc/console.h"
 
 namespace door {
 namespace {
-
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kShiftOut = 0x0E;
-constexpr uint8_t kEscape = 27;
 
 constexpr size_t kMaxSequence = 255;
 constexpr int kLastRow = 25;     // cursor down's bound (the session window ends at row 24)
@@ -30,19 +25,13 @@ constexpr int kMaxTabSpaces = kLastColumn + kTabStop;
 constexpr std::array<uint8_t, 8> kNormal{0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<uint8_t, 8> kBright{8, 12, 10, 14, 9, 13, 11, 15};
 
-pc::Console& Screen(Door& door) {
-  return door.pc.console();
-}
-
 // The two attribute setters: bits 0-3 foreground, 4-6 background, 7 blink.
-void SetForeground(Door& door, int colour, bool blinking) {
-  pc::Console& screen = Screen(door);
+void SetAttributeForeground(pc::Console& screen, int colour, bool blinking) {
   screen.SetTextAttribute(static_cast<uint8_t>((screen.textAttribute() & 0x70) | (colour & 0x0F) |
                                                (blinking ? 0x80 : 0x00)));
 }
 
-void SetBackground(Door& door, int colour) {
-  pc::Console& screen = Screen(door);
+void SetAttributeBackground(pc::Console& screen, int colour) {
   screen.SetTextAttribute(
       static_cast<uint8_t>((screen.textAttribute() & 0x8F) | ((colour & 0x07) << 4)));
 }
@@ -75,43 +64,39 @@ int CountAt2(std::string_view text) {
 
 // --- Actions, chosen by the last character of the sequence text.
 
-void ClearLine(Door& door, std::string_view) {
-  Screen(door).ClearToEndOfLine();
+void ClearLine(AnsiEmulator&, pc::Console& screen, std::string_view) {
+  screen.ClearToEndOfLine();
 }
 
-void SavePosition(Door& door, std::string_view) {
-  door.ansi.savedColumn = static_cast<uint16_t>(Screen(door).CursorColumn());
-  door.ansi.savedRow = static_cast<uint16_t>(Screen(door).CursorRow());
+void SavePosition(AnsiEmulator& a, pc::Console& screen, std::string_view) {
+  a.savedColumn = static_cast<uint16_t>(screen.CursorColumn());
+  a.savedRow = static_cast<uint16_t>(screen.CursorRow());
 }
 
 // Before any save this is (0, 0), which the console ignores.
-void RestorePosition(Door& door, std::string_view) {
-  Screen(door).MoveCursor(door.ansi.savedColumn, door.ansi.savedRow);
+void RestorePosition(AnsiEmulator& a, pc::Console& screen, std::string_view) {
+  screen.MoveCursor(a.savedColumn, a.savedRow);
 }
 
 // No clamping: a move past the bound is dropped whole.
-void CursorUp(Door& door, std::string_view text) {
-  pc::Console& screen = Screen(door);
+void CursorUp(AnsiEmulator&, pc::Console& screen, std::string_view text) {
   int n = CountAt2(text);
   if (screen.CursorRow() - n >= 1) screen.MoveCursor(screen.CursorColumn(), screen.CursorRow() - n);
 }
 
-void CursorDown(Door& door, std::string_view text) {
-  pc::Console& screen = Screen(door);
+void CursorDown(AnsiEmulator&, pc::Console& screen, std::string_view text) {
   int n = CountAt2(text);
   if (screen.CursorRow() + n <= kLastRow)
     screen.MoveCursor(screen.CursorColumn(), screen.CursorRow() + n);
 }
 
-void CursorForward(Door& door, std::string_view text) {
-  pc::Console& screen = Screen(door);
+void CursorForward(AnsiEmulator&, pc::Console& screen, std::string_view text) {
   int n = CountAt2(text);
   if (screen.CursorColumn() + n <= kLastColumn)
     screen.MoveCursor(screen.CursorColumn() + n, screen.CursorRow());
 }
 
-void CursorBack(Door& door, std::string_view text) {
-  pc::Console& screen = Screen(door);
+void CursorBack(AnsiEmulator&, pc::Console& screen, std::string_view text) {
   int n = CountAt2(text);
   if (screen.CursorColumn() - n >= 1)
     screen.MoveCursor(screen.CursorColumn() - n, screen.CursorRow());
@@ -119,7 +104,7 @@ void CursorBack(Door& door, std::string_view text) {
 
 // The column is read one character after the row number (3, 4 or 5); the character in
 // between is skipped unread. A column position at or past the last character means 1.
-void CursorPosition(Door& door, std::string_view text) {
+void CursorPosition(AnsiEmulator&, pc::Console& screen, std::string_view text) {
   Number row = NumberAt(text, 2);
   size_t columnAt = 3 + static_cast<size_t>(row.digits);
   int column = 1;
@@ -127,12 +112,11 @@ void CursorPosition(Door& door, std::string_view text) {
     Number n = NumberAt(text, columnAt);
     if (n.digits > 0) column = n.value;
   }
-  Screen(door).MoveCursor(column, row.digits > 0 ? row.value : 1);
+  screen.MoveCursor(column, row.digits > 0 ? row.value : 1);
 }
 
 // Graphic rendition, one parameter number.
-void ApplyRendition(Door& door, int number) {
-  AnsiEmulator& a = door.ansi;
+void ApplyRendition(AnsiEmulator& a, pc::Console& screen, int number) {
   if (number == 0) {
     a.bold = false;
     a.blink = false;
@@ -141,7 +125,7 @@ void ApplyRendition(Door& door, int number) {
   } else if (number == 1) {
     a.bold = true;
   } else if (number == 2) {
-    Screen(door).ClearWindow();
+    screen.ClearWindow();
     a.attributeTouched = true;
   } else if (number == 5) {
     a.blink = true;
@@ -150,47 +134,46 @@ void ApplyRendition(Door& door, int number) {
     a.attributeTouched = true;
     a.foregroundSet = true;
     a.currentForeground = static_cast<uint16_t>(number - 30);
-    SetForeground(door, a.bold ? kBright[number - 30] : kNormal[number - 30], a.blink);
+    SetAttributeForeground(screen, a.bold ? kBright[number - 30] : kNormal[number - 30], a.blink);
   } else if (number >= 40 && number <= 47) {
     a.attributeTouched = true;
     a.backgroundSet = true;
-    SetBackground(door, kNormal[number - 40]);
+    SetAttributeBackground(screen, kNormal[number - 40]);
   }
 }
 
 // The rules after the last number, in their order.
-void FinishRendition(Door& door) {
-  AnsiEmulator& a = door.ansi;
+void FinishRendition(AnsiEmulator& a, pc::Console& screen) {
   if (a.resetSeen) {
     if (!a.foregroundSet && !a.backgroundSet) {
-      SetForeground(door, 7, false);
-      SetBackground(door, 0);
+      SetAttributeForeground(screen, 7, false);
+      SetAttributeBackground(screen, 0);
       a.currentForeground = 7;
     }
     if (a.backgroundSet && !a.foregroundSet) {
-      SetForeground(door, 7, false);
+      SetAttributeForeground(screen, 7, false);
       a.currentForeground = 7;
     }
-    const uint8_t bright = kBright[a.currentForeground & 7];  // after 1.1 and 1.2
+    const uint8_t bright = kBright[a.currentForeground & 7];  // as the two steps above left it
     const uint8_t normal = kNormal[a.currentForeground & 7];
-    if (a.bold && !a.foregroundSet) SetForeground(door, bright, false);
-    if (a.blink && !a.foregroundSet) SetForeground(door, normal, true);
-    if (a.blink && a.bold && !a.foregroundSet) SetForeground(door, bright, true);
-    if (a.foregroundSet && !a.backgroundSet) SetBackground(door, 0);
+    if (a.bold && !a.foregroundSet) SetAttributeForeground(screen, bright, false);
+    if (a.blink && !a.foregroundSet) SetAttributeForeground(screen, normal, true);
+    if (a.blink && a.bold && !a.foregroundSet) SetAttributeForeground(screen, bright, true);
+    if (a.foregroundSet && !a.backgroundSet) SetAttributeBackground(screen, 0);
   }
-  if (!a.attributeTouched) SetForeground(door, kBright[a.currentForeground & 7], false);
+  if (!a.attributeTouched) SetAttributeForeground(screen, kBright[a.currentForeground & 7], false);
   if (!a.foregroundSet) {
     if (a.bold) {
-      SetForeground(door, kBright[a.currentForeground & 7], a.blink);
+      SetAttributeForeground(screen, kBright[a.currentForeground & 7], a.blink);
     } else if (a.blink) {
-      SetForeground(door, kNormal[a.currentForeground & 7], true);
+      SetAttributeForeground(screen, kNormal[a.currentForeground & 7], true);
     }
   }
   a.attributeTouched = a.foregroundSet = a.backgroundSet = a.resetSeen = false;
 }
 
 // m and J: every non-digit is skipped, digit runs are cut into numbers of two digits.
-void GraphicRendition(Door& door, std::string_view text) {
+void GraphicRendition(AnsiEmulator& a, pc::Console& screen, std::string_view text) {
   std::string_view parameters = text.size() >= 2 ? text.substr(1, text.size() - 2) : "";
   for (size_t i = 0; i < parameters.size();) {
     if (!IsDigit(parameters[i])) {
@@ -200,18 +183,18 @@ void GraphicRendition(Door& door, std::string_view text) {
     int number = parameters[i++] - '0';
     if (i < parameters.size() && IsDigit(parameters[i]))
       number = number * 10 + (parameters[i++] - '0');
-    ApplyRendition(door, number);
+    ApplyRendition(a, screen, number);
   }
-  FinishRendition(door);
+  FinishRendition(a, screen);
 }
 
 // 0x0E: the sequence text itself, shown as text, and a line end.
-void ShowSequence(Door& door, std::string_view text) {
-  Screen(door).Write(text);
-  Screen(door).NewLine();
+void ShowSequence(AnsiEmulator&, pc::Console& screen, std::string_view text) {
+  screen.Write(text);
+  screen.NewLine();
 }
 
-using Action = void (*)(Door&, std::string_view);
+using Action = void (*)(AnsiEmulator&, pc::Console&, std::string_view);
 
 // The final-character set is exactly the characters that have an action.
 constexpr std::array<Action, 256> MakeFinalActions() {
@@ -261,18 +244,16 @@ void WriteTab(pc::Console& screen) {
 }
 
 // ESC followed by anything but '[': the ESC glyph is shown and the character lost.
-void AbandonAfterEscape(Door& door) {
-  AnsiEmulator& a = door.ansi;
+void AbandonAfterEscape(AnsiEmulator& a, pc::Console& screen) {
   a.bold = false;
   a.blink = false;
   a.inSequence = false;
   a.sequence.clear();
-  Screen(door).WriteChar(kEscape);
+  screen.WriteChar(kEscape);
 }
 
-void ContinueSequence(Door& door, uint8_t c) {
-  AnsiEmulator& a = door.ansi;
-  if (a.escapeJustSeen && c != '[') return AbandonAfterEscape(door);
+void ContinueSequence(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
+  if (a.escapeJustSeen && c != '[') return AbandonAfterEscape(a, screen);
   a.escapeJustSeen = false;
   if (a.sequence.size() < kMaxSequence) a.sequence.push_back(static_cast<char>(c));
   if (c == kCarriageReturn) {
@@ -282,21 +263,20 @@ void ContinueSequence(Door& door, uint8_t c) {
     a.inSequence = false;
     // Chosen by the last stored character: after an overflow that is not c.
     if (Action action = kFinalActions[static_cast<uint8_t>(a.sequence.back())]) {
-      action(door, a.sequence);
+      action(a, screen, a.sequence);
     }
     a.sequence.clear();
   }
 }
 
 // One byte through the full state machine; kept apart from the plain text's short way.
-[[gnu::noinline]] void EmulateAnsiStep(Door& door, uint8_t c) {
-  AnsiEmulator& a = door.ansi;
+[[gnu::noinline]] void EmulateAnsiStep(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
   switch (c) {
     case kFormFeed:  // the sequence state is not touched
-      Screen(door).ClearWindow();
+      screen.ClearWindow();
       return;
     case kTab:
-      WriteTab(Screen(door));
+      WriteTab(screen);
       return;
     case kEscape:  // the sequence text is kept: an ESC inside a sequence goes on with it
       a.inSequence = true;
@@ -306,34 +286,31 @@ void ContinueSequence(Door& door, uint8_t c) {
       break;
   }
   if (a.inSequence) {
-    ContinueSequence(door, c);
+    ContinueSequence(a, screen, c);
   } else {
-    Screen(door).WriteChar(c);
+    screen.WriteChar(c);
   }
 }
 
 }  // namespace
 
-void ResetAnsiEmulation(Door& door) {
-  AnsiEmulator& a = door.ansi;
+void ResetAnsiEmulation(AnsiEmulator& a) {
   a.inSequence = false;
   a.sequence.clear();
   a.bold = false;
   a.blink = false;
 }
 
-void EmulateAnsiChar(Door& door, uint8_t c) {
+void EmulateAnsiChar(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
   // The usual byte of a screen, text outside a sequence, costs no more than its glyph.
-  if (!door.ansi.inSequence && kPlainText[c]) return Screen(door).WriteChar(c);
-  EmulateAnsiStep(door, c);
+  if (!a.inSequence && kPlainText[c]) return screen.WriteChar(c);
+  EmulateAnsiStep(a, screen, c);
 }
 
 // The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
 // plain text is written, a run of plain sequence bytes is stored in one piece; any other
 // byte takes the full step.
-void EmulateAnsiText(Door& door, std::string_view text) {
-  AnsiEmulator& a = door.ansi;
-  pc::Console& screen = Screen(door);
+void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end) {
@@ -346,7 +323,7 @@ void EmulateAnsiText(Door& door, std::string_view text) {
       size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
       a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
     }
-    if (at != end) EmulateAnsiStep(door, static_cast<uint8_t>(*at++));
+    if (at != end) EmulateAnsiStep(a, screen, static_cast<uint8_t>(*at++));
   }
 }
 

@@ -2,32 +2,32 @@
 
 #include <algorithm>
 
-#include "door/door.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
 namespace {
 
-pc::Registers VideoCall(Door& door, pc::Registers r) {
-  door.pc.Interrupt(0x10, r);
+pc::Registers VideoCall(pc::Machine& pc, pc::Registers r) {
+  pc.Interrupt(0x10, r);
   return r;
 }
 
 }  // namespace
 
-AdapterKind DetectAdapter(Door& door) {
+AdapterKind DetectAdapter(pc::Machine& pc) {
   pc::Registers ega;
   ega.ax = 0x1200;
   ega.bx = 0x0010;
-  ega = VideoCall(door, ega);
+  ega = VideoCall(pc, ega);
   if (ega.bx != 0x0010) return ega.bh() == 0 ? AdapterKind::EgaColour : AdapterKind::EgaMono;
   pc::Registers equipment;
-  door.pc.Interrupt(0x11, equipment);
+  pc.Interrupt(0x11, equipment);
   return ((equipment.ax >> 4) & 0x03) == 0x03 ? AdapterKind::Monochrome : AdapterKind::Colour;
 }
 
-int CharacterHeight(Door& door) {
-  switch (DetectAdapter(door)) {
+int CharacterHeight(pc::Machine& pc) {
+  switch (DetectAdapter(pc)) {
     case AdapterKind::Colour:
       return 8;
     case AdapterKind::Monochrome:
@@ -35,61 +35,42 @@ int CharacterHeight(Door& door) {
     default: {
       pc::Registers r;
       r.ax = 0x1130;
-      return VideoCall(door, r).cx;
+      return VideoCall(pc, r).cx;
     }
   }
 }
 
-void HideCursor(Door& door) {
+void HideCursor(pc::Machine& pc) {
   pc::Registers r;
   r.ax = 0x0100;
   r.cx = 0x2000;
-  VideoCall(door, r);
+  VideoCall(pc, r);
 }
 
-void ShowCursor(Door& door) {
-  int height = CharacterHeight(door);
+void ShowCursor(pc::Machine& pc) {
+  int height = CharacterHeight(pc);
   pc::Registers r;
   r.ax = 0x0100;
   r.cx = static_cast<uint16_t>(((height - 2) << 8) | (height - 1));
-  VideoCall(door, r);
+  VideoCall(pc, r);
 }
 
-void SaveScreen(Door& door) {
-  const auto& screen = door.pc.video().screen();
-  std::copy(screen.begin(), screen.end(), door.screenSave.cells.begin());
-  door.screenSave.cursorColumn = door.pc.console().CursorColumn();
-  door.screenSave.cursorRow = door.pc.console().CursorRow();
+void SaveScreen(pc::Machine& pc, ScreenSave& save) {
+  const auto& screen = pc.video().screen();
+  std::copy(screen.begin(), screen.end(), save.cells.begin());
+  save.cursorColumn = pc.console().CursorColumn();
+  save.cursorRow = pc.console().CursorRow();
 }
 
-void RestoreScreen(Door& door) {
-  pc::VideoBios& video = door.pc.video();
-  const auto& saved = door.screenSave.cells;
+void RestoreScreen(pc::Machine& pc, const ScreenSave& save) {
+  pc::VideoBios& video = pc.video();
+  const auto& saved = save.cells;
   for (int row = 0; row < pc::VideoBios::kRows; ++row)
     for (int column = 0; column < pc::VideoBios::kColumns; ++column) {
       int at = (row * pc::VideoBios::kColumns + column) * 2;
       video.PutCell(row, column, saved[at], saved[at + 1]);
     }
-  door.pc.console().MoveCursor(door.screenSave.cursorColumn, door.screenSave.cursorRow);
-}
-
-bool FileExists(Door& door, const std::string& name) {
-  return door.pc.files().Exists(name);
-}
-
-std::string UpperCaseText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-std::string NameCase(std::string_view text) {
-  std::string named(text);
-  for (size_t i = 1; i < named.size(); ++i)
-    if (text[i - 1] != ' ' && named[i] >= 'A' && named[i] <= 'Z')
-      named[i] = static_cast<char>(named[i] - 'A' + 'a');
-  return named;
+  pc.console().MoveCursor(save.cursorColumn, save.cursorRow);
 }
 
 }  // namespace door

@@ -1,28 +1,21 @@
-// Small video and text services: adapter kind, cursor shape, saving the local screen,
-// file existence and the two name conversions.
+// Small video services: adapter kind, cursor shape, saving the local screen.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "door/screen/screen_save.h"
+
+namespace pc {
+class Machine;
+}
 
 namespace door {
 
-struct Door;
-
 enum class AdapterKind { Monochrome, Colour, EgaMono, EgaColour };
 
-AdapterKind DetectAdapter(Door& door);
-int CharacterHeight(Door& door);
-void HideCursor(Door& door);
-void ShowCursor(Door& door);  // the normal underline cursor
-void SaveScreen(Door& door);
-void RestoreScreen(Door& door);
-
-// True when the file can be opened for reading.
-bool FileExists(Door& door, const std::string& name);
-// a-z raised to A-Z; every other byte unchanged.
-std::string UpperCaseText(std::string_view text);
-// The first byte and every byte after a blank stay; every other A-Z is lowered.
-std::string NameCase(std::string_view text);
+AdapterKind DetectAdapter(pc::Machine& pc);
+int CharacterHeight(pc::Machine& pc);
+void HideCursor(pc::Machine& pc);
+void ShowCursor(pc::Machine& pc);  // the normal underline cursor
+void SaveScreen(pc::Machine& pc, ScreenSave& save);
+void RestoreScreen(pc::Machine& pc, const ScreenSave& save);
 
 }  // namespace door

@@ -6,15 +6,13 @@
 
 #include "door/door.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
 #include "door/texts/texts.h"
 
 namespace door {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kReturn = 13;
-constexpr uint8_t kEscape = 27;
 constexpr std::string_view kPrompt = "\xAF";  // code page 437 double arrow
 constexpr int kBannerRow = 19;
 constexpr int kFirstChatRow = 20;
@@ -84,7 +82,7 @@ void SysopChat(Door& door) {
   int wrapColumn = 0;
   for (uint8_t key = 0; key != kEscape;) {
     key = GetKey(door);
-    bool remote = door.session.lastKeyRemote;
+    bool remote = door.keys.lastKeyRemote;
     if (remote != remoteSide) {
       SetForeground(door, remote ? kCallerColour : kSysopColour);
       remoteSide = remote;
@@ -93,7 +91,7 @@ void SysopChat(Door& door) {
     if (key == kBackspace) {
       Print(door, " \b");
       if (!word.empty()) word.pop_back();
-    } else if (key == kReturn) {
+    } else if (key == kCarriageReturn) {
       EndChatLine(door);
       wrapColumn = 0;
       word.clear();

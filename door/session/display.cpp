@@ -5,53 +5,42 @@
 #include "door/comm/port_driver.h"
 #include "door/door.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
+#include "door/text/dos_text_reader.h"
 #include "door/texts/texts.h"
 
 namespace door {
 
 namespace {
 
-constexpr uint8_t kEndOfText = 26;  // SUB: nothing after it is shown
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kCtrlK = 11;
-constexpr uint8_t kCtrlS = 19;
 constexpr int kLinesPerPage = 23;
 
-// Reads a screen file a byte at a time through a buffer; large, so that a long screen
-// costs few reads.
+// A screen file, read through a large buffer so that a long screen costs few reads.
 class ScreenFile {
  public:
-  ScreenFile(Door& door, const std::string& name) : files_(door.pc.files()) {
+  static constexpr size_t kBufferSize = 32768;
+
+  ScreenFile(pc::DosFiles& files, const std::string& name) : files_(files) {
     opened_ = files_.OpenRead(name, handle_) == 0;
+    if (opened_) text_.emplace(files_, handle_, kBufferSize);
   }
   ~ScreenFile() {
     if (opened_) files_.Close(handle_);
   }
   bool opened() const { return opened_; }
 
-  // The next byte, or none at the physical end or at SUB.
+  // The next byte, or none at the end of the text; a read error ends the program.
   std::optional<uint8_t> Next(Door& door) {
-    if (ended_) return std::nullopt;
-    if (position_ == filled_) {
-      int error = files_.Read(handle_, buffer_.data(), buffer_.size(), filled_);
-      if (error != 0) EndProgram(door, error);
-      position_ = 0;
-    }
-    if (filled_ == 0 || buffer_[position_] == kEndOfText) {
-      ended_ = true;
-      return std::nullopt;
-    }
-    return buffer_[position_++];
+    std::optional<uint8_t> c = text_->NextByte();
+    if (!c && text_->error() != 0) EndProgram(door, text_->error());
+    return c;
   }
 
  private:
   pc::DosFiles& files_;
   pc::DosFiles::Handle handle_ = -1;
   bool opened_ = false;
-  bool ended_ = false;
-  std::array<uint8_t, 32768> buffer_{};
-  size_t filled_ = 0;
-  size_t position_ = 0;
+  std::optional<DosTextReader> text_;
 };
 
 // Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C.
@@ -91,18 +80,18 @@ bool ShowFile(Door& door, ScreenFile& file) {
 }
 
 std::optional<uint8_t> Display(Door& door, const std::string& name, bool asMenu) {
-  bool saved = door.session.localAnsiOn;
-  door.session.localAnsiOn = true;
+  bool saved = door.localScreen.localAnsiOn;
+  door.localScreen.localAnsiOn = true;
   std::optional<uint8_t> key;
   {
-    ScreenFile file(door, name);
+    ScreenFile file(door.pc.files(), name);
     if (!file.opened()) {
       PrintLine(door, "File " + name + " missing - please inform sysop");
-      door.session.localAnsiOn = saved;
+      door.localScreen.localAnsiOn = saved;
       return std::nullopt;
     }
     if (!ShowFile(door, file)) {
-      door.session.localAnsiOn = saved;
+      door.localScreen.localAnsiOn = saved;
       return std::nullopt;
     }
     SetColor(door, 11, 0);
@@ -111,8 +100,8 @@ std::optional<uint8_t> Display(Door& door, const std::string& name, bool asMenu)
       key = GetKey(door);
     }
   }
-  door.session.localAnsiOn = saved;
-  SetForeground(door, door.session.defaultFore);
+  door.localScreen.localAnsiOn = saved;
+  SetForeground(door, door.colours.defaultFore);
   return key;
 }
 

@@ -12,18 +12,7 @@ namespace door {
 
 namespace {
 
-// The environment codes of the session's `multitasker` that detection sets; the
-// session start-up turns 5 into 6 (DOS 5 or later) unless a network idle is wanted.
-enum EnvironmentCode : uint8_t {
-  kNoMultitasker = 0,
-  kDesqView = 1,
-  kWindowsEnhanced = 2,
-  kOs2 = 3,
-  kWindowsNt = 4,
-  kDosWithNetwork = 5,
-};
-
-// The local report line of each code 0-6; any other code reports as 0 does.
+// The local report line of each kind; any other code reports as 0 does.
 constexpr std::string_view kReportLines[] = {
     "No Multiplexer Detected", "DESQview Detected", "Windows 3.xx Detected",
     "OS/2 Detected",           "Win/NT Detected",   "Dos 5.0 with Network Detected",
@@ -79,7 +68,7 @@ void DetectMultitasker(Door& door) {
     dosFive = trueVersion.bl() >= 5;
   }
 
-  uint8_t& code = door.session.multitasker;
+  MultitaskerKind& code = door.multitasker;
   if (desqView)
     code = kDesqView;
   else if (windows)
@@ -95,7 +84,7 @@ void DetectMultitasker(Door& door) {
 }
 
 void ReleaseTimeSlice(Door& door) {
-  switch (door.session.multitasker) {
+  switch (door.multitasker) {
     case kDesqView:
       Call(door, kDesqViewInterrupt, 0x101A);  // API entry
       Call(door, kDesqViewInterrupt, 0x1000);  // give up the time slice
@@ -117,7 +106,7 @@ void ReleaseTimeSlice(Door& door) {
 }
 
 bool DetectRip(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   if (s.localOnly) return false;
   SendRemote(door, "\x1b[0;30m\r\n");
   door.pc.console().NewLine();
@@ -127,11 +116,11 @@ bool DetectRip(Door& door) {
 
   // Whatever the caller types meanwhile is taken as part of the answer.
   std::string answer;
-  s.lastKeyRemote = false;
+  door.keys.lastKeyRemote = false;
   for (int poll = 1; poll <= kRipPolls && answer.size() < kRipAnswerLimit; ++poll) {
     if (!CarrierPresent(door)) HandleCarrierLoss(door);
     if (ByteAvailable(door)) {
-      s.lastKeyRemote = true;
+      door.keys.lastKeyRemote = true;
       answer += static_cast<char>(ReadByte(door));
     } else if (poll % kRipReleaseEvery == 0) {
       ReleaseTimeSlice(door);
@@ -150,9 +139,9 @@ bool DetectRip(Door& door) {
 
 void ReportEnvironment(Door& door, const std::string& driverText) {
   SetColor(door, 2, 0);
-  uint8_t code = door.session.multitasker;
+  uint8_t code = door.multitasker;
   LocalLine(door, code < std::size(kReportLines) ? kReportLines[code] : kReportLines[0]);
-  if (door.session.useFossil || door.session.useDigi) {
+  if (door.config.useFossil || door.config.useDigi) {
     SetForeground(door, 10);
     LocalLine(door, driverText);
   }

@@ -8,7 +8,7 @@ namespace door {
 
 struct Door;
 
-// Once at program start: sets the session's environment code (0-5).
+// Once at program start: sets the multitasker kind.
 void DetectMultitasker(Door& door);
 // Gives the rest of the time slice back, in the way the environment understands.
 void ReleaseTimeSlice(Door& door);

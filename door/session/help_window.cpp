@@ -26,13 +26,13 @@ bool InTextMode(Door& door) {
 void ShowHelpWindow(Door& door) {
   pc::Console& console = door.pc.console();
   bool saved = InTextMode(door);
-  if (saved) SaveScreen(door);
+  if (saved) SaveScreen(door.pc, door.screenSave);
   console.SetWindow(kLeft, kTop, kRight, kBottom);
   console.Write("F3--- :-)");
   console.NewLine();
   console.ReadLine();  // holds the program until Enter; the line itself is not used
-  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.session.screenRows - 1);
-  if (saved) RestoreScreen(door);
+  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.localScreen.screenRows - 1);
+  if (saved) RestoreScreen(door.pc, door.screenSave);
 }
 
 }  // namespace door

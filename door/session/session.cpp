@@ -1,6 +1,9 @@
 #include "door/session/session.h"
 
+#include "door/comm/digi_port.h"
+#include "door/comm/fossil_port.h"
 #include "door/comm/port_driver.h"
+#include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
 #include "door/door.h"
@@ -8,6 +11,7 @@
 #include "door/screen/video.h"
 #include "door/session/environment.h"
 #include "door/session/terminal.h"
+#include "door/text/text.h"
 #include "door/texts/texts.h"
 
 namespace door {
@@ -15,10 +19,6 @@ namespace door {
 namespace {
 
 constexpr size_t kNameLimit = 30;
-constexpr uint8_t kRipLevel = 5;
-constexpr uint8_t kAnsiColourLevel = 3;
-constexpr uint8_t kDosWithNetwork = 5;
-constexpr uint8_t kDosFive = 6;
 
 pc::Registers VideoCall(Door& door, uint16_t ax) {
   pc::Registers r;
@@ -36,38 +36,39 @@ void ClearLocalScreen(Door& door) {
   pc::Console& console = door.pc.console();
   console.SetWindow(1, 1, pc::VideoBios::kColumns, pc::VideoBios::kRows);
   console.ClearWindow();
-  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.session.screenRows - 1);
+  console.SetWindow(1, 1, pc::VideoBios::kColumns, door.localScreen.screenRows - 1);
 }
 
 void OpenSessionPort(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   OpenPort(door, s.comPort);
   SetLineRate(door, s.lockedBaud != 0 ? s.lockedBaud : s.baudRate);
-  s.portOpen = true;
+  door.portOpen = true;
 }
 
 void CloseSessionPort(Door& door) {
-  if (door.session.portOpen) DrainOutput(door);
-  if (!door.session.extendedFossil) ClosePort(door, door.session.comPort);
-  door.session.portOpen = false;
+  if (door.portOpen) DrainOutput(door);
+  if (!door.config.extendedFossil) ClosePort(door, door.config.comPort);
+  door.portOpen = false;
 }
 
 void SessionExitHandler(Door& door) {
-  if (!door.session.localOnly) CloseSessionPort(door);
-  if (VideoMode(door) != door.session.savedTextMode) VideoCall(door, door.session.savedTextMode);
-  ShowCursor(door);
+  if (!door.config.localOnly) CloseSessionPort(door);
+  if (VideoMode(door) != door.localScreen.savedTextMode)
+    VideoCall(door, door.localScreen.savedTextMode);
+  ShowCursor(door.pc);
 }
 
 // The lines for the sysop when the port would not open; then the program ends.
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
   console.NewLine();
-  if (door.session.useFossil) {
+  if (door.config.useFossil) {
     console.Write("Fossil was not initialized properly! You should change to INTERNAL");
     console.NewLine();
     console.Write("communications routines.");
     console.NewLine();
-  } else if (door.session.useDigi) {
+  } else if (door.config.useDigi) {
     console.Write("DigiDriver was not initialized properly!");
     console.NewLine();
   }
@@ -75,16 +76,22 @@ void SessionExitHandler(Door& door) {
   EndProgram(door, 0);
 }
 
+// A local session's keys come from the sysop's terminal only: without one nothing could
+// ever be typed, so the session ends before it waits.
+void RequireSysopTerminal(Door& door) {
+  if (door.pc.NoSysopTerminal()) EndProgram(door, kNoSysopTerminalStatus);
+}
+
 // Chooses the back-end, opens the port; the driver's identification for the report.
 std::string ConnectCaller(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   std::string driverText;
   if (s.useFossil)
-    driverText = SelectFossilDriver(door);
+    driverText = SelectBackEnd(door, kFossilPort);
   else if (s.useDigi)
-    driverText = SelectDigiDriver(door);
+    driverText = SelectBackEnd(door, kDigiPort);
   else
-    SelectInternalDriver(door);
+    SelectBackEnd(door, kUartPort);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;
@@ -94,59 +101,60 @@ std::string ConnectCaller(Door& door) {
 
 void InitialiseDoorLayer(Door& door) {
   DetectMultitasker(door);
-  door.session.countdownOn = true;
+  door.statusLine.countdownOn = true;
 }
 
 void StartSession(Door& door, const std::string& controlFileName) {
-  DoorSession& s = door.session;
-  ResetAnsiEmulation(door);
-  s.savedTextMode = VideoMode(door);
-  s.localAnsiOn = s.useFossil = s.useDigi = false;
-  s.screenRows = 25;
-  s.waitCounter = 0;
-  s.helpShown = s.inChat = false;
+  SessionConfig& s = door.config;
+  ResetAnsiEmulation(door.ansi);
+  door.localScreen.savedTextMode = VideoMode(door);
+  door.localScreen.localAnsiOn = false;
+  s.useFossil = s.useDigi = false;
+  door.localScreen.screenRows = 25;
+  door.keys.waitCounter = 0;
+  door.statusLine.helpShown = door.sysopKeys.inChat = false;
   ClearLocalScreen(door);
   s.nodeNumber = 1;
   s.statusFore = 7;
   s.statusBack = 1;
-  s.ripForced = 0;
+  s.ripRequest = RipRequest::None;
   s.comPort = 0;
-  s.stackedInput.clear();
-  s.portOpen = false;
+  door.keys.stackedInput.clear();
+  door.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
-  s.statusDirty = true;
+  door.statusLine.statusDirty = true;
 
-  PortTable ports = ReadPortTable(door);
-  s.portBase = ports.base;
-  s.portIrq = ports.irq;
+  s.ports = ReadPortTable(door);
   ReadControlFile(door, controlFileName);
-  s.screenRows = 25;
+  door.localScreen.screenRows = 25;
   ClearLocalScreen(door);
   SetLocalForeground(door, 7);
   SetLocalBackground(door, 0);
-  s.defaultFore = 7;
-  s.defaultBack = 0;
+  door.colours.defaultFore = 7;
+  door.colours.defaultBack = 0;
   pc::TimeOfDay now = door.pc.Now();
-  s.startHour = static_cast<uint16_t>(now.hour);
-  s.startMinute = static_cast<uint16_t>(now.minute);
-  s.startSecond = static_cast<uint16_t>(now.second);
+  door.time.startHour = static_cast<uint16_t>(now.hour);
+  door.time.startMinute = static_cast<uint16_t>(now.minute);
+  door.time.startSecond = static_cast<uint16_t>(now.second);
 
+  if (s.bbsType == kLocal) RequireSysopTerminal(door);  // the log-on asks at once
   ReadDropFile(door);
-  WritePortTable(door, PortTable{s.portBase, s.portIrq});
+  if (s.localOnly) RequireSysopTerminal(door);
+  WritePortTable(door, s.ports);
   std::string driverText = s.localOnly ? "" : ConnectCaller(door);
 
-  if (s.ripForced == 4 && s.localOnly) s.graphicsLevel = kRipLevel;
-  if (s.graphicsLevel != kRipLevel && DetectRip(door)) s.graphicsLevel = kRipLevel;
-  s.currentFore = s.defaultFore;
-  s.currentBack = s.defaultBack;
-  if (s.graphicsLevel == kAnsiColourLevel) {
+  if (s.ripRequest == RipRequest::Forced && s.localOnly) s.graphicsLevel = kRipGraphics;
+  if (s.graphicsLevel != kRipGraphics && DetectRip(door)) s.graphicsLevel = kRipGraphics;
+  door.colours.currentFore = door.colours.defaultFore;
+  door.colours.currentBack = door.colours.defaultBack;
+  if (s.graphicsLevel == kAnsiColourGraphics) {
     SetForeground(door, s.statusFore);
     SetBackground(door, s.statusBack);
   }
-  s.timeAdjust = 0;
+  door.time.timeAdjust = 0;
   s.userFirstName = UpperCaseText(s.userFirstName).substr(0, kNameLimit);
   s.userLastName = UpperCaseText(s.userLastName).substr(0, kNameLimit);
-  if (!s.networkIdle && s.multitasker == kDosWithNetwork) s.multitasker = kDosFive;
+  if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);
 }
 

@@ -7,6 +7,10 @@ namespace door {
 
 struct Door;
 
+// The exit status of a local session that has no sysop's terminal to be typed at (the
+// system's number for "not a terminal").
+constexpr int kNoSysopTerminalStatus = 25;
+
 // What the door layer does once at program start, before the session: the environment
 // is detected and the countdown switched on.
 void InitialiseDoorLayer(Door& door);

@@ -27,15 +27,15 @@ struct DoorWindowState {
 };
 
 int StatusRow(const Door& door) {
-  return door.session.screenRows;
+  return door.localScreen.screenRows;
 }
 
 DoorWindowState EnterStatusRow(Door& door) {
   pc::Console& console = door.pc.console();
-  DoorSession& s = door.session;
-  DoorWindowState saved{console.CursorColumn(), console.CursorRow(), s.localFore, s.localBack,
-                        console.textAttribute()};
-  HideCursor(door);
+  SessionConfig& s = door.config;
+  DoorWindowState saved{console.CursorColumn(), console.CursorRow(), door.colours.localFore,
+                        door.colours.localBack, console.textAttribute()};
+  HideCursor(door.pc);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, StatusRow(door));
   SetLocalForeground(door, s.statusFore);
   SetLocalBackground(door, s.statusBack);
@@ -44,12 +44,12 @@ DoorWindowState EnterStatusRow(Door& door) {
 
 void LeaveStatusRow(Door& door, const DoorWindowState& saved) {
   pc::Console& console = door.pc.console();
-  door.session.localFore = saved.localFore;
-  door.session.localBack = saved.localBack;
+  door.colours.localFore = saved.localFore;
+  door.colours.localBack = saved.localBack;
   console.SetTextAttribute(saved.attribute);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, StatusRow(door) - 1);
   console.MoveCursor(saved.column, saved.row);
-  if (!door.session.localScreenOff) ShowCursor(door);
+  if (!door.config.localScreenOff) ShowCursor(door.pc);
 }
 
 // Status text goes cell by cell from the cursor and stops at the right edge: a control
@@ -74,31 +74,29 @@ void ClearStatusRowFrom(Door& door, int column) {
 }
 
 void DrawNameAndTitle(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   ClearStatusRowFrom(door, 1);
   DrawOnStatusRow(door, s.userFirstName + " " + s.userLastName);
   std::string title = std::string(door.program.title) + " - Node " + NumberToText(s.nodeNumber);
   door.pc.console().MoveCursor(kTitleCentre - static_cast<int>(title.size()) / 2, StatusRow(door));
   DrawOnStatusRow(door, title);
-  s.statusDirty = false;
-  s.lastShownSeconds = kForceDrawing;
+  door.statusLine.statusDirty = false;
+  door.statusLine.lastShownSeconds = kForceDrawing;
 }
 
 // Minutes, ':' and the seconds as two digits; redrawn only when the seconds change.
 void DrawCountdown(Door& door, int remaining, int seconds) {
-  DoorSession& s = door.session;
-  if (seconds == s.lastShownSeconds) return;
+  if (seconds == door.statusLine.lastShownSeconds) return;
   ClearStatusRowFrom(door, kCountdownColumn);
   DrawOnStatusRow(
       door, NumberToText(remaining) + ":" + (seconds < 10 ? "0" : "") + NumberToText(seconds));
-  s.lastShownSeconds = static_cast<uint16_t>(seconds);
+  door.statusLine.lastShownSeconds = static_cast<uint16_t>(seconds);
 }
 
 HoursMinutesSeconds ElapsedSinceStart(Door& door) {
   pc::TimeOfDay now = door.pc.Now();
-  const DoorSession& s = door.session;
   return ElapsedTime({now.hour, now.minute, now.second},
-                     {s.startHour, s.startMinute, s.startSecond});
+                     {door.time.startHour, door.time.startMinute, door.time.startSecond});
 }
 
 int WholeMinutes(const HoursMinutesSeconds& span) {
@@ -130,24 +128,25 @@ HoursMinutesSeconds ElapsedTime(HoursMinutesSeconds now, HoursMinutesSeconds sta
 }
 
 int MinutesLeft(Door& door) {
-  const DoorSession& s = door.session;
-  return s.minutesAllowed - WholeMinutes(ElapsedSinceStart(door)) + s.timeAdjust + kHardLimitMargin;
+  const SessionConfig& s = door.config;
+  return s.minutesAllowed - WholeMinutes(ElapsedSinceStart(door)) + door.time.timeAdjust +
+         kHardLimitMargin;
 }
 
 void UpdateStatusLine(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   DoorWindowState saved = EnterStatusRow(door);
-  if (s.statusDirty) DrawNameAndTitle(door);
+  if (door.statusLine.statusDirty) DrawNameAndTitle(door);
   HoursMinutesSeconds elapsed = ElapsedSinceStart(door);
-  int allowed = s.minutesAllowed + s.timeAdjust;
+  int allowed = s.minutesAllowed + door.time.timeAdjust;
   if (MinutesLeft(door) < 1) {
     // The closing empty line belongs in the door's window, not below the status row.
     LeaveStatusRow(door, saved);
-    ShowCursor(door);
+    ShowCursor(door.pc);
     PrintLine(door, "");
     EndProgram(door, 0);
   }
-  if (s.countdownOn) {
+  if (door.statusLine.countdownOn) {
     int remaining = allowed - WholeMinutes(elapsed);
     if (remaining == 0) EndProgram(door, 0);
     DrawCountdown(door, remaining, 60 - elapsed.seconds);
@@ -156,14 +155,14 @@ void UpdateStatusLine(Door& door) {
 }
 
 void ShowKeyHelpLine(Door& door) {
-  DoorSession& s = door.session;
-  s.lastShownSeconds = kForceDrawing;
+  StatusLine& status = door.statusLine;
+  status.lastShownSeconds = kForceDrawing;
   DoorWindowState saved = EnterStatusRow(door);
   ClearStatusRowFrom(door, 1);
   DrawOnStatusRow(door, KeyHelpText());
   LeaveStatusRow(door, saved);
-  if (s.helpShown) s.statusDirty = true;
-  s.helpShown = !s.helpShown;
+  if (status.helpShown) status.statusDirty = true;
+  status.helpShown = !status.helpShown;
 }
 
 }  // namespace door

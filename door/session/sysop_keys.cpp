@@ -8,24 +8,23 @@
 #include "door/session/help_window.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
 #include "door/texts/texts.h"
 
 namespace door {
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3;
 constexpr int kMinutesPerTimeKey = 5;
 constexpr int kAbortPauseMs = 500;
 
 void StandardKey(Door& door, uint8_t& key, int number) {
-  DoorSession& s = door.session;
   switch (number) {
     case 2:
-      if (s.inChat) return;  // a second F2 during a chat is ignored
-      s.inChat = true;
+      if (door.sysopKeys.inChat) return;  // a second F2 during a chat is ignored
+      door.sysopKeys.inChat = true;
       SysopChat(door);
-      s.inChat = false;
+      door.sysopKeys.inChat = false;
       key = kCtrlC;
       return;
     case 3:
@@ -35,10 +34,10 @@ void StandardKey(Door& door, uint8_t& key, int number) {
       ShowHelpWindow(door);
       return;
     case 7:
-      s.timeAdjust = static_cast<int16_t>(s.timeAdjust + kMinutesPerTimeKey);
+      door.time.timeAdjust = static_cast<int16_t>(door.time.timeAdjust + kMinutesPerTimeKey);
       return;
     case 8:
-      s.timeAdjust = static_cast<int16_t>(s.timeAdjust - kMinutesPerTimeKey);
+      door.time.timeAdjust = static_cast<int16_t>(door.time.timeAdjust - kMinutesPerTimeKey);
       return;
     default:
       return;  // F5, F6 and F9 do nothing
@@ -48,18 +47,18 @@ void StandardKey(Door& door, uint8_t& key, int number) {
 // The first emoticon goes to the caller's top left corner (ESC [0;0f) while the local
 // cursor, refusing column 0, stays put; each later one follows where the last ended.
 void SendEmoticon(Door& door, std::string_view emoticon) {
-  DoorSession& s = door.session;
-  MoveCursor(door, s.emoticonColumn, s.emoticonRow);
+  SysopKeyState& keys = door.sysopKeys;
+  MoveCursor(door, keys.emoticonColumn, keys.emoticonRow);
   Print(door, emoticon);
-  s.emoticonColumn = static_cast<uint16_t>(door.pc.console().CursorColumn());
-  s.emoticonRow = static_cast<uint16_t>(door.pc.console().CursorRow());
+  keys.emoticonColumn = static_cast<uint16_t>(door.pc.console().CursorColumn());
+  keys.emoticonRow = static_cast<uint16_t>(door.pc.console().CursorRow());
 }
 
 void EmoticonKey(Door& door, int number) {
   static constexpr std::string_view kEmoticons[] = {":-)", ":-(", ":-D",   "^o^",
                                                     ":-<", ":-I", "@%&$%&"};  // F2-F8
   if (number >= 2 && number <= 8) return SendEmoticon(door, kEmoticons[number - 2]);
-  if (number == 9) door.session.countdownOn = !door.session.countdownOn;
+  if (number == 9) door.statusLine.countdownOn = !door.statusLine.countdownOn;
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include "door/session/session.h"
 #include "door/session/status.h"
 #include "door/session/sysop_keys.h"
+#include "door/text/control_bytes.h"
+#include "door/text/gb2312.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr uint8_t kFirstFunctionKey = 59;  // F1
 constexpr uint8_t kLastFunctionKey = 68;   // F10
 
@@ -27,10 +28,10 @@ void SkipLocalColumns(Door& door, size_t count) {
 }
 
 void DrawLocal(Door& door, std::string_view text) {
-  if (door.session.localScreenOff)
+  if (door.config.localScreenOff)
     SkipLocalColumns(door, text.size());
-  else if (door.session.localAnsiOn)
-    EmulateAnsiText(door, text);
+  else if (door.localScreen.localAnsiOn)
+    EmulateAnsiText(door.ansi, door.pc.console(), text);
   else
     Local(door).Write(text);
 }
@@ -71,9 +72,11 @@ std::string BackgroundCode(int colour) {
 
 constexpr std::string_view kSgrReset = "\x1b[0m";
 
+// Today's terminals send DEL for their Backspace key, and no DOS caller sends it as text.
 std::optional<uint8_t> ReadRemoteChar(Door& door) {
-  if (ByteAvailable(door)) return ReadByte(door);
-  return std::nullopt;
+  if (!ByteAvailable(door)) return std::nullopt;
+  uint8_t byte = ReadByte(door);
+  return byte == kDelete ? kBackspace : byte;
 }
 
 // F1-F10 go to the sysop-key handler; the key is whatever it leaves (usually 0).
@@ -92,9 +95,9 @@ uint8_t ReadLocalKey(Door& door) {
 }
 
 uint8_t WaitForKey(Door& door) {
-  DoorSession& s = door.session;
-  s.waitCounter = 0;
-  s.lastKeyRemote = false;
+  SessionConfig& s = door.config;
+  door.keys.waitCounter = 0;
+  door.keys.lastKeyRemote = false;
   for (;;) {
     uint8_t candidate = 0;
     bool remote = false;
@@ -103,22 +106,22 @@ uint8_t WaitForKey(Door& door) {
       if (auto c = ReadRemoteChar(door)) {
         candidate = *c;
         remote = true;
-        s.lastKeyRemote = true;
+        door.keys.lastKeyRemote = true;
       }
     }
     if (!remote && Local(door).KeyPressed()) candidate = ReadLocalKey(door);
-    if (candidate == 0 && s.waitCounter % 100 == 99) ReleaseTimeSlice(door);
-    ++s.waitCounter;
+    if (candidate == 0 && door.keys.waitCounter % 100 == 99) ReleaseTimeSlice(door);
+    ++door.keys.waitCounter;
     if (s.statusLineOn) {
-      if (s.waitCounter == 1) UpdateStatusLine(door);
-      if (s.waitCounter > 1000) s.waitCounter = 0;
+      if (door.keys.waitCounter == 1) UpdateStatusLine(door);
+      if (door.keys.waitCounter > 1000) door.keys.waitCounter = 0;
     }
     if (candidate != 0) return candidate;
   }
 }
 
 std::string PopStackedInput(Door& door) {
-  std::string& stacked = door.session.stackedInput;
+  std::string& stacked = door.keys.stackedInput;
   size_t semicolon = stacked.find(';');
   std::string command = stacked.substr(0, semicolon);
   stacked = semicolon == std::string::npos ? std::string() : stacked.substr(semicolon + 1);
@@ -133,28 +136,28 @@ void SendRemote(Door& door, std::string_view text) {
 }
 
 void PrintChar(Door& door, uint8_t c) {
-  if (!door.session.localOnly) SendByte(door, c);
-  if (door.session.localScreenOff)
+  if (!door.config.localOnly) SendByte(door, c);
+  if (door.config.localScreenOff)
     SkipLocalColumns(door, 1);
-  else if (door.session.localAnsiOn)
-    EmulateAnsiChar(door, c);
+  else if (door.localScreen.localAnsiOn)
+    EmulateAnsiChar(door.ansi, door.pc.console(), c);
   else
     Local(door).WriteChar(c);
 }
 
 void Print(Door& door, std::string_view text) {
-  if (!door.session.localOnly) SendRemote(door, text);
+  if (!door.config.localOnly) SendRemote(door, text);
   DrawLocal(door, text);
 }
 
 void PrintLine(Door& door, std::string_view text) {
   std::string line = std::string(text) + "\r\n";
-  if (!door.session.localOnly) SendRemote(door, line);
-  if (door.session.localScreenOff) {
+  if (!door.config.localOnly) SendRemote(door, line);
+  if (door.config.localScreenOff) {
     SkipLocalColumns(door, text.size());
     Local(door).NewLine();
-  } else if (door.session.localAnsiOn) {
-    EmulateAnsiText(door, line);
+  } else if (door.localScreen.localAnsiOn) {
+    EmulateAnsiText(door.ansi, door.pc.console(), line);
   } else {
     Local(door).Write(text);
     Local(door).NewLine();
@@ -168,12 +171,12 @@ void PrintAt(Door& door, int column, int row, std::string_view text) {
 
 void MoveCursor(Door& door, int column, int row) {
   Local(door).MoveCursor(column, row);
-  if (!door.session.localOnly)
+  if (!door.config.localOnly)
     SendRemote(door, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
 }
 
 void ClearScreen(Door& door) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   if (!s.localOnly) SendRemote(door, "\x1b[2J");
   if (s.localScreenOff) {
     SetLocalForeground(door, s.statusFore);
@@ -184,44 +187,45 @@ void ClearScreen(Door& door) {
 }
 
 void ClearToEndOfLine(Door& door) {
-  if (!door.session.localOnly) SendRemote(door, "\x1b[K");
+  if (!door.config.localOnly) SendRemote(door, "\x1b[K");
   Local(door).ClearToEndOfLine();
 }
 
 void SetLocalForeground(Door& door, int colour) {
-  door.session.localFore = static_cast<uint16_t>(colour);
-  if (door.session.localColour) Local(door).SetTextColour(colour);
+  door.colours.localFore = static_cast<uint16_t>(colour);
+  if (door.config.localColour) Local(door).SetTextColour(colour);
 }
 
 void SetLocalBackground(Door& door, int colour) {
-  door.session.localBack = static_cast<uint16_t>(colour);
-  if (door.session.localColour) Local(door).SetTextBackground(colour);
+  door.colours.localBack = static_cast<uint16_t>(colour);
+  if (door.config.localColour) Local(door).SetTextBackground(colour);
 }
 
 void SetForeground(Door& door, int colour) {
-  DoorSession& s = door.session;
-  if (colour < 0 || colour > 31 || colour == s.currentFore) return;
+  SessionConfig& s = door.config;
+  if (colour < 0 || colour > 31 || colour == door.colours.currentFore) return;
   if (!s.localScreenOff) SetLocalForeground(door, colour);
   if (!s.localOnly) {
-    if (colour == 7 && s.currentBack == 0) {
+    if (colour == 7 && door.colours.currentBack == 0) {
       SendRemote(door, kSgrReset);
     } else {
-      std::string_view prefix = SgrPrefix(colour, s.currentFore);
+      std::string_view prefix = SgrPrefix(colour, door.colours.currentFore);
       std::string sgr = "\x1b[" + std::string(prefix) + ForegroundCode(colour);
-      if (IsResetPrefix(prefix) && s.currentBack != 0) sgr += ";" + BackgroundCode(s.currentBack);
+      if (IsResetPrefix(prefix) && door.colours.currentBack != 0)
+        sgr += ";" + BackgroundCode(door.colours.currentBack);
       SendRemote(door, sgr + "m");
     }
   }
-  s.currentFore = static_cast<uint8_t>(colour);
+  door.colours.currentFore = static_cast<uint8_t>(colour);
 }
 
 void SetBackground(Door& door, int colour) {
-  DoorSession& s = door.session;
-  if (colour < 0 || colour > 7 || colour == s.currentBack) return;
+  SessionConfig& s = door.config;
+  if (colour < 0 || colour > 7 || colour == door.colours.currentBack) return;
   if (!s.localScreenOff) SetLocalBackground(door, colour);
-  s.currentBack = static_cast<uint8_t>(colour);
+  door.colours.currentBack = static_cast<uint8_t>(colour);
   if (!s.localOnly) {
-    if (s.currentFore == 7 && colour == 0)
+    if (door.colours.currentFore == 7 && colour == 0)
       SendRemote(door, kSgrReset);
     else
       SendRemote(door, "\x1b[" + BackgroundCode(colour) + "m");
@@ -233,10 +237,10 @@ namespace {
 // SetColor once the colours differ from the cache; kept apart, so that the usual call
 // costs no more than its comparison.
 [[gnu::noinline]] void ChangeColours(Door& door, int foreground, int background) {
-  DoorSession& s = door.session;
+  SessionConfig& s = door.config;
   if (foreground < 0 || foreground > 31 || background < 0 || background > 7) return;
-  bool foreChanges = foreground != s.currentFore;
-  bool backChanges = background != s.currentBack;
+  bool foreChanges = foreground != door.colours.currentFore;
+  bool backChanges = background != door.colours.currentBack;
   if (!foreChanges) return SetBackground(door, background);
   if (!backChanges) return SetForeground(door, foreground);
   if (!s.localScreenOff) {
@@ -247,21 +251,21 @@ namespace {
     if (foreground == 7 && background == 0) {
       SendRemote(door, kSgrReset);
     } else {
-      std::string_view prefix = SgrPrefix(foreground, s.currentFore);
+      std::string_view prefix = SgrPrefix(foreground, door.colours.currentFore);
       std::string sgr = "\x1b[" + std::string(prefix) + ForegroundCode(foreground);
       if (!(IsResetPrefix(prefix) && background == 0)) sgr += ";" + BackgroundCode(background);
       SendRemote(door, sgr + "m");
     }
   }
-  s.currentFore = static_cast<uint8_t>(foreground);
-  s.currentBack = static_cast<uint8_t>(background);
+  door.colours.currentFore = static_cast<uint8_t>(foreground);
+  door.colours.currentBack = static_cast<uint8_t>(background);
 }
 
 }  // namespace
 
 void SetColor(Door& door, int foreground, int background) {
   // The usual call, before every byte of a screen: nothing changes.
-  if (foreground == door.session.currentFore && background == door.session.currentBack) return;
+  if (foreground == door.colours.currentFore && background == door.colours.currentBack) return;
   ChangeColours(door, foreground, background);
 }
 
@@ -283,27 +287,59 @@ uint8_t GetPrintableKey(Door& door) {
 }
 
 bool KeyWaiting(Door& door) {
-  return (!door.session.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
+  return (!door.config.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
 }
 
-std::string ReadLine(Door& door) {
+namespace {
+
+// A GB2312 character is erased whole: both bytes, and both columns on either side.
+void EraseLastCharacter(Door& door, std::string& line) {
+  size_t size = LastCharacterSize(line);
+  if (size == 0) return;
+  line.resize(line.size() - size);
+  Print(door, size == 2 ? "\b\b  \b\b" : "\b \b");
+}
+
+bool EndsInLoneLead(std::string_view line) {
+  return LastCharacterSize(line) == 1 && IsGb2312Lead(static_cast<uint8_t>(line.back()));
+}
+
+// Keys until Enter. A key that does not fit is neither kept nor echoed, so the caller
+// sees where the line ends; a lead byte is taken only with room for its trail, and the
+// trail of one that was not taken goes with it.
+std::string ReadTypedLine(Door& door, size_t longest) {
+  std::string line;
+  bool leadRefused = false;
+  for (uint8_t key = GetPrintableKey(door); key != kCarriageReturn; key = GetPrintableKey(door)) {
+    bool trailOfRefusedLead = leadRefused && IsGb2312Trail(key);
+    leadRefused = false;
+    if (trailOfRefusedLead) continue;
+    if (key == kBackspace) {
+      EraseLastCharacter(door, line);
+      continue;
+    }
+    size_t room = IsGb2312Lead(key) && !EndsInLoneLead(line) ? 2 : 1;
+    if (line.size() + room > longest) {
+      leadRefused = room == 2;
+      continue;
+    }
+    line += static_cast<char>(key);
+    Print(door, std::string_view(&line.back(), 1));
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string ReadLine(Door& door, size_t longest) {
   std::string line = PopStackedInput(door);
   if (!line.empty()) {
+    line.resize(WholeCharactersWithin(line, longest));
     Print(door, line);
   } else {
-    for (uint8_t key = GetPrintableKey(door); key != 13; key = GetPrintableKey(door)) {
-      if (key == 8) {
-        if (line.empty()) continue;
-        line.pop_back();
-        Print(door, "\b \b");
-      } else {
-        std::string echo(1, static_cast<char>(key));
-        if (line.size() < kMaxLine) line += echo;
-        Print(door, echo);
-      }
-    }
+    line = ReadTypedLine(door, longest);
     if (line.find(';') != std::string::npos) {
-      door.session.stackedInput = line;
+      door.keys.stackedInput = line;
       line = PopStackedInput(door);
     }
   }

@@ -2,6 +2,7 @@
 // console) with the colour cache, and key and line input from either side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,7 +34,9 @@ uint8_t GetKey(Door& door);
 // GetKey with control characters other than BS, TAB and CR shown as '.'.
 uint8_t GetPrintableKey(Door& door);
 bool KeyWaiting(Door& door);
-// One line with echo and backspace, or the next ';'-stacked command.
-std::string ReadLine(Door& door);
+// One line of at most `longest` bytes with echo and backspace (DEL too), or the next
+// ';'-stacked command; a GB2312 pair is never cut, and Backspace erases it whole.
+inline constexpr size_t kLongestLine = 255;
+std::string ReadLine(Door& door, size_t longest = kLongestLine);
 
 }  // namespace door

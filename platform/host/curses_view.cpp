@@ -2,6 +2,9 @@
 
 #define NCURSES_NOMACROS  // keeps curses' short names from clashing with the library's
 #include <curses.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,10 +14,12 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <vector>
 
+#include "platform/host/ascii_glyphs.h"
 #include "platform/host/charset.h"
 
 namespace host {
@@ -43,6 +48,30 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr int kEscapeDelayMs = 25;
+
+// What a Chinese character shows as on a terminal that is sent plain ASCII: a box, over
+// the character's two columns.
+constexpr char kChineseStandIn[] = "[]";
+
+bool HasCapability(const char* name) {
+  char* text = tigetstr(name);
+  return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
+}
+
+bool LocaleIsUtf8() {
+  locale_t sysops = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (sysops == nullptr) return false;  // a locale that is not installed: plain C
+  bool utf8 = std::strcmp(nl_langinfo_l(CODESET, sysops), "UTF-8") == 0;
+  freelocale(sysops);
+  return utf8;
+}
+
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 // What gives the sysop's terminal back when the program dies of a fatal signal or calls
 // exit() with the view still open. Filled while the view opens, read by the handlers.
@@ -93,8 +122,9 @@ void ArmRescue(int fd) {
 }
 
 // Called once curses knows the terminal, for its reset strings.
-void ActivateRescue() {
+void ActivateRescue(bool alternateScreen) {
   for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCapability(capability);
+  if (!alternateScreen) AppendCapability("clear");
   static bool exitHookInstalled = false;
   if (!exitHookInstalled) exitHookInstalled = std::atexit(RestoreTerminalAtExit) == 0;
   struct sigaction action {};
@@ -145,11 +175,32 @@ KeyStroke AsciiKeyStroke(wint_t character) {
 
 }  // namespace
 
-std::unique_ptr<CursesTerminalView> CursesTerminalView::Open(int inputFd, int outputFd) {
-  if (rescue.active != 0) return nullptr;
-  // Only the character type: curses then speaks UTF-8 and wide characters whatever
-  // locale the program was started in, and nothing else about the process changes.
-  std::setlocale(LC_CTYPE, "C.UTF-8");
+ViewCharset SysopCharset(const Settings& settings) {
+  if (settings.consoleCharset == "utf8" || LocaleIsUtf8()) return ViewCharset::Utf8;
+  return ViewCharset::Ascii;
+}
+
+std::string CursesTerminalView::TerminalFault(int outputFd) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set";
+  TERMINAL* before = cur_term;
+  int error = 0;
+  bool known = setupterm(nullptr, outputFd, &error) == OK;
+  bool addressable = known && HasCapability("cup");
+  if (known) del_curterm(set_curterm(before));
+  if (!known) return std::string("curses does not know the terminal type TERM=") + type;
+  if (!addressable)
+    return std::string("the terminal type TERM=") + type + " cannot move the cursor";
+  return {};
+}
+
+std::unique_ptr<CursesTerminalView> CursesTerminalView::Open(int inputFd, int outputFd,
+                                                             ViewCharset charset) {
+  if (rescue.active != 0 || !TerminalFault(outputFd).empty()) return nullptr;
+  // Only the character type: curses then speaks UTF-8 and wide characters, or plain
+  // ASCII, whatever locale the program was started in, and nothing else about the
+  // process changes.
+  std::setlocale(LC_CTYPE, charset == ViewCharset::Utf8 ? "C.UTF-8" : "C");
   ArmRescue(outputFd);
   // Curses gets its own handles, so closing them leaves the caller's descriptors open.
   FILE* input = fdopen(dup(inputFd), "r");
@@ -161,11 +212,17 @@ std::unique_ptr<CursesTerminalView> CursesTerminalView::Open(int inputFd, int ou
     return nullptr;
   }
   return std::unique_ptr<CursesTerminalView>(
-      new CursesTerminalView(inputFd, input, output, terminal));
+      new CursesTerminalView(inputFd, input, output, terminal, charset));
 }
 
-CursesTerminalView::CursesTerminalView(int inputFd, FILE* input, FILE* output, screen* terminal)
-    : inputFd_(inputFd), input_(input), output_(output), terminal_(terminal) {
+CursesTerminalView::CursesTerminalView(int inputFd, FILE* input, FILE* output, screen* terminal,
+                                       ViewCharset charset)
+    : inputFd_(inputFd),
+      input_(input),
+      output_(output),
+      terminal_(terminal),
+      charset_(charset),
+      alternateScreen_(HasCapability("smcup")) {
   // cbreak, not raw: Ctrl-C still ends the program in order and Ctrl-Z suspends it.
   cbreak();
   noecho();
@@ -176,10 +233,16 @@ CursesTerminalView::CursesTerminalView(int inputFd, FILE* input, FILE* output, s
   intrflush(stdscr, FALSE);
   set_escdelay(kEscapeDelayMs);
   SetUpColours();
-  ActivateRescue();
+  ActivateRescue(alternateScreen_);
 }
 
 CursesTerminalView::~CursesTerminalView() {
+  // Without a screen of its own the view would stay on the terminal under the prompt.
+  if (!alternateScreen_ && drawnOnce_) {
+    wattrset(stdscr, A_NORMAL);
+    wclear(stdscr);
+    wrefresh(stdscr);
+  }
   endwin();
   DeactivateRescue();
   delscreen(terminal_);
@@ -211,7 +274,7 @@ short CursesTerminalView::PairFor(short foreground, short background) const {
   return index;
 }
 
-void CursesTerminalView::PutGlyph(int row, int column, char32_t glyph, uint8_t attribute) {
+CursesTerminalView::CellStyle CursesTerminalView::StyleOf(uint8_t attribute) const {
   int foreground = attribute & 0x0F;
   int background = attribute >> 4 & 0x07;
   bool bright = (foreground & 0x08) != 0;
@@ -230,20 +293,43 @@ void CursesTerminalView::PutGlyph(int row, int column, char32_t glyph, uint8_t a
       pair = PairFor(kCursesColour[foreground & 7] + (bright ? 8 : 0), kCursesColour[background]);
       break;
   }
+  return CellStyle{attributes, pair};
+}
+
+void CursesTerminalView::PutGlyph(int row, int column, char32_t glyph, uint8_t attribute) {
+  CellStyle style = StyleOf(attribute);
   wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
   cchar_t cell;
-  setcchar(&cell, text, attributes, pair, nullptr);
+  setcchar(&cell, text, style.attributes, style.pair, nullptr);
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
+void CursesTerminalView::PutAscii(int row, int column, uint8_t byte, uint8_t attribute) {
+  CellStyle style = StyleOf(attribute);
+  AsciiGlyph glyph = Cp437ToAscii(byte);
+  chtype character = glyph.lineDrawing ? NCURSES_ACS(glyph.character)
+                                       : static_cast<chtype>(static_cast<uint8_t>(glyph.character));
+  mvwaddch(stdscr, row, column, character | style.attributes | COLOR_PAIR(style.pair));
+}
+
+void CursesTerminalView::PutChineseStandIn(int row, int column, int width, uint8_t attribute) {
+  CellStyle style = StyleOf(attribute);
+  for (int half = 0; half < 2 && column + half < width; ++half)
+    mvwaddch(
+        stdscr, row, column + half,
+        static_cast<chtype>(kChineseStandIn[half]) | style.attributes | COLOR_PAIR(style.pair));
+}
+
 // A GB2312 pair in two adjacent cells is one Chinese character over both columns (a narrow
-// one such as a Greek letter gets a blank beside it); every other byte is its cp437 glyph,
-// and so is every byte of a run that draws lines.
+// one such as a Greek letter gets a blank beside it; in plain ASCII each is a stand-in);
+// every other byte is its cp437 glyph, and so is every byte of a run that draws lines.
 void CursesTerminalView::DrawRow(int row) {
-  if (row >= LINES) return;
+  int line = TerminalRow(row);
+  if (line < 0) return;
   const uint8_t* cells = &shown_[row * kRowBytes];
   std::array<bool, kColumns> lineDrawing = LineDrawingCells(cells);
   int width = std::min(kColumns, COLS);
+  bool ascii = charset_ == ViewCharset::Ascii;
   for (int column = 0; column < width;) {
     uint8_t byte = cells[column * 2];
     uint8_t attribute = cells[column * 2 + 1];
@@ -251,30 +337,58 @@ void CursesTerminalView::DrawRow(int row) {
     if (column + 1 < kColumns && !lineDrawing[column])
       chinese = Gb2312PairToUnicode(byte, cells[column * 2 + 2]);
     int glyphWidth = chinese ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
-    if (glyphWidth == 2) {
+    if (chinese && ascii) {
+      PutChineseStandIn(line, column, width, attribute);
+      column += 2;
+    } else if (glyphWidth == 2) {
       // Cut by the edge of a small terminal: a blank rather than half a character.
-      PutGlyph(row, column, column + 1 < width ? *chinese : U' ', attribute);
+      PutGlyph(line, column, column + 1 < width ? *chinese : U' ', attribute);
       column += 2;
     } else if (glyphWidth == 1) {
-      PutGlyph(row, column, *chinese, attribute);
-      if (column + 1 < width) PutGlyph(row, column + 1, U' ', cells[column * 2 + 3]);
+      PutGlyph(line, column, *chinese, attribute);
+      if (column + 1 < width) PutGlyph(line, column + 1, U' ', cells[column * 2 + 3]);
       column += 2;
+    } else if (ascii) {
+      PutAscii(line, column, byte, attribute);
+      column += 1;
     } else {
-      PutGlyph(row, column, Cp437ToUnicode(byte), attribute);
+      PutGlyph(line, column, Cp437ToUnicode(byte), attribute);
       column += 1;
     }
   }
 }
 
+int CursesTerminalView::TerminalRow(int row) const {
+  if (LINES >= kRows) return row;
+  if (row == kRows - 1) return LINES - 1;
+  int line = row - windowTop_;
+  return line >= 0 && line < LINES - 1 ? line : -1;
+}
+
+bool CursesTerminalView::FollowCursor() {
+  int top = 0;
+  if (LINES < kRows) {
+    int windowRows = LINES - 1;  // above the status row
+    top = std::clamp(windowTop_, 0, kRows - 1 - windowRows);
+    if (cursor_.row >= 0 && cursor_.row < kRows - 1) {
+      if (cursor_.row < top) top = cursor_.row;
+      if (cursor_.row >= top + windowRows) top = cursor_.row - windowRows + 1;
+    }
+  }
+  bool moved = top != windowTop_;
+  windowTop_ = top;
+  return moved;
+}
+
 void CursesTerminalView::PlaceCursor() {
-  bool inside = cursor_.row >= 0 && cursor_.row < std::min(kRows, LINES) && cursor_.column >= 0 &&
-                cursor_.column < std::min(kColumns, COLS);
+  int line = cursor_.row >= 0 && cursor_.row < kRows ? TerminalRow(cursor_.row) : -1;
+  bool inside = line >= 0 && cursor_.column >= 0 && cursor_.column < std::min(kColumns, COLS);
   int shown = cursor_.visible && inside ? 1 : 0;
   if (shown != cursorShown_) {
     curs_set(shown);
     cursorShown_ = shown;
   }
-  if (shown) wmove(stdscr, cursor_.row, cursor_.column);
+  if (shown) wmove(stdscr, line, cursor_.column);
 }
 
 void CursesTerminalView::Draw(const ScreenImage& screen) {
@@ -291,8 +405,9 @@ void CursesTerminalView::Draw(const ScreenImage& screen) {
   Cursor cursor{screen.cursorRow, screen.cursorColumn, screen.cursorVisible};
   if (!anyChanged && cursor == cursor_) return;
   cursor_ = cursor;
+  bool moved = FollowCursor();
   for (int row = 0; row < kRows; ++row) {
-    if (rowChanged[row] || !drawnOnce_) DrawRow(row);
+    if (rowChanged[row] || !drawnOnce_ || (moved && row < kRows - 1)) DrawRow(row);
   }
   drawnOnce_ = true;
   PlaceCursor();
@@ -301,6 +416,7 @@ void CursesTerminalView::Draw(const ScreenImage& screen) {
 
 void CursesTerminalView::RedrawAll() {
   if (!drawnOnce_) return;
+  FollowCursor();
   wclear(stdscr);
   for (int row = 0; row < kRows; ++row) DrawRow(row);
   PlaceCursor();
@@ -329,10 +445,26 @@ void CursesTerminalView::Beep() {
   beep();
 }
 
-std::unique_ptr<TerminalView> OpenSysopView(const Settings& settings) {
-  if (settings.console == ConsoleSetting::None) return nullptr;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
-  return CursesTerminalView::Open(STDIN_FILENO, STDOUT_FILENO);
+SysopView OpenSysopView(const Settings& settings, bool callerOnStdio) {
+  if (settings.console == ConsoleSetting::None)
+    return {nullptr, "PINBOD_CONSOLE=none turns it off"};
+  // The view is never drawn on the caller's line, nor its keys read from there.
+  if (callerOnStdio) return {nullptr, "the caller's line is on standard input and output"};
+  if (!isatty(STDIN_FILENO)) return {nullptr, "standard input is not a terminal"};
+  if (!isatty(STDOUT_FILENO)) return {nullptr, "standard output is not a terminal"};
+  auto view = CursesTerminalView::Open(STDIN_FILENO, STDOUT_FILENO, SysopCharset(settings));
+  if (view != nullptr) return {std::move(view), ""};
+  std::string fault = CursesTerminalView::TerminalFault(STDOUT_FILENO);
+  return {nullptr, fault.empty() ? "curses could not start on the terminal" : fault, true};
+}
+
+void TellSysopWithoutView(const std::string& line, bool callerOnStdio) {
+  if (callerOnStdio &&
+      (SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO)))
+    return;
+  std::string text = line + "\n";
+  ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
+  (void)ignored;
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "platform/host/settings.h"
 #include "platform/host/terminal_view.h"
@@ -15,12 +16,25 @@ struct screen;  // ncurses' SCREEN
 
 namespace host {
 
+// What the sysop's terminal is sent: UTF-8, or plain ASCII and curses' line drawing.
+enum class ViewCharset { Utf8, Ascii };
+
+// UTF-8 where the setting says the terminal shows it or the locale's character set is
+// UTF-8; plain ASCII elsewhere, so that no byte can be taken for a C1 control.
+ViewCharset SysopCharset(const Settings& settings);
+
 class CursesTerminalView final : public TerminalView {
  public:
   // Takes over the terminal on `inputFd` and `outputFd` (the caller keeps them open) and
-  // draws UTF-8 on it whatever the process locale was. Null when curses cannot drive the
-  // terminal (TERM unknown) or another view is already open: there is one at a time.
-  static std::unique_ptr<CursesTerminalView> Open(int inputFd, int outputFd);
+  // draws in `charset` on it whatever the process locale was. Null when curses cannot
+  // drive the terminal (see TerminalFault) or another view is already open: there is one
+  // at a time.
+  static std::unique_ptr<CursesTerminalView> Open(int inputFd, int outputFd,
+                                                  ViewCharset charset = ViewCharset::Utf8);
+  // Why curses cannot draw the view on the terminal TERM names, for the sysop: TERM not
+  // set, a type curses does not know, or one that cannot move the cursor. Empty when it
+  // can.
+  static std::string TerminalFault(int outputFd);
   // Gives the terminal back as it was.
   ~CursesTerminalView() override;
   CursesTerminalView(const CursesTerminalView&) = delete;
@@ -43,11 +57,24 @@ class CursesTerminalView final : public TerminalView {
   static constexpr int kColumns = 80;
   static constexpr int kRowBytes = kColumns * 2;
 
-  CursesTerminalView(int inputFd, FILE* input, FILE* output, screen* terminal);
+  struct CellStyle {
+    unsigned attributes;  // curses' attr_t
+    short pair;
+  };
+
+  CursesTerminalView(int inputFd, FILE* input, FILE* output, screen* terminal, ViewCharset charset);
   void SetUpColours();
   short PairFor(short foreground, short background) const;
+  CellStyle StyleOf(uint8_t attribute) const;
   void PutGlyph(int row, int column, char32_t glyph, uint8_t attribute);
+  void PutAscii(int row, int column, uint8_t byte, uint8_t attribute);
+  void PutChineseStandIn(int row, int column, int width, uint8_t attribute);
   void DrawRow(int row);
+  // The terminal row a PC row is drawn on; -1 when it is out of sight.
+  int TerminalRow(int row) const;
+  // On a terminal of fewer rows than the PC's, moves the rows above the status row so
+  // that the cursor's row is in sight; true when they moved.
+  bool FollowCursor();
   void PlaceCursor();
   void RedrawAll();
 
@@ -55,6 +82,9 @@ class CursesTerminalView final : public TerminalView {
   FILE* input_;
   FILE* output_;
   screen* terminal_;
+  ViewCharset charset_;
+  bool alternateScreen_;  // the terminal keeps the shell's screen while the view is up
+  int windowTop_ = 0;     // the first PC row shown on a terminal of fewer rows
   ColourDepth colours_ = ColourDepth::None;
   bool fewPairs_ = false;                           // only 64 colour pairs: pair 0 has to serve too
   std::array<uint8_t, kRows * kRowBytes> shown_{};  // the screen as last drawn
@@ -65,8 +95,18 @@ class CursesTerminalView final : public TerminalView {
 };
 
 // The view on the terminal the program was started on (standard input and output), or
-// null when the settings turn it off or standard input or output is not a terminal (a BBS
-// running the program on pipes or a socket); the PC screen then lives in memory only.
-std::unique_ptr<TerminalView> OpenSysopView(const Settings& settings);
+// why there is none: the settings turn it off, the caller's line is there, standard input
+// or output is not a terminal (a BBS running the program on pipes or a socket), or curses
+// cannot draw on it. The PC screen then lives in memory only.
+struct SysopView {
+  std::unique_ptr<TerminalView> view;
+  std::string absence;         // why there is no view, for the sysop; empty with one
+  bool terminalUnfit = false;  // the sysop's terminal is there, but curses cannot use it
+};
+SysopView OpenSysopView(const Settings& settings, bool callerOnStdio);
+
+// One line for the sysop when there is no view: on standard error, unless that is the
+// caller's own line.
+void TellSysopWithoutView(const std::string& line, bool callerOnStdio);
 
 }  // namespace host

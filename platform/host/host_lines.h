@@ -30,14 +30,25 @@ struct HostLine {
   // Declared before the line, so the line is gone before the terminal is put back.
   std::unique_ptr<RawModeGuard> rawMode;
   std::unique_ptr<Line> line;  // null: nothing could be opened
-  // The line reaches this program's own standard input or output, or the terminal behind
-  // them: no sysop's view may be drawn there.
-  bool onStdio = false;
+  // Why there is no line, for the sysop.
+  std::string failure;
 };
 
 // Opens the line a COM port's setting names: "stdio" (the caller on standard input and
-// output), "fd:N" (an inherited socket or descriptor, read and written) or the path of
-// a serial device or pty. An inherited terminal is in raw mode while the line lives.
+// output), "fd:N" (an inherited socket or stream, read and written), "tcp:HOST:PORT" (a
+// connection the program makes, for hosts that wait for the door to connect) or the path
+// of a serial device or pty. "telnet:" before stdio, fd:N or tcp:HOST:PORT speaks telnet
+// on it. An inherited terminal is in raw mode while the line lives.
 HostLine OpenHostLine(const std::string& setting);
+// A line on a descriptor the program inherited, in telnet when `telnet`: no line unless
+// the descriptor is open and a socket, pipe or terminal.
+HostLine OpenInheritedLine(int descriptor, bool telnet);
+
+// Whether the line a setting names would reach this program's own standard input or
+// output, or the terminal behind them, where no sysop's view may be drawn. Asked
+// without opening anything.
+bool SettingReachesStdio(const std::string& setting);
+// The same for an inherited descriptor.
+bool ReachesStdio(int descriptor);
 
 }  // namespace host

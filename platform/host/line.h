@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace host {
 
@@ -15,6 +16,11 @@ class Line {
   virtual bool ReceiveReady() = 0;
   // Queues a byte for sending; the queue is flushed at wait points and when full.
   virtual void Send(uint8_t byte) = 0;
+  // Queues bytes that must reach the host in one piece, such as the bytes of one
+  // character: a queue without room for all of them is flushed before them.
+  virtual void SendWhole(std::string_view bytes) {
+    for (char byte : bytes) Send(static_cast<uint8_t>(byte));
+  }
   virtual void Flush() = 0;
   virtual void DiscardOutput() = 0;
   virtual void DiscardInput() = 0;

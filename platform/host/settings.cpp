@@ -32,6 +32,8 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
 // What the callers' terminals can speak.
 constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
+// What the sysop's terminal can be told to show.
+constexpr const char* kConsoleCharsets[] = {"auto", "utf8"};
 
 // A variable whose value is one of a few names, kept in the names' own case.
 void ReadChoice(const EnvironmentLookup& lookup, const char* name,
@@ -71,6 +73,7 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadText(lookup, "PINBOD_FOSSIL_ID", settings.fossilId);
   ReadText(lookup, "PINBOD_DIGI_ID", settings.digiId);
   ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
+  ReadChoice(lookup, "PINBOD_CONSOLE_CHARSET", kConsoleCharsets, settings.consoleCharset, settings);
   return settings;
 }
 

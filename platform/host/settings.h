@@ -26,8 +26,9 @@ struct Settings {
   // PINBOD_PC: the DOS or multitasker the virtual PC answers as, by its name in lower
   // case: "dos6" (the default), "dos33", "desqview", "windows3", "nt", "os2-1", "os2-2".
   std::string pc = "dos6";
-  // PINBOD_COM1..PINBOD_COM4: the host line of each COM port: "stdio", "fd:N" or the
-  // path of a serial device or pty (opening it is the host lines' business).
+  // PINBOD_COM1..PINBOD_COM4: the host line of each COM port: "stdio", "fd:N",
+  // "tcp:HOST:PORT", any of these after "telnet:", or the path of a serial device or
+  // pty (opening it is the host lines' business).
   std::array<std::string, 4> com = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
   // PINBOD_INT14: the driver resident behind INT 14h, in lower case: "fossil" (the
   // default), "digi" or "none".
@@ -39,6 +40,10 @@ struct Settings {
   // PINBOD_CALLER_CHARSET: what the callers' terminals speak, in lower case: "gb2312"
   // (the default: the PC's bytes as they are) or "utf8" (Unicode out, UTF-8 in).
   std::string callerCharset = "gb2312";
+  // PINBOD_CONSOLE_CHARSET: what the sysop's terminal shows, in lower case: "auto" (the
+  // default: UTF-8 where the locale's character set is UTF-8, plain ASCII elsewhere) or
+  // "utf8" (the terminal shows UTF-8 whatever the locale says).
+  std::string consoleCharset = "auto";
   std::vector<UnrecognisedSetting> unrecognised;
 };
 

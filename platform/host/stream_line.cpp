@@ -87,6 +87,11 @@ void StreamLine::Send(uint8_t byte) {
   if (pendingCount_ == pending_.size()) Flush();
 }
 
+void StreamLine::SendWhole(std::string_view bytes) {
+  if (pendingCount_ + bytes.size() > pending_.size()) Flush();
+  for (char byte : bytes) Send(static_cast<uint8_t>(byte));
+}
+
 void StreamLine::Flush() {
   while (pendingCount_ > 0 && !carrierLost_) {
     ssize_t written = write(output_, pending_.data(), pendingCount_);

@@ -28,6 +28,7 @@ class StreamLine : public Line {
   // Final, as is CarrierDetect: ReadStatus asks them without a virtual call.
   bool ReceiveReady() final;
   void Send(uint8_t byte) override;
+  void SendWhole(std::string_view bytes) override;
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;

@@ -15,10 +15,6 @@ constexpr size_t kMostHeld = 256;
 // What the door reads for a character GB2312 lacks: the caller sees by the echo that it
 // could not be kept, and the text keeps a mark where it stood.
 constexpr uint8_t kNoSuchCharacter = '?';
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kEnter = 0x0D;
-// The longest line the door reads.
-constexpr size_t kMostTyped = 255;
 
 bool IsDigit(uint8_t byte) {
   return byte >= '0' && byte <= '9';
@@ -138,8 +134,9 @@ void Utf8CallerLine::DecideRun(bool final) {
   sequenceLength_ = 0;
 }
 
+// A host that decodes each piece it gets on its own must never see a character cut.
 void Utf8CallerLine::Emit(std::string_view bytes) {
-  for (char byte : bytes) line_->Send(static_cast<uint8_t>(byte));
+  line_->SendWhole(bytes);
 }
 
 void Utf8CallerLine::EmitHeld(size_t from, size_t to) {
@@ -185,7 +182,6 @@ bool Utf8CallerLine::ReceiveReady() {
 void Utf8CallerLine::DiscardInput() {
   continuationsLeft_ = 0;
   readyStart_ = readyEnd_ = 0;
-  typedBytes_.clear();
   line_->DiscardInput();
 }
 
@@ -204,11 +200,10 @@ void Utf8CallerLine::TakeFromCaller(uint8_t byte) {
     if (--continuationsLeft_ > 0) return;
     uint16_t pair = Gb2312PairOf(character_);
     if (pair == 0) {
-      DeliverKey(kNoSuchCharacter);
+      Deliver(kNoSuchCharacter);
     } else {
       Deliver(static_cast<uint8_t>(pair >> 8));
       Deliver(static_cast<uint8_t>(pair & 0xFF));
-      NoteTyped(2);
     }
     return;
   }
@@ -220,7 +215,7 @@ void Utf8CallerLine::TakeFromCaller(uint8_t byte) {
     highestNext_ = highest;
   };
   if (byte < 0x80)
-    DeliverKey(byte);
+    Deliver(byte);
   else if (byte >= 0xC2 && byte <= 0xDF)
     start(byte & 0x1F, 1, 0x80, 0xBF);
   else if (byte >= 0xE0 && byte <= 0xEF)
@@ -228,28 +223,6 @@ void Utf8CallerLine::TakeFromCaller(uint8_t byte) {
   else if (byte >= 0xF0 && byte <= 0xF4)
     start(byte & 0x07, 3, byte == 0xF0 ? 0x90 : 0x80, byte == 0xF4 ? 0x8F : 0xBF);
   // C0h, C1h and F5h-FFh never occur in UTF-8.
-}
-
-// One byte from the caller for the door. A UTF-8 terminal erases a Chinese character
-// with one backspace, where a GB2312 one takes two, a column each: the door's line holds
-// bytes, so it gets two.
-void Utf8CallerLine::DeliverKey(uint8_t byte) {
-  if (byte == kBackspace) {
-    size_t bytes = typedBytes_.empty() ? 1 : typedBytes_.back();
-    if (!typedBytes_.empty()) typedBytes_.pop_back();
-    for (size_t i = 0; i < bytes; ++i) Deliver(kBackspace);
-    return;
-  }
-  Deliver(byte);
-  if (byte == kEnter)
-    typedBytes_.clear();
-  else if (byte != 0)  // the door takes no key 0
-    NoteTyped(1);
-}
-
-void Utf8CallerLine::NoteTyped(uint8_t bytes) {
-  if (typedBytes_.size() == kMostTyped) typedBytes_.erase(typedBytes_.begin());
-  typedBytes_.push_back(bytes);
 }
 
 }  // namespace host

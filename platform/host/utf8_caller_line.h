@@ -1,7 +1,8 @@
 // A host line for a caller whose terminal speaks UTF-8, around the line that reaches the
 // caller. The door goes on sending and reading the PC's bytes, GB2312 text in code page
 // 437 screens, with its byte counts and columns as they are: the caller sees Unicode and
-// types UTF-8.
+// types UTF-8. A Backspace passes as it is: the door erases a whole Chinese character
+// at one, as it does for a caller on GB2312.
 #pragma once
 
 #include <array>
@@ -52,8 +53,6 @@ class Utf8CallerLine final : public Line {
 
   // Incoming.
   void TakeFromCaller(uint8_t byte);
-  void DeliverKey(uint8_t byte);
-  void NoteTyped(uint8_t bytes);
   void Deliver(uint8_t byte) { ready_[readyEnd_++] = byte; }
 
   std::unique_ptr<Line> line_;
@@ -74,8 +73,6 @@ class Utf8CallerLine final : public Line {
   std::array<uint8_t, 2> ready_{};
   size_t readyStart_ = 0;
   size_t readyEnd_ = 0;
-  // The bytes each character the caller typed since the last line end became.
-  std::vector<uint8_t> typedBytes_;
 };
 
 }  // namespace host

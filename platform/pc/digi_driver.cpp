@@ -4,21 +4,13 @@
 
 namespace pc {
 
+using namespace digi;
+
 namespace {
 
 constexpr char kDefaultName[] = "QDIGI";
 constexpr DigiDriver::Version kDefaultVersion{312, 17};  // version 3.12, build 17
 constexpr uint8_t kDefaultBoardType = 3;                 // PC/Xe
-
-constexpr uint8_t kUnknown = 0xFF;  // AH: no such port, function or answer
-
-// Status of function 03h: AH line status, AL modem status.
-constexpr uint16_t kDataReady = 0x0100;
-constexpr uint16_t kRoomToSend = 0x2000;
-constexpr uint16_t kTransmitEmpty = 0x4000;
-constexpr uint16_t kClearToSend = 0x0010;
-constexpr uint16_t kCarrierDetect = 0x0080;
-constexpr uint16_t kTimeOut = 0x8000;  // function 02h: nothing was received
 
 }  // namespace
 
@@ -59,17 +51,17 @@ uint16_t DigiDriver::Status(host::Line& line) {
 // Function 06h: AL=FFh the name at ES:BX, AL=01h the version, AL=02h (BX=0) the board.
 void DigiDriver::Describe(Registers& r) {
   switch (r.al()) {
-    case 0xFF:
+    case kDescribeName:
       r.es = name_.segment;
       r.bx = name_.offset;
       r.SetAh(0);
       return;
-    case 0x01:
+    case kDescribeVersion:
       if (!version_) break;
       r.bx = version_->number;
       r.ax = version_->build;
       return;
-    case 0x02:
+    case kDescribeBoard:
       if (!boardType_ || r.bx != 0) break;
       r.ax = *boardType_;
       return;
@@ -80,7 +72,7 @@ void DigiDriver::Describe(Registers& r) {
 }
 
 void DigiDriver::Interrupt14(Registers& r) {
-  if (r.ah() == 0x06) {
+  if (r.ah() == kDescribe) {
     Describe(r);  // about the driver, whatever the port
     return;
   }
@@ -90,28 +82,28 @@ void DigiDriver::Interrupt14(Registers& r) {
     return;
   }
   switch (r.ah()) {
-    case 0x01:
+    case kSend:
       line->Send(r.al());
       r.ax = RoomToSend(*line) ? kRoomToSend : 0;
       break;
-    case 0x02:
+    case kReceive:
       if (auto byte = line->Receive())
         r.ax = *byte;
       else
         r.ax = kTimeOut;
       break;
-    case 0x03:
+    case kStatus:
       r.ax = Status(*line);
       break;
-    case 0x09:
+    case kResetLine:
       line->DiscardOutput();
       r.ax = 0;
       break;
-    case 0x0C:
-    case 0xF4:
+    case kProbePort:
+    case kPortOptions:
       r.ax = 0;  // the port is there; F4h changes nothing on our board
       break;
-    case 0x11:
+    case kFlushOutput:
       line->Flush();
       r.ax = 0;
       break;

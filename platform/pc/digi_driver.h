@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/line.h"
+#include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/registers.h"
 

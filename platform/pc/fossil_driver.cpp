@@ -6,15 +6,11 @@
 
 namespace pc {
 
+using namespace fossil;
+
 namespace {
 
 constexpr char kDefaultIdentification[] = "Quillmere FOSSIL driver, revision 5";
-
-// Status word of functions 00h-03h: AH line status, AL modem status.
-constexpr uint16_t kDataReady = 0x0100;
-constexpr uint16_t kTransmitEmpty = 0x6000;  // holding register and shift register empty
-constexpr uint16_t kAlwaysSet = 0x0008;
-constexpr uint16_t kCarrierDetect = 0x0080;
 
 // What the driver says of its buffers in function 1Bh.
 constexpr uint16_t kBufferSize = 4096;
@@ -100,9 +96,9 @@ void FossilDriver::Interrupt14(Registers& r) {
   const uint16_t port = r.dx;
   const uint8_t function = r.ah();
   host::Line* line = LineFor(port);
-  if (line == nullptr || function == 0x1B) {
+  if (line == nullptr || function == kDriverInfo) {
     // About the driver: answered for a port without a line too, but not for a fifth.
-    if (port < 4 && function == 0x1B)
+    if (port < 4 && function == kDriverInfo)
       FillInfo(r, line);
     else
       r.ax = 0;  // no such port or no line: nothing answers as a FOSSIL would
@@ -111,7 +107,7 @@ void FossilDriver::Interrupt14(Registers& r) {
   const uint8_t previous = lastFunction_[port];
   lastFunction_[port] = function;
   // The two calls of every byte of a screen come first.
-  if (function == 0x01) {
+  if (function == kTransmit) {
     line->Send(r.al());
     r.ax = StatusAfterSending(port, *line);
     return;
@@ -119,8 +115,8 @@ void FossilDriver::Interrupt14(Registers& r) {
   // A real FOSSIL sends in the background. Ours queues on the host line, so the queue
   // goes out as soon as the program polls twice without sending: it is waiting for the
   // caller, who must first see what was sent (the echo of a key, a prompt).
-  if (function == 0x03) {
-    if (previous == 0x03 && line->OutputPending() > 0) line->Flush();
+  if (function == kStatus) {
+    if (previous == kStatus && line->OutputPending() > 0) line->Flush();
     r.ax = Status(port, *line);
     return;
   }
@@ -129,30 +125,30 @@ void FossilDriver::Interrupt14(Registers& r) {
 
 void FossilDriver::OtherFunction(Registers& r, host::Line& line) {
   switch (r.ah()) {
-    case 0x00:
+    case kSetRate:
       lineParameters_[r.dx] = r.al();
-      line.SetRate(RateOfCode(r.al() >> 5));
+      line.SetRate(RateOfCode(r.al() >> kRateCodeShift));
       r.ax = Status(r.dx, line);
       break;
-    case 0x02:
+    case kReceive:
       // Waits for a byte, but not for one that can no longer come.
       while (!line.ReceiveReady() && line.CarrierDetect()) machine_.Idle();
       r.ax = line.Receive().value_or(0);
       break;
-    case 0x04:
+    case kInitialise:
       line.SetDataTerminalReady(true);
       r.ax = kInitialised;
-      r.bx = static_cast<uint16_t>((kFossilLevel << 8) | 0x1B);  // highest function
+      r.bx = static_cast<uint16_t>((kFossilLevel << 8) | kDriverInfo);  // highest function
       break;
-    case 0x05:
+    case kDeinitialise:
       break;  // DTR is left as it is
-    case 0x08:
+    case kFlushOutput:
       line.Flush();
       break;
-    case 0x09:
+    case kPurgeOutput:
       line.DiscardOutput();
       break;
-    case 0x0A:
+    case kPurgeInput:
       line.DiscardInput();
       break;
     default:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/line.h"
+#include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/registers.h"
 
@@ -15,10 +16,8 @@ class Machine;
 
 class FossilDriver {
  public:
-  static constexpr uint16_t kInitialised = 0x1954;  // AX after function 04h
-  static constexpr uint8_t kFossilLevel = 5;        // the FSC-0015 revision the driver follows
+  static constexpr uint8_t kFossilLevel = 5;  // the FSC-0015 revision the driver follows
   static constexpr uint8_t kRevision = 1;
-  static constexpr uint16_t kInfoSize = 19;            // the record of function 1Bh
   static constexpr size_t kIdentificationLimit = 255;  // bytes, the terminator not counted
 
   // The machine's memory must exist already: the identification text is kept there.

@@ -35,10 +35,10 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
   for (const Uart& uart : uarts_) uartIrqs_ |= static_cast<uint16_t>(1 << uart.irq());
 }
 
-std::optional<SerialDriver> SerialDriverNamed(std::string_view name) {
-  if (name == "fossil") return SerialDriver::Fossil;
-  if (name == "digi") return SerialDriver::Digi;
-  if (name == "none") return SerialDriver::None;
+std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name) {
+  if (name == "fossil") return ResidentDriver::Fossil;
+  if (name == "digi") return ResidentDriver::Digi;
+  if (name == "none") return ResidentDriver::None;
   return std::nullopt;
 }
 
@@ -48,25 +48,25 @@ void Machine::Trace(const Registers& r) {
 
 void Machine::OtherInterrupt(uint8_t number, Registers& r) {
   switch (number) {
-    case 0x10:
+    case kVideoInterrupt:
       video_.Interrupt10(r);
       break;
-    case 0x11:
+    case kEquipmentInterrupt:
       r.ax = video_.EquipmentList();
       break;
     case kSerialInterrupt:
       SerialInterrupt(r);
       break;
-    case 0x15:
+    case kSystemInterrupt:
       dos_.Interrupt15(r);
       break;
-    case 0x21:
+    case kDosInterrupt:
       dos_.Interrupt21(r);
       break;
-    case 0x28:
+    case kDosIdleInterrupt:
       dos_.Interrupt28(r);
       break;
-    case 0x2F:
+    case kMultiplexInterrupt:
       dos_.Interrupt2F(r);
       break;
     default:
@@ -75,14 +75,14 @@ void Machine::OtherInterrupt(uint8_t number, Registers& r) {
 }
 
 void Machine::SerialInterrupt(Registers& r) {
-  switch (serialDriver_) {
-    case SerialDriver::Fossil:
+  switch (residentDriver_) {
+    case ResidentDriver::Fossil:
       fossil_.Interrupt14(r);
       break;
-    case SerialDriver::Digi:
+    case ResidentDriver::Digi:
       digi_.Interrupt14(r);
       break;
-    case SerialDriver::None:
+    case ResidentDriver::None:
       // The BIOS serial services find no UART to talk to: 00h-03h time out, and every
       // other function is unknown to them.
       r.ax = r.ah() <= 0x03 ? 0x8000 : static_cast<uint16_t>(0xFF00 | r.al());
@@ -97,11 +97,29 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   uartsQuiet_ = false;
 }
 
+host::Line* Machine::OpenLine(int comPort) {
+  if (!lineOpeners_.open || lineOpenTried_[comPort - 1]) return nullptr;
+  lineOpenTried_[comPort - 1] = true;
+  host::Line* line = lineOpeners_.open(comPort);
+  AttachLine(comPort, line);
+  return line;
+}
+
+bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
+  if (comPort < 1 || comPort > 4 || !lineOpeners_.openInherited) return false;
+  host::Line* line = lineOpeners_.openInherited(comPort, descriptor, telnet);
+  if (line == nullptr) return false;
+  AttachLine(comPort, line);
+  return true;
+}
+
 uint8_t Machine::In(uint16_t port) {
   uint8_t value = 0xFF;
   if (Pic::Decodes(port)) value = pic_.In(port);
-  for (Uart& uart : uarts_) {
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    Uart& uart = uarts_[i];
     if (!uart.Decodes(port)) continue;
+    LineOf(static_cast<int>(i + 1));  // the program reaches the port
     value = uart.In(port);
     uartsQuiet_ = false;
   }
@@ -111,8 +129,10 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
   if (Pic::Decodes(port)) pic_.Out(port, value);
-  for (Uart& uart : uarts_) {
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    Uart& uart = uarts_[i];
     if (!uart.Decodes(port)) continue;
+    LineOf(static_cast<int>(i + 1));
     uart.Out(port, value);
     uartsQuiet_ = false;
   }
@@ -155,14 +175,14 @@ void Machine::UpdateIrqLines() {
 
 void Machine::RunInterruptHandler(int irq) {
   // A copy: the handler may hook or unhook its own vector.
-  InterruptHandler handler = vectors_[irq < 8 ? 0x08 + irq : 0x70 + irq - 8];
+  InterruptHandler handler = vectors_[IrqVector(irq)];
   interruptsEnabled_ = false;
   ++handlersRunning_;
   if (handler) {
     handler();
   } else {
-    if (irq >= 8) pic_.Out(Pic::kSlaveCommand, Pic::kEndOfInterrupt);
-    pic_.Out(Pic::kMasterCommand, Pic::kEndOfInterrupt);
+    if (irq >= 8) pic_.Out(pic::kSlaveCommand, pic::kEndOfInterrupt);
+    pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
   --handlersRunning_;
   interruptsEnabled_ = true;  // IRET

@@ -18,6 +18,7 @@
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
+#include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/registers.h"
@@ -33,10 +34,10 @@ struct TimeOfDay {
   int hour, minute, second, hundredths;
 };
 
-// Which driver is resident behind INT 14h; with none, INT 14h is the bare BIOS.
-enum class SerialDriver { Fossil, Digi, None };
+// Which driver model is resident behind INT 14h; with none, INT 14h is the bare BIOS.
+enum class ResidentDriver { Fossil, Digi, None };
 // "fossil", "digi" or "none", in lower case; nothing for any other name.
-std::optional<SerialDriver> SerialDriverNamed(std::string_view name);
+std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name);
 
 class Machine {
  public:
@@ -55,7 +56,7 @@ class Machine {
   void Interrupt(uint8_t number, Registers& r) {
     if (number == tracedInterrupt_) Trace(r);
     // The FOSSIL before the rest: a screen going out calls it twice a byte.
-    if (number == kSerialInterrupt && serialDriver_ == SerialDriver::Fossil)
+    if (number == kSerialInterrupt && residentDriver_ == ResidentDriver::Fossil)
       fossil_.Interrupt14(r);
     else
       OtherInterrupt(number, r);
@@ -64,7 +65,7 @@ class Machine {
 
   // The drivers that can be resident behind INT 14h (the FOSSIL unless set otherwise),
   // set before the program starts, with their identification texts.
-  void SetSerialDriver(SerialDriver driver) { serialDriver_ = driver; }
+  void SetResidentDriver(ResidentDriver driver) { residentDriver_ = driver; }
   FossilDriver& fossil() { return fossil_; }
   DigiDriver& digi() { return digi_; }
 
@@ -80,8 +81,23 @@ class Machine {
   // COM ports 1-4 and the host lines they are wired to (null: nothing connected).
   void AttachLine(int comPort, host::Line* line);
   host::Line* LineOf(int comPort) {
-    return comPort >= 1 && comPort <= 4 ? lines_[comPort - 1] : nullptr;
+    if (comPort < 1 || comPort > 4) return nullptr;
+    host::Line* line = lines_[comPort - 1];
+    return line != nullptr ? line : OpenLine(comPort);
   }
+  // How the wiring opens host lines (null: nothing there). A port's line is opened when
+  // the program first reaches the port, through a driver or its UART, so a port nobody
+  // uses is never touched; a port that had none stays so.
+  struct LineOpeners {
+    std::function<host::Line*(int comPort)> open;
+    std::function<host::Line*(int comPort, int descriptor, bool telnet)> openInherited;
+  };
+  void SetLineOpeners(LineOpeners openers) { lineOpeners_ = std::move(openers); }
+  // COM n is wired anew to a descriptor the program inherited (a socket a BBS passes
+  // on; spoken to in telnet when `telnet`), whatever its setting names: the drivers and
+  // the UART reach it as any other line. False, and the port as it was, when the
+  // descriptor is no line (not open, not a socket, pipe or terminal).
+  bool WireInheritedLine(int comPort, int descriptor, bool telnet);
 
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
@@ -120,6 +136,10 @@ class Machine {
   void Idle();
   void PumpSysopKeys();
   void Beep();
+  // Nobody can type at the local keyboard: the program has no sysop's terminal. Set by the
+  // program's wiring; a test types into the console itself.
+  void SetNoSysopTerminal() { noSysopTerminal_ = true; }
+  bool NoSysopTerminal() const { return noSysopTerminal_; }
 
   // The exit chain: work registered here runs in reverse order when the program ends.
   void AddExitWork(std::function<void()> work);
@@ -127,13 +147,12 @@ class Machine {
   int RunProgram(const std::function<void()>& program);
 
  private:
-  static constexpr uint8_t kSerialInterrupt = 0x14;
-
   void Trace(const Registers& r);
   void OtherInterrupt(uint8_t number, Registers& r);
   void RefreshView();
   // Hands every line's queued output to the host; true when there was some.
   bool FlushLines();
+  host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
   void InstructionBoundary() {
@@ -154,12 +173,15 @@ class Machine {
   Dos dos_;
   FossilDriver fossil_;  // after memory_: both drivers keep their texts there
   DigiDriver digi_;
-  SerialDriver serialDriver_ = SerialDriver::Fossil;
+  ResidentDriver residentDriver_ = ResidentDriver::Fossil;
   int tracedInterrupt_ = -1;  // none
   std::vector<Registers> trace_;
   std::array<host::Line*, 4> lines_{};
+  LineOpeners lineOpeners_;
+  std::array<bool, 4> lineOpenTried_{};
   Pic pic_;
-  std::array<Uart, 4> uarts_{Uart(0x3F8, 4), Uart(0x2F8, 3), Uart(0x3E8, 4), Uart(0x2E8, 3)};
+  std::array<Uart, 4> uarts_{Uart(kComBase[0], kComIrq[0]), Uart(kComBase[1], kComIrq[1]),
+                             Uart(kComBase[2], kComIrq[2]), Uart(kComBase[3], kComIrq[3])};
   uint16_t uartIrqs_ = 0;  // the IRQ lines the UARTs are wired to, one bit each
   // No UART had anything to do at the last boundary and none has been touched since:
   // the usual state behind a FOSSIL, in which a boundary has nothing to move.
@@ -172,6 +194,7 @@ class Machine {
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;
+  bool noSysopTerminal_ = false;
 };
 
 }  // namespace pc

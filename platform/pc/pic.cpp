@@ -2,6 +2,8 @@
 
 namespace pc {
 
+using namespace pic;
+
 namespace {
 
 uint8_t Bit(int line) {
@@ -22,9 +24,9 @@ std::optional<int> Pic::Controller::Highest(uint8_t lines) const {
 void Pic::Controller::Command(uint8_t value) {
   if ((value & 0x18) == 0x08) {  // OCW3: which register the command port reads
     if (value & 0x02) readInService = (value & 0x01) != 0;
-  } else if ((value & 0x18) == 0) {                          // OCW2
-    if ((value & 0xE0) == 0x20) inService &= inService - 1;  // the highest priority one
-    if ((value & 0xE0) == 0x60) inService &= ~Bit(value & 0x07);
+  } else if ((value & 0x18) == 0) {                                     // OCW2
+    if ((value & 0xE0) == kEndOfInterrupt) inService &= inService - 1;  // the highest priority one
+    if ((value & 0xE0) == kSpecificEndOfInterrupt) inService &= ~Bit(value & 0x07);
   }
 }
 

@@ -6,22 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/pc/io_map.h"
+
 namespace pc {
 
 class Pic {
  public:
-  static constexpr uint16_t kMasterCommand = 0x20;
-  static constexpr uint16_t kMasterMask = 0x21;
-  static constexpr uint16_t kSlaveCommand = 0xA0;
-  static constexpr uint16_t kSlaveMask = 0xA1;
-  static constexpr uint8_t kEndOfInterrupt = 0x20;  // non-specific
-  static constexpr uint8_t kReadRequests = 0x0A;    // the next command-port read gives IRR
-  static constexpr uint8_t kReadInService = 0x0B;   // ... or ISR
-  static constexpr int kCascadeLine = 2;
-
   static bool Decodes(uint16_t port) {
-    return port == kMasterCommand || port == kMasterMask || port == kSlaveCommand ||
-           port == kSlaveMask;
+    return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
+           port == pic::kSlaveMask;
   }
   uint8_t In(uint16_t port) const;
   void Out(uint16_t port, uint8_t value);

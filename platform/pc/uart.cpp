@@ -5,38 +5,7 @@
 
 namespace pc {
 
-namespace {
-
-// IER
-constexpr uint8_t kReceivedDataInterrupt = 0x01;
-constexpr uint8_t kHoldingEmptyInterrupt = 0x02;
-constexpr uint8_t kLineStatusInterrupt = 0x04;
-constexpr uint8_t kModemStatusInterrupt = 0x08;
-// IIR
-constexpr uint8_t kLineStatusPending = 0x06;
-constexpr uint8_t kReceivedDataPending = 0x04;
-constexpr uint8_t kHoldingEmptyPending = 0x02;
-constexpr uint8_t kModemStatusPending = 0x00;
-constexpr uint8_t kReceiveTimeOutPending = 0x0C;
-constexpr uint8_t kFifoEnabledBits = 0xC0;
-// FCR
-constexpr uint8_t kFifoEnable = 0x01;
-constexpr uint8_t kTriggerLevel = 0xC0;
-// LCR
-constexpr uint8_t kDivisorLatchAccess = 0x80;
-// LSR
-constexpr uint8_t kDataReady = 0x01;
-constexpr uint8_t kOverrun = 0x02;
-constexpr uint8_t kBreak = 0x10;
-constexpr uint8_t kHoldingEmpty = 0x20;
-constexpr uint8_t kTransmitterEmpty = 0x40;
-// MSR
-constexpr uint8_t kClearToSend = 0x10;
-constexpr uint8_t kDataSetReady = 0x20;
-constexpr uint8_t kCarrierDetect = 0x80;
-constexpr uint8_t kModemLineChanges = 0x0F;
-
-}  // namespace
+using namespace uart;
 
 void Uart::Attach(host::Line* line) {
   line_ = line;
@@ -196,7 +165,7 @@ void Uart::WriteModemControl(uint8_t value) {
   // RTS is kept in the register only: the host line has no RTS wire. Loopback (bit 4)
   // reads back but is not modelled.
   bool dtrChanged = (value ^ modemControl_) & kDataTerminalReady;
-  modemControl_ = value & 0x1F;
+  modemControl_ = value & kModemControlBits;
   if (dtrChanged) line_->SetDataTerminalReady(value & kDataTerminalReady);
 }
 

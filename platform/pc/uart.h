@@ -6,30 +6,17 @@
 #include <cstdint>
 
 #include "platform/host/line.h"
+#include "platform/pc/io_map.h"
 
 namespace pc {
 
 class Uart {
  public:
-  // Register offsets from the base address. With DLAB (LCR bit 7) set, offsets 0 and 1
-  // are the divisor latch.
-  enum Register : uint16_t {
-    kData = 0,
-    kInterruptEnable = 1,
-    kInterruptId = 2,  // read; written, the 16550's FIFO control
-    kLineControl = 3,
-    kModemControl = 4,
-    kLineStatus = 5,
-    kModemStatus = 6,
-    kScratch = 7,
-  };
-  static constexpr uint32_t kClockRate = 115200;  // the rate of divisor 1
-
   Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
 
   uint16_t base() const { return base_; }
   int irq() const { return irq_; }
-  bool Decodes(uint16_t port) const { return port >= base_ && port < base_ + 8; }
+  bool Decodes(uint16_t port) const { return port >= base_ && port < base_ + uart::kRegisterCount; }
 
   void Attach(host::Line* line);
   uint8_t In(uint16_t port);
@@ -42,7 +29,8 @@ class Uart {
   // while a program reaches it through the FOSSIL driver instead.
   void Tick() {
     // Quiet (nothing to move, DTR off) is the usual state behind a FOSSIL: no work.
-    if (line_ != nullptr && (holdingFull_ || shiftFull_ || (modemControl_ & kDataTerminalReady)))
+    if (line_ != nullptr &&
+        (holdingFull_ || shiftFull_ || (modemControl_ & uart::kDataTerminalReady)))
       Step();
   }
   // A break on the line, for a host line that reports one: a zero byte with the break
@@ -51,20 +39,17 @@ class Uart {
   // The IRQ wire: an enabled interrupt is pending and OUT2 lets it onto the bus, as on
   // a PC.
   bool InterruptOutput() const {
-    return line_ != nullptr && (modemControl_ & kOut2) && PendingInterrupt() != kNonePending;
+    return line_ != nullptr && (modemControl_ & uart::kOut2) &&
+           PendingInterrupt() != uart::kNonePending;
   }
   // Nothing to move and the wire down: a Tick would change nothing until the program
   // touches the registers.
   bool Quiet() const {
     return line_ == nullptr || (!holdingFull_ && !shiftFull_ &&
-                                !(modemControl_ & kDataTerminalReady) && !InterruptOutput());
+                                !(modemControl_ & uart::kDataTerminalReady) && !InterruptOutput());
   }
 
  private:
-  static constexpr uint8_t kDataTerminalReady = 0x01;  // MCR
-  static constexpr uint8_t kOut2 = 0x08;               // MCR
-  static constexpr uint8_t kNonePending = 0x01;        // IIR
-
   void Step();
   uint8_t PendingInterrupt() const;
   uint8_t ReadInterruptId();
@@ -76,7 +61,7 @@ class Uart {
   void LearnModemLines();  // the starting point of the change bits
   void RefreshModemLines();
   uint8_t ModemLines() const;
-  bool LatchOpen() const { return (lineControl_ & 0x80) != 0; }
+  bool LatchOpen() const { return (lineControl_ & uart::kDivisorLatchAccess) != 0; }
 
   uint16_t base_;
   int irq_;

@@ -14,9 +14,9 @@ import threading
 import time
 import unittest
 
-from caller_line import LineDoor, Node, decode_record, encode_record, split_records
+from caller_line import CHOOSE, READ_MORE, SAVE, SAYS, LineDoor, Node, line_label
 from door_terminal import main
-from serial_test import CHOOSE, READ_MORE, SAVE, SAYS, line_label
+from wall_record import decode_record, encode_record, split_records
 
 FLOOD_BYTES = 10 * 1024 * 1024
 FLOOD_SECONDS = 120
@@ -40,20 +40,38 @@ def random_bytes(randomness, size, left_out):
 
 
 def line_the_door_keeps(flood):
-    """Line input as the door does it: 0 is no key, Ctrl-A and Ctrl-N are skipped, other
-    control keys but BS and TAB become '.', BS takes one back, 255 bytes are kept."""
+    """Line input as the door does it for an entry line: 0 is no key, Ctrl-A and Ctrl-N
+    are skipped, DEL is BS, other control keys but BS and TAB become '.', BS takes back
+    one character (a GB2312 pair, lead A1h-F7h and trail A1h-FEh, whole), and the 80
+    bytes of an entry line are kept: a lead byte only with room for its trail, and the trail of a lead
+    that had none is dropped with it."""
     line = bytearray()
+    sizes = []  # of the line's characters, read from its start
+    lead_refused = False
     for byte in flood:
         if byte in (0, 1, 14):
             continue
-        if byte == 8:
-            if line:
-                line.pop()
+        trail_of_refused_lead = lead_refused and 0xA1 <= byte <= 0xFE
+        lead_refused = False
+        if trail_of_refused_lead:
+            continue
+        if byte in (8, 0x7F):
+            if sizes:
+                del line[len(line) - sizes.pop():]
             continue
         if byte < 32 and byte != 9:
             byte = ord(".")
-        if len(line) < 255:
-            line.append(byte)
+        pairs_up = bool(sizes) and sizes[-1] == 1 and 0xA1 <= line[-1] <= 0xF7 \
+            and 0xA1 <= byte <= 0xFE
+        room = 2 if 0xA1 <= byte <= 0xF7 and not pairs_up else 1
+        if len(line) + room > 80:
+            lead_refused = room == 2
+            continue
+        line.append(byte)
+        if pairs_up:
+            sizes[-1] = 2
+        else:
+            sizes.append(1)
     return bytes(line)
 
 
@@ -163,7 +181,7 @@ class LineFloodTest(FloodedSession):
         caller.type(b"Y")
         caller.read_until(CHOOSE, 60)
         newest = decode_record(split_records(self.node.wall())[0])
-        self.assertEqual(newest["line1"], line_the_door_keeps(flood)[:80])
+        self.assertEqual(newest["line1"], line_the_door_keeps(flood))
         self.write_and_read([b"after the flood", b"", b"still", b"here", b""])
         self.end_session()
 

@@ -1,60 +1,98 @@
-"""Shared by the fault tests: programs of the suite started in a node directory of the
-test's choosing, each with its caller on a pty of its own (through the pty's path, or
-as the program's standard input and output) and its own drop file; the wall record as
-the door stores it; and a sysop's terminal under tmux, where the program may run with a
-write limit or as another user, for the lines the sysop must see."""
+"""Shared by the end-to-end tests: the caller's side of a pty and the door's prompts it
+waits for; the port back ends a control file can pick; programs of the suite started in
+a scratch node directory, each with its caller on a pty of its own (through the pty's
+path, or as the program's standard input and output) and its own drop file, the sysop's
+terminal a pty the test reads or none; and the node given to another user, for the
+cases where permissions must stop the program."""
 
 import fcntl
 import os
-import shlex
+import select
 import shutil
 import subprocess
 import tempfile
 import termios
 import time
 
-from door_terminal import ARGS, DoorTerminal
-from serial_test import CHOOSE, FOSSIL, SAVE, Caller, line_label, prepare_node
+from door_terminal import ARGS
 
-RECORD_SIZE = 492
-# The fields of a record: offset of the length byte and the capacity after it.
-FIELDS = {"name": (0, 35), "date": (36, 8), "time": (45, 5), "place": (51, 35)}
-FIELDS.update({f"line{n}": (87 + (n - 1) * 81, 80) for n in range(1, 6)})
-UNPRIVILEGED = 65534  # nobody, for the cases where root would ignore permissions
-
-
-def encode_record(name, lines, date=b"01-02-95", time_of_day=b"10:20", place=b"Elsewhere"):
-    texts = {"name": name, "date": date, "time": time_of_day, "place": place}
-    texts.update({f"line{n}": line for n, line in enumerate(lines, start=1)})
-    record = bytearray(RECORD_SIZE)
-    for field, (offset, capacity) in FIELDS.items():
-        text = texts[field][:capacity]
-        record[offset] = len(text)
-        record[offset + 1:offset + 1 + len(text)] = text
-    return bytes(record)
+CHOOSE = "请选择...".encode("gb2312")
+SAVE = "存盘否(Y/N)?".encode("gb2312")
+READ_MORE = "任意键继续".encode("gb2312")
+SAYS = " 说 ".encode("gb2312")
+LINES = [b"first line", b"second", b"third", b"fourth", b"fifth"]
 
 
-def split_records(wall):
-    return [wall[i:i + RECORD_SIZE] for i in range(0, len(wall), RECORD_SIZE)]
+# The serial drivers the control file can pick: its text, the host settings they need,
+# and whether the door sets the line rate through them (an extended FOSSIL keeps the
+# BBS's; the Digi driver is never told it).
+FOSSIL = (b"BBSTYPE DOORSYS\r\nFOSSIL\r\n", {}, True)
+BACK_ENDS = {
+    "fossil": FOSSIL,
+    "extended fossil": (b"BBSTYPE DOORSYS\r\nXFOSSIL\r\n", {}, False),
+    "digi": (b"BBSTYPE DOORSYS\r\nDIGI\r\n", {"PINBOD_INT14": "digi"}, False),
+    "internal uart": (b"BBSTYPE DOORSYS\r\n", {}, True),
+}
 
 
-def decode_record(record):
-    return {field: record[offset + 1:offset + 1 + min(record[offset], capacity)]
-            for field, (offset, capacity) in FIELDS.items()}
+def line_label(number):
+    return "行".encode("gb2312") + b"%d: " % number
 
 
-def malformed(record):
-    """What is wrong with a record as the door writes it: a length byte beyond its
-    field, or a byte after the text that is not 0. Empty when it is well formed."""
-    if len(record) != RECORD_SIZE:
-        return f"a record of {len(record)} bytes"
-    for field, (offset, capacity) in FIELDS.items():
-        length = record[offset]
-        if length > capacity:
-            return f"{field} has length {length} in a field of {capacity}"
-        if any(record[offset + 1 + length:offset + 1 + capacity]):
-            return f"{field} has bytes after its text"
-    return ""
+def write_drop_file(directory, caller_name=None):
+    """The sample DOOR.SYS on COM1: at 19200 bps; with `caller_name`, the name the caller
+    gave the BBS instead of the sample's (Mara Quill)."""
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(ARGS.node, "samples", "DOOR.SYS"), "rb") as sample:
+        lines = sample.read().split(b"\r\n")
+    lines[0], lines[4] = b"COM1:", b"19200"
+    if caller_name is not None:
+        lines[9] = caller_name
+    with open(os.path.join(directory, "DOOR.SYS"), "wb") as door_sys:
+        door_sys.write(b"\r\n".join(lines))
+
+
+def prepare_node(node, control, caller_name=None):
+    """The control file, and the sample DOOR.SYS on COM1: at 19200 bps."""
+    with open(os.path.join(node, "pinbod.ctl"), "wb") as ctl:
+        ctl.write(control)
+    write_drop_file(node, caller_name)
+
+
+class Caller:
+    """The caller's side of a pty: what the door sent, and keys to type."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        self.path = os.ttyname(self.slave)
+        self.received = b""
+        self.seen = 0
+
+    def read_until(self, marker, seconds=20):
+        """Everything received since the last marker, up to and with this one."""
+        deadline = time.monotonic() + seconds
+        while self.received.find(marker, self.seen) < 0:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.master], [], [], max(left, 0))
+            if not ready:
+                raise AssertionError(f"{marker!r} did not come; after the last marker came:\n"
+                                     f"{self.received[self.seen:]!r}")
+            self.received += os.read(self.master, 65536)
+        end = self.received.find(marker, self.seen) + len(marker)
+        text, self.seen = self.received[self.seen:end], end
+        return text
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def hang_up(self):
+        os.close(self.master)
+        self.master = -1
+
+    def close(self):
+        if self.master >= 0:
+            os.close(self.master)
+        os.close(self.slave)
 
 
 def read_file(path):
@@ -63,17 +101,6 @@ def read_file(path):
             return stored.read()
     except FileNotFoundError:
         return None
-
-
-def write_drop_file(directory, caller_name):
-    """DOOR.SYS for a caller on COM1: at 19200 bps, in a directory of its own."""
-    os.makedirs(directory, exist_ok=True)
-    with open(os.path.join(ARGS.node, "samples", "DOOR.SYS"), "rb") as sample:
-        lines = sample.read().split(b"\r\n")
-    lines[0], lines[4], lines[9] = b"COM1:", b"19200", caller_name
-    with open(os.path.join(directory, "DOOR.SYS"), "wb") as door_sys:
-        door_sys.write(b"\r\n".join(lines))
-    return "/P" + directory + "/"
 
 
 def snapshot(top):
@@ -92,15 +119,18 @@ def snapshot(top):
 
 
 class Node:
-    """A scratch node directory: control file for DOOR.SYS and the FOSSIL, the screens,
-    the sample DOOR.SYS (Mara Quill)."""
+    """A scratch node directory: the control file (DOOR.SYS and the FOSSIL unless
+    `control` says otherwise), the screens, the sample DOOR.SYS (Mara Quill, or
+    `caller_name`), and `wall` when one is given."""
 
-    def __init__(self, test, control=FOSSIL[0], parent=None):
-        self.workdir = tempfile.mkdtemp(prefix="pinbod-faults.", dir=parent)
+    def __init__(self, test, control=FOSSIL[0], wall=None, caller_name=None, parent=None):
+        self.workdir = tempfile.mkdtemp(prefix="pinbod-node.", dir=parent)
         test.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
         self.path = os.path.join(self.workdir, "node")
         shutil.copytree(ARGS.node, self.path)
-        prepare_node(self.path, control)
+        prepare_node(self.path, control, caller_name)
+        if wall is not None:
+            self.set_wall(wall)
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -115,34 +145,44 @@ class Node:
 
 class LineDoor:
     """A program in `node`, its COM1 wired to a caller's pty of its own; with `caller`,
-    the name in a DOOR.SYS of its own."""
+    the name in a DOOR.SYS in a directory of its own. `settings`: the environment a
+    port's back end needs. The sysop's terminal is `sysop`, a PtyTerminal, or none;
+    `wrapper` are words put before the program (a tracer)."""
 
     def __init__(self, test, node, program="pinbod", arguments=(), on_stdio=False,
-                 caller=None):
+                 caller=None, settings=None, sysop=None, wrapper=()):
+        self.node = node
         self.caller = Caller()
         test.addCleanup(self.caller.close)
-        self.on_stdio = on_stdio
         self.termios_before = termios.tcgetattr(self.caller.slave)
-        environment = dict(os.environ, TERM="xterm-256color")
+        environment = dict(os.environ, TERM="xterm-256color", **(settings or {}))
+        environment.pop("PINBOD_CONSOLE", None)
         if on_stdio:
-            environment.pop("PINBOD_CONSOLE", None)
+            # No PINBOD_CONSOLE: the sysop's view must stay off by itself, or the caller
+            # would see it drawn.
             environment["PINBOD_COM1"] = "stdio"
             streams = dict(stdin=self.caller.slave, stdout=self.caller.slave)
+        elif sysop is not None:
+            environment["PINBOD_COM1"] = self.caller.path
+            environment["LANG"] = "C.UTF-8"  # the sysop's terminal is a UTF-8 one
+            environment.pop("LC_ALL", None)
+            streams = dict(stdin=sysop.slave, stdout=sysop.slave)
         else:
             environment["PINBOD_CONSOLE"] = "none"
             environment["PINBOD_COM1"] = self.caller.path
             streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         words = list(arguments)
         if caller is not None:
-            words.append(write_drop_file(os.path.join(node.workdir, "drop", caller.decode()),
-                                         caller))
+            directory = os.path.join(node.workdir, "drop", caller.decode())
+            write_drop_file(directory, caller)
+            words.append("/P" + directory + "/")
 
         def prepare():
             os.setsid()
             if on_stdio:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.process = subprocess.Popen([os.path.join(ARGS.bin, program), *words],
+        self.process = subprocess.Popen([*wrapper, os.path.join(ARGS.bin, program), *words],
                                         cwd=node.path, env=environment,
                                         stderr=subprocess.DEVNULL, preexec_fn=prepare,
                                         **streams)
@@ -156,18 +196,33 @@ class LineDoor:
     def wait_for_exit(self, seconds=60):
         return self.process.wait(timeout=seconds)
 
-    def write_entry(self, lines, answer=b"Y"):
-        """W, the five lines, then `answer`; the door is at its menu afterwards. Returns
-        the moments the answer went out and the menu came back."""
+    def write_entry(self, lines=LINES, answer=b"Y", each_line=None):
+        """W, the five lines (each followed by `each_line(n)` once it is in), then
+        `answer`; the door is at its menu afterwards. Returns the moments the answer went
+        out and the menu came back."""
         self.caller.type(b"W")
         self.caller.read_until(line_label(1), 60)
         for number, line in enumerate(lines, start=1):
             self.caller.type(line + b"\r")
             self.caller.read_until(line_label(number + 1) if number < 5 else SAVE, 60)
+            if each_line:
+                each_line(number)
         begun = time.monotonic()
         self.caller.type(answer)
         self.caller.read_until(CHOOSE, 60)
         return begun, time.monotonic()
+
+
+def door_on_line(test, program="pinbod", back_end=FOSSIL, wall=None, caller_name=None,
+                 **door):
+    """`program` in a fresh Node, its COM1 served by `back_end` (one of BACK_ENDS);
+    `door`: what else LineDoor takes."""
+    control, settings, _ = back_end
+    return LineDoor(test, Node(test, control, wall, caller_name), program, settings=settings,
+                    **door)
+
+
+UNPRIVILEGED = 65534  # nobody, for the cases where root would ignore permissions
 
 
 def give_to_unprivileged(workdir, node):
@@ -187,28 +242,3 @@ def give_to_unprivileged(workdir, node):
 # permissions do not stop).
 UNPRIVILEGED_COMMAND = (["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}",
                          "--clear-groups"] if os.geteuid() == 0 else [])
-
-
-class SysopTerminal(DoorTerminal):
-    """DoorTerminal with settings for the program and words put before it (a command
-    that limits it or runs it as another user); `pid` is the program's process id."""
-
-    def start(self, program="pinbod", *arguments, settings=None, before=(), shell=""):
-        """`shell`: shell commands run first, in the shell that starts the program."""
-        pid_file = os.path.join(self.workdir, "pid")
-        command = shlex.join([*before, os.path.join(ARGS.bin, program), *arguments])
-        options = []
-        for name, value in (settings or {}).items():
-            options += ["-e", f"{name}={value}"]
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
-                  "-e", "TERM=xterm-256color", *options,
-                  f"cd {self.node} && {shell} sh -c 'echo $$ > {pid_file}; exec \"$@\"' "
-                  f"sh {command}; echo $? > {self.status}; "
-                  f"stty -a | grep -o -- ' icanon\\| echo ' | tr -d ' ' | tr '\\n' ' ' "
-                  f"> {self.status}.tty; sleep 60")
-        deadline = time.monotonic() + 20
-        while read_file(pid_file) in (None, b""):
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not start")
-            time.sleep(0.02)
-        self.pid = int(read_file(pid_file))

@@ -11,15 +11,11 @@ import subprocess
 import tempfile
 import unittest
 
-from caller_line import CHOOSE, LineDoor, Node, decode_record, split_records
+from caller_line import CHOOSE, LineDoor, Node
 from door_terminal import ARGS, main
+from wall_record import wall_names
 
-LINES = [b"one", b"two", b"three", b"four", b"five"]
 FILE_NOT_FOUND = 2  # the door's status for a wall that is not there
-
-
-def names(wall):
-    return [decode_record(record)["name"] for record in split_records(wall)]
 
 
 class LinkedWallTest(unittest.TestCase):
@@ -36,7 +32,7 @@ class LinkedWallTest(unittest.TestCase):
     def save(self, node, caller):
         door = LineDoor(self, node, caller=caller)
         door.caller.read_until(CHOOSE, 60)
-        door.write_entry(LINES)
+        door.write_entry()
         door.caller.type(b"Q")
         self.assertEqual(door.wait_for_exit(), 0)
 
@@ -60,19 +56,19 @@ class LinkedWallTest(unittest.TestCase):
         self.save(first, b"ADA LINKED")
         self.save(second, b"BO LINKED")
         with open(self.wall, "rb") as wall:
-            self.assertEqual(names(wall.read()), [b"Bo Linked", b"Ada Linked"])
+            self.assertEqual(wall_names(wall.read()), [b"Bo Linked", b"Ada Linked"])
         self.assert_links_kept(first, second)
 
         result = self.pinwall(first, "delete", "1")
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(self.wall, "rb") as wall:
-            self.assertEqual(names(wall.read()), [b"Ada Linked"])
+            self.assertEqual(wall_names(wall.read()), [b"Ada Linked"])
         document = json.loads(self.pinwall(second, "export").stdout)
         document["entries"][0]["name"] = "Imported"
         result = self.pinwall(second, "import", stdin=json.dumps(document).encode())
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(self.wall, "rb") as wall:
-            self.assertEqual(names(wall.read()), [b"Imported"])
+            self.assertEqual(wall_names(wall.read()), [b"Imported"])
         self.assert_links_kept(first, second)
 
     def test_a_link_that_points_nowhere(self):

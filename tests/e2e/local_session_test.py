@@ -8,6 +8,7 @@ import os
 import unittest
 
 from door_terminal import DoorTerminal, main
+from wall_record import RECORD_SIZE
 
 
 class LocalSessionTest(unittest.TestCase):
@@ -32,7 +33,7 @@ class LocalSessionTest(unittest.TestCase):
         door.keys("y")
         door.wait_for("请选择...")
         with open(os.path.join(door.node, "pinbod.dat"), "rb") as wall:
-            self.assertEqual(len(wall.read()), 492)
+            self.assertEqual(len(wall.read()), RECORD_SIZE)
 
         door.keys("r")
         screen = door.wait_for("任意键继续")

@@ -5,13 +5,13 @@ caller never pushes the others off the wall."""
 
 import unittest
 
-from caller_line import CHOOSE, LineDoor, Node, decode_record, encode_record, split_records
+from caller_line import CHOOSE, LineDoor, Node
 from door_terminal import main
+from wall_record import decode_record, encode_record, split_records
 
 LONG_NAME = b"BARTHOLOMEW-ALEXANDER MONTGOMERY-FITZWILLIAMS"
 STORED = b"Bartholomew-alexander Montgomery-fi"  # its first 35 bytes, name-cased
-OLDER = [encode_record(b"Older %02d" % n, [b"entry %02d" % n, b"", b"", b"", b""])
-         for n in range(19)]
+OLDER = [encode_record(b"Older %02d" % n, [b"entry %02d" % n]) for n in range(19)]
 
 
 class LongNameTest(unittest.TestCase):

@@ -3,13 +3,10 @@
 byte arrives, in order, with each serial driver; and a caller who hangs up in the middle
 of the screen ends the door (status 0) instead of leaving it sending to nobody."""
 
-import os
-import shutil
-import tempfile
 import unittest
 
-from door_terminal import ARGS, main
-from serial_test import BACK_ENDS, CHOOSE, DoorOnLine
+from caller_line import BACK_ENDS, CHOOSE, LineDoor, Node
+from door_terminal import main
 
 PAGE_PROMPT = "C..继续,S..停止,N..不间断 ? ".encode("gb2312")
 LINES_PER_PAGE = 23
@@ -37,17 +34,11 @@ def after_first_page(screen):
 class LongScreenTest(unittest.TestCase):
     def door_with_screen(self, screen, on_stdio, back_end):
         """The door on a node whose menu is `screen`."""
-        template = tempfile.mkdtemp(prefix="pinbod-long-screen.")
-        self.addCleanup(shutil.rmtree, template, ignore_errors=True)
-        node = os.path.join(template, "node")
-        shutil.copytree(ARGS.node, node)
-        with open(os.path.join(node, "pinbod.ans"), "wb") as menu:
+        control, settings, _ = back_end
+        node = Node(self, control)
+        with open(node.file("pinbod.ans"), "wb") as menu:
             menu.write(screen)
-        plain_node, ARGS.node = ARGS.node, node
-        try:
-            return DoorOnLine(self, on_stdio, back_end)
-        finally:
-            ARGS.node = plain_node
+        return LineDoor(self, node, on_stdio=on_stdio, settings=settings)
 
     def test_every_byte_arrives_in_order(self):
         screen = screen_of(150_000)

@@ -10,8 +10,8 @@ import select
 import time
 
 from caller_flood_test import CHUNK, FloodedSession
+from caller_line import CHOOSE, SAVE
 from door_terminal import main
-from serial_test import CHOOSE, SAVE
 
 
 class MenuFloodTest(FloodedSession):

@@ -18,8 +18,9 @@ import subprocess
 import tempfile
 import unittest
 
+from caller_line import Caller
 from door_terminal import ARGS, main
-from serial_test import Caller, wall_entry
+from wall_record import encode_record
 
 PACKAGE = "pinbod"
 PROGRAMS = ["pinbod", "pinbodx", "pinview", "pinwall"]
@@ -52,13 +53,18 @@ def cpack_command():
 
 
 def library_packages():
-    """The host's packages that hold the shared libraries the built programs load."""
+    """The host's packages that hold the shared libraries the built programs link
+    themselves (a library's own needs are its package's Depends)."""
     packages = set()
     for program in PROGRAMS:
-        for line in run(["ldd", os.path.join(ARGS.bin, program)]).stdout.splitlines():
-            path = line.split("=>")[-1].split("(")[0].strip()
-            if not path.startswith("/"):
-                continue  # the kernel's vdso
+        binary = os.path.join(ARGS.bin, program)
+        dynamic = run(["readelf", "-d", binary]).stdout
+        needed = set(re.findall(r"\(NEEDED\).*\[(.+)\]", dynamic))
+        for line in run(["ldd", binary]).stdout.splitlines():
+            name, _, found = line.strip().partition(" => ")
+            path = found.split("(")[0].strip()
+            if name not in needed or not path.startswith("/"):
+                continue  # the kernel's vdso, the loader, what the libraries load
             owner = run(["dpkg", "-S", path])
             if owner.returncode != 0:  # merged /usr: the package names the other path
                 owner = run(["dpkg", "-S", os.path.realpath(path)])
@@ -207,7 +213,7 @@ class PackageTest(unittest.TestCase):
             door_sys.write(b"\r\n".join(lines))
         with open(os.path.join(node, "pinbod.dat"), "wb") as wall:
             for number, name in enumerate(CALLERS, start=1):
-                wall.write(wall_entry(name, [b"entry %d" % number, b"", b"", b"", b""]))
+                wall.write(encode_record(name, [b"entry %d" % number, b"", b"", b"", b""]))
 
         caller = Caller()
         self.addCleanup(caller.close)

@@ -10,18 +10,15 @@ import tempfile
 import unittest
 
 from door_terminal import ARGS, DoorTerminal, main
+from wall_record import FIELDS, RECORD_SIZE, encode_record
 
-CAPACITIES = [35, 8, 5, 35, 80, 80, 80, 80, 80]  # name, date, time, place, lines 1-5
 
-
-def record(name, lines=("", "", "", "", ""), date="12-31-99", time="23:59", place=""):
-    fields = [name, date, time, place, *lines]
-    data = b""
-    for text, capacity in zip(fields, CAPACITIES):
-        raw = text if isinstance(text, bytes) else text.encode("gb2312")
-        data += bytes([len(raw)]) + raw + bytes(capacity - len(raw))
-    assert len(data) == 492
-    return data
+def record(name, lines=(), date="12-31-99", time="23:59", place=""):
+    """A record of texts as the sysop writes them (GB2312) or of raw bytes."""
+    def raw(text):
+        return text if isinstance(text, bytes) else text.encode("gb2312")
+    return encode_record(raw(name), [raw(line) for line in lines], raw(date), raw(time),
+                         raw(place))
 
 
 SAMPLE = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd \x1b[2J", "", "five"],
@@ -87,27 +84,34 @@ class PinwallTest(unittest.TestCase):
     def test_delete_removes_one_entry(self):
         self.write_wall(SAMPLE + record("Third"))
         self.assertEqual(self.pinwall("delete", "2").returncode, 0)
-        self.assertEqual(self.read_wall(), SAMPLE[:492] + record("Third"))
+        self.assertEqual(self.read_wall(), SAMPLE[:RECORD_SIZE] + record("Third"))
         self.assert_fails(self.pinwall("delete", "3"), 2,
                           "delete: no entry 3: pinbod.dat holds 2 entries")
         self.assert_fails(self.pinwall("delete", "x1"), 2,
                           "delete: 'x1' is not an entry number (1 = newest)")
-        self.assertEqual(self.read_wall(), SAMPLE[:492] + record("Third"))
+        self.assertEqual(self.read_wall(), SAMPLE[:RECORD_SIZE] + record("Third"))
 
     def test_check(self):
-        self.write_wall(SAMPLE)
+        # The sample without its control bytes: a wall the door could have written.
+        clean = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd", "", "five\t"])
+                 + SAMPLE[RECORD_SIZE:])
+        self.write_wall(clean)
         result = self.pinwall("check")
         self.assertEqual((result.returncode, result.stdout),
                          (0, b"pinbod.dat: 2 entries, no faults\n"))
-        over = bytearray(SAMPLE)
-        over[492 + 87] = 81
+        over = bytearray(clean)
+        over[RECORD_SIZE + FIELDS["line1"][0]] = 81
         cases = [
-            (SAMPLE + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
-                               " at the end"),
+            (clean + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
+                              " at the end"),
             (bytes(over), "entry 2: line 1 length 81, more than its capacity of 80"),
+            # As a terminal's Backspace (DEL) was stored once, and an escape sequence.
+            (record("Mara Quill", [b"\xc4\xe3\xba\xc3\x7f"]),
+             "entry 1: control bytes in line 1 (你好\\x7f)"),
+            (SAMPLE, "entry 1: control bytes in line 3 (\\xff\\x80 odd \\x1b[2J)"),
             (b"".join(record(f"W{n}") for n in range(21)),
              "21 entries, more than the 20 the door keeps"),
-            (SAMPLE + record("JOHN SMITH"),
+            (clean + record("JOHN SMITH"),
              "entry 3: the same caller as entry 1 (JOHN SMITH); the door only ever finds the"
              " first"),
         ]

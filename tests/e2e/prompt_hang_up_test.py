@@ -14,9 +14,10 @@ import signal
 import termios
 import unittest
 
-from caller_line import LineDoor, Node, SysopTerminal, encode_record
-from door_terminal import main
-from serial_test import CHOOSE, FOSSIL, READ_MORE, SAVE, Caller, line_label, prepare_node
+from caller_line import (CHOOSE, FOSSIL, READ_MORE, SAVE, Caller, LineDoor, Node, line_label,
+                         prepare_node)
+from door_terminal import DoorTerminal, main
+from wall_record import encode_record
 
 ASK_FIRST = "您现在想看大家的留言吗?(Y/n)".encode("gb2312")
 ABOUT_END = "Kelmora_works 软件工作室".encode("gb2312")
@@ -100,7 +101,7 @@ class HangUpAtEveryPromptTest(unittest.TestCase):
 
     def on_device(self, case, hang_up):
         program, arguments, _, steps = case
-        terminal = SysopTerminal()
+        terminal = DoorTerminal()
         self.addCleanup(terminal.close)
         prepare(terminal.node, case)
         caller = Caller()

@@ -9,161 +9,26 @@ wall as it was; a COM port whose device cannot be opened gives the driver's fail
 message on the sysop's terminal. The FOSSIL, extended FOSSIL, DigiBoard and internal
 UART drivers all serve the caller."""
 
-import fcntl
 import os
-import select
-import shutil
 import signal
-import subprocess
-import tempfile
 import termios
-import time
 import unittest
 
-from door_terminal import ARGS, DoorTerminal, main
+from caller_line import (BACK_ENDS, CHOOSE, FOSSIL, LINES, READ_MORE, SAVE, SAYS,
+                         door_on_line, line_label, prepare_node)
+from door_terminal import DoorTerminal, main
+from wall_record import RECORD_SIZE, encode_record
 
 START = b"\x1b[0;30m\r\n\x1b[!"  # the colour reset and the RIP query
-CHOOSE = "请选择...".encode("gb2312")
-SAVE = "存盘否(Y/N)?".encode("gb2312")
-READ_MORE = "任意键继续".encode("gb2312")
-SAYS = " 说 ".encode("gb2312")
-LINES = [b"first line", b"second", b"third", b"fourth", b"fifth"]
-
-
-# The serial drivers the control file can pick: its text, the host settings they need,
-# and whether the door sets the line rate through them (an extended FOSSIL keeps the
-# BBS's; the Digi driver is never told it).
-FOSSIL = (b"BBSTYPE DOORSYS\r\nFOSSIL\r\n", {}, True)
-BACK_ENDS = {
-    "fossil": FOSSIL,
-    "extended fossil": (b"BBSTYPE DOORSYS\r\nXFOSSIL\r\n", {}, False),
-    "digi": (b"BBSTYPE DOORSYS\r\nDIGI\r\n", {"PINBOD_INT14": "digi"}, False),
-    "internal uart": (b"BBSTYPE DOORSYS\r\n", {}, True),
-}
-
-
-def line_label(number):
-    return "行".encode("gb2312") + b"%d: " % number
-
-
-def prepare_node(node, control):
-    """The control file, and the sample DOOR.SYS on COM1: at 19200 bps."""
-    with open(os.path.join(node, "pinbod.ctl"), "wb") as ctl:
-        ctl.write(control)
-    with open(os.path.join(ARGS.node, "samples", "DOOR.SYS"), "rb") as sample:
-        lines = sample.read().split(b"\r\n")
-    lines[0] = b"COM1:"
-    lines[4] = b"19200"
-    with open(os.path.join(node, "DOOR.SYS"), "wb") as door_sys:
-        door_sys.write(b"\r\n".join(lines))
-
-
-def wall_entry(name, lines):
-    """One 492-byte wall record: each field a length byte and its capacity."""
-    def field(text, capacity):
-        return bytes([len(text)]) + text + bytes(capacity - len(text))
-    return (field(name, 35) + field(b"01-02-95", 8) + field(b"10:20", 5) +
-            field(b"Elsewhere", 35) + b"".join(field(line, 80) for line in lines))
-
-
-class Caller:
-    """The caller's side of a pty: what the door sent, and keys to type."""
-
-    def __init__(self):
-        self.master, self.slave = os.openpty()
-        self.path = os.ttyname(self.slave)
-        self.received = b""
-        self.seen = 0
-
-    def read_until(self, marker, seconds=20):
-        """Everything received since the last marker, up to and with this one."""
-        deadline = time.monotonic() + seconds
-        while self.received.find(marker, self.seen) < 0:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([self.master], [], [], max(left, 0))
-            if not ready:
-                raise AssertionError(f"{marker!r} did not come; after the last marker came:\n"
-                                     f"{self.received[self.seen:]!r}")
-            self.received += os.read(self.master, 65536)
-        end = self.received.find(marker, self.seen) + len(marker)
-        text, self.seen = self.received[self.seen:end], end
-        return text
-
-    def type(self, keys):
-        os.write(self.master, keys)
-
-    def hang_up(self):
-        os.close(self.master)
-        self.master = -1
-
-    def close(self):
-        if self.master >= 0:
-            os.close(self.master)
-        os.close(self.slave)
-
-
-class DoorOnLine:
-    """A program of the suite in a scratch node, its COM1 wired to the caller's pty."""
-
-    def __init__(self, test, on_stdio, back_end=FOSSIL, program="pinbod", seeded=False):
-        control, settings, _ = back_end
-        self.workdir = tempfile.mkdtemp(prefix="pinbod-serial.")
-        test.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
-        self.node = os.path.join(self.workdir, "node")
-        shutil.copytree(ARGS.node, self.node)
-        prepare_node(self.node, control)
-        if seeded:
-            self.seed_wall()
-        self.caller = Caller()
-        test.addCleanup(self.caller.close)
-        environment = dict(os.environ, TERM="xterm-256color", **settings)
-        if on_stdio:
-            # No PINBOD_CONSOLE: the sysop's view must stay off by itself, or the caller
-            # would see it drawn.
-            environment.pop("PINBOD_CONSOLE", None)
-            environment["PINBOD_COM1"] = "stdio"
-            streams = dict(stdin=self.caller.slave, stdout=self.caller.slave,
-                           preexec_fn=self._take_controlling_terminal)
-        else:
-            environment["PINBOD_CONSOLE"] = "none"
-            environment["PINBOD_COM1"] = self.caller.path
-            streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           start_new_session=True)
-        self.process = subprocess.Popen([os.path.join(ARGS.bin, program)], cwd=self.node,
-                                        env=environment, stderr=subprocess.DEVNULL, **streams)
-        test.addCleanup(self._stop)
-
-    @staticmethod
-    def _take_controlling_terminal():
-        os.setsid()
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-    def _stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-
-    def wait_for_exit(self, seconds=20):
-        return self.process.wait(timeout=seconds)
-
-    def wall(self):
-        path = os.path.join(self.node, "pinbod.dat")
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as wall:
-            return wall.read()
-
-    def seed_wall(self):
-        with open(os.path.join(self.node, "pinbod.dat"), "wb") as wall:
-            wall.write(wall_entry(b"Ilse Varga", [b"an older entry", b"", b"", b"", b""]))
+OLDER_ENTRY = encode_record(b"Ilse Varga", [b"an older entry"])
 
 
 class SerialSessionTest(unittest.TestCase):
     def run_session(self, on_stdio, back_end, program="pinbod"):
-        door = DoorOnLine(self, on_stdio, back_end, program)
+        door = door_on_line(self, program, back_end, on_stdio=on_stdio)
         caller = door.caller
         self.assertTrue(caller.read_until(START).startswith(START), "the first bytes")
-        with open(os.path.join(door.node, "pinbod.ans"), "rb") as menu:
+        with open(door.node.file("pinbod.ans"), "rb") as menu:
             self.assertIn(menu.read(), caller.read_until(CHOOSE))
         sets_rate = back_end[2]
         if sets_rate and not on_stdio:
@@ -176,7 +41,7 @@ class SerialSessionTest(unittest.TestCase):
             caller.read_until(line_label(number + 1) if number < 5 else SAVE)
         caller.type(b"Y")
         caller.read_until(CHOOSE)
-        self.assertEqual(len(door.wall()), 492)
+        self.assertEqual(len(door.node.wall()), RECORD_SIZE)
 
         caller.type(b"R")
         entry = caller.read_until(READ_MORE)
@@ -204,7 +69,8 @@ class SerialSessionTest(unittest.TestCase):
         for name, back_end in BACK_ENDS.items():
             for on_stdio in (False, True):
                 with self.subTest(back_end=name, on_stdio=on_stdio):
-                    door = DoorOnLine(self, on_stdio, back_end, "pinview", seeded=True)
+                    door = door_on_line(self, "pinview", back_end, OLDER_ENTRY,
+                                        on_stdio=on_stdio)
                     page = door.caller.read_until("没有了,请按任意键退出".encode("gb2312"))
                     self.assertIn(b"Ilse Varga" + SAYS, page)
                     self.assertIn(b"an older entry", page)
@@ -223,9 +89,8 @@ class SerialSessionTest(unittest.TestCase):
 
 class HangUpTest(unittest.TestCase):
     def hang_up_while_typing(self, on_stdio, back_end, hang_up):
-        door = DoorOnLine(self, on_stdio, back_end)
-        door.seed_wall()
-        before = door.wall()
+        door = door_on_line(self, back_end=back_end, wall=OLDER_ENTRY, on_stdio=on_stdio)
+        before = door.node.wall()
         door.caller.read_until(CHOOSE)
         door.caller.type(b"W")
         door.caller.read_until(line_label(1))
@@ -233,8 +98,8 @@ class HangUpTest(unittest.TestCase):
         door.caller.read_until(b"half a li")  # echoed: the door has it
         hang_up(door)
         self.assertEqual(door.wait_for_exit(), 0)
-        self.assertEqual(door.wall(), before)
-        self.assertFalse(os.path.exists(os.path.join(door.node, "temp.dat")))
+        self.assertEqual(door.node.wall(), before)
+        self.assertFalse(os.path.exists(door.node.file("temp.dat")))
 
     def hang_up_everywhere(self, hang_up):
         for name, back_end in BACK_ENDS.items():
@@ -258,17 +123,7 @@ class PortFailedTest(unittest.TestCase):
         self.addCleanup(door.close)
         prepare_node(door.node, control)
         settings = dict(settings, PINBOD_COM1=os.path.join(door.workdir, "no-such-tty"))
-        # The tmux server started for this terminal takes its environment from here.
-        saved = {name: os.environ.get(name) for name in settings}
-        os.environ.update(settings)
-        try:
-            door.start("pinbod")
-        finally:
-            for name, value in saved.items():
-                if value is None:
-                    del os.environ[name]
-                else:
-                    os.environ[name] = value
+        door.start("pinbod", settings=settings)
         screen = door.wait_for(last_line)
         self.assertEqual(door.wait_for_exit()[0], 0)
         return screen

@@ -9,8 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from caller_line import SysopTerminal
-from door_terminal import ARGS, main
+from door_terminal import ARGS, DoorTerminal, main
 
 NOT_A_FILE = "pinwall: pinbod.dat: access denied (no permission, or not a file)\n"
 
@@ -32,7 +31,7 @@ KINDS = [("a FIFO", fifo), ("a device", device), ("a directory", directory)]
 
 class DoorFilesTest(unittest.TestCase):
     def run_door(self, name, make, control=None):
-        door = SysopTerminal()
+        door = DoorTerminal()
         self.addCleanup(door.close)
         if control is not None:
             with open(os.path.join(door.node, "pinbod.ctl"), "wb") as ctl:

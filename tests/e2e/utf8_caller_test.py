@@ -9,9 +9,9 @@ import os
 import time
 import unittest
 
-from caller_line import decode_record
+from caller_line import BACK_ENDS, FOSSIL, door_on_line
 from door_terminal import ARGS, main
-from serial_test import BACK_ENDS, FOSSIL, DoorOnLine
+from wall_record import decode_record
 
 ENTRY = ["你好，世界", "second 第二行", "“引号”", "四", "五"]
 # GB2312's quote marks are one column wide in Unicode: a blank keeps their two columns.
@@ -41,9 +41,8 @@ class Utf8CallerTest(unittest.TestCase):
         for number, line in enumerate(ENTRY, start=1):
             typed = line.encode(charset)
             if number == 4:
-                # A typing error taken back: one backspace a column on the caller's screen.
-                erase = b"\b" * (1 if charset == "utf-8" else 2)
-                typed = "错".encode(charset) + erase + typed
+                # A typing error taken back: one Backspace erases the whole character.
+                typed = "错".encode(charset) + b"\b" + typed
             if split_first and number == 1:
                 # A character cut across two writes: its first bytes wait for the rest.
                 caller.type(typed[:4])
@@ -55,7 +54,7 @@ class Utf8CallerTest(unittest.TestCase):
         caller.type(b"Y")
         caller.read_until("请选择...".encode(charset))
         kept = [line.encode("gb2312") for line in ENTRY]
-        self.assertEqual(wall_lines(door.wall()), kept)
+        self.assertEqual(wall_lines(door.node.wall()), kept)
         return echoes
 
     def setUp(self):
@@ -65,17 +64,20 @@ class Utf8CallerTest(unittest.TestCase):
             self.addCleanup(os.environ.__setitem__, "PINBOD_CALLER_CHARSET", saved)
 
     def assert_drawn(self, screen):
-        """A screen file's frames as Unicode box lines and blocks, its title in Chinese."""
-        for shown in ("╔═══", "═══╗", "║", "██", "░▒▓", "▀▀▀", "电子留言板"):
+        """A screen file's frames as Unicode box lines, its shadows and symbols, its
+        title in Chinese; GB2312's box lines and symbols keep a blank in their second
+        column, as Unicode draws them one column wide."""
+        for shown in ("┏ ━ ━ ", "━ ━ ┓ ", "┃ ", "■ ", "◇ ◆ ", "￣￣￣", "电子留言板"):
             self.assertIn(shown, screen)
-        self.assertNotIn("圹", screen)  # blocks beside a frame taken for Chinese
+        self.assertNotIn("圹", screen)  # code page 437 blocks taken for Chinese
 
     def test_utf8_caller_writes_and_reads_chinese(self):
         runs = [(name, back_end, False) for name, back_end in BACK_ENDS.items()]
         runs.append(("fossil", FOSSIL, True))
         for name, back_end, on_stdio in runs:
             with self.subTest(back_end=name, on_stdio=on_stdio):
-                door = DoorOnLine(self, on_stdio, with_setting(back_end, "utf8"))
+                door = door_on_line(self, back_end=with_setting(back_end, "utf8"),
+                                    on_stdio=on_stdio)
                 menu = door.caller.read_until("请选择...".encode()).decode()  # all UTF-8
                 self.assert_drawn(menu)
 
@@ -100,7 +102,7 @@ class Utf8CallerTest(unittest.TestCase):
         menus = {}
         for charset in (None, "gb2312"):
             with self.subTest(setting=charset):
-                door = DoorOnLine(self, False, with_setting(FOSSIL, charset))
+                door = door_on_line(self, back_end=with_setting(FOSSIL, charset))
                 menus[charset] = door.caller.read_until("请选择...".encode("gb2312"))
                 self.assertIn(screen, menus[charset])
                 echoes = self.write_entry(door, "gb2312")

@@ -11,9 +11,9 @@ import subprocess
 import time
 import unittest
 
-from caller_line import (UNPRIVILEGED_COMMAND, SysopTerminal, encode_record,
-                         give_to_unprivileged, snapshot)
-from door_terminal import main
+from caller_line import UNPRIVILEGED_COMMAND, give_to_unprivileged, snapshot
+from door_terminal import DoorTerminal, main
+from wall_record import RECORD_SIZE, encode_record
 
 WALL = b"".join(encode_record(b"Writer %02d" % n, [b"entry %02d" % n, b"", b"", b"", b""])
                 for n in range(20))
@@ -54,7 +54,7 @@ def device(node):
 class WallFileFaultsTest(unittest.TestCase):
     def run_case(self, program, path, prepare, status, line, before=(), shell="",
                  unprivileged=False, on_mount=False):
-        door = SysopTerminal()
+        door = DoorTerminal()
         self.addCleanup(door.close)
         if on_mount:
             self.mount_small_disk(door)
@@ -131,7 +131,7 @@ class WallFileFaultsTest(unittest.TestCase):
         cases = [
             ("unreadable", unreadable, DENIED, 5, ["write", "read", "view"]),
             ("read-only", read_only, DENIED, 5, ["write"]),
-            ("not whole records", wall_file(WALL[:492 * 2 + 100]), INCOMPLETE, 100,
+            ("not whole records", wall_file(WALL[:RECORD_SIZE * 2 + 100]), INCOMPLETE, 100,
              ["write"]),
             ("less than one record", wall_file(WALL[:300]), INCOMPLETE, 100,
              ["write", "read", "view"]),

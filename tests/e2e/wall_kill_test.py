@@ -17,9 +17,9 @@ import threading
 import time
 import unittest
 
-from caller_line import (LineDoor, Node, decode_record, encode_record, split_records)
+from caller_line import CHOOSE, SAVE, LineDoor, Node, line_label
 from door_terminal import main
-from serial_test import CHOOSE, SAVE, line_label
+from wall_record import decode_record, encode_record, split_records
 
 WORKERS = 8
 KILLS_EACH = 25  # 200 kills inside a save in all

@@ -11,10 +11,9 @@ import random
 import threading
 import unittest
 
-from caller_line import (LineDoor, Node, decode_record, encode_record, malformed,
-                         split_records)
+from caller_line import CHOOSE, LineDoor, Node
 from door_terminal import main
-from serial_test import CHOOSE
+from wall_record import RECORD_SIZE, decode_record, encode_record, malformed, split_records
 
 NODES = 8
 SAVES = 50
@@ -71,7 +70,7 @@ class NodesSavingTogetherTest(unittest.TestCase):
         self.check_wall(node.wall(), saves, set(callers))
 
     def check_wall(self, wall, saves, callers):
-        self.assertEqual(len(wall) % 492, 0, "whole records")
+        self.assertEqual(len(wall) % RECORD_SIZE, 0, "whole records")
         records = split_records(wall)
         self.assertLessEqual(len(records), KEPT)
         for number, record in enumerate(records):

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "door/comm/fossil_port.h"
+#include "door/comm/port_driver.h"
 #include "door/door.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
@@ -15,10 +17,10 @@ inline constexpr door::Program kTestProgram{"Kelmora_Works BBS test title Ko Var
 struct TestDoor {
   // A caller who has just come on, with an hour to spend.
   TestDoor() {
-    door.session.minutesAllowed = 60;
-    door.session.startHour = static_cast<uint16_t>(clock.now.hour);
-    door.session.startMinute = static_cast<uint16_t>(clock.now.minute);
-    door.session.startSecond = static_cast<uint16_t>(clock.now.second);
+    door.config.minutesAllowed = 60;
+    door.time.startHour = static_cast<uint16_t>(clock.now.hour);
+    door.time.startMinute = static_cast<uint16_t>(clock.now.minute);
+    door.time.startSecond = static_cast<uint16_t>(clock.now.second);
   }
 
   ManualClock clock;
@@ -32,9 +34,9 @@ struct TestDoor {
   // Makes it a remote session with the caller on COM1 through the FOSSIL.
   void ConnectCaller() {
     machine.AttachLine(1, &caller);
-    door.session.localOnly = false;
-    door.session.comPort = 1;
-    door.port.backEnd = door::PortBackEnd::Fossil;
+    door.config.localOnly = false;
+    door.config.comPort = 1;
+    door.port.backEnd = &door::kFossilPort;
     door::OpenPort(door, 1);
   }
   // The text of screen row `row` (from 1), columns `from` to `to`.

@@ -34,8 +34,8 @@ class WallDoorTest : public ::testing::Test {
     ScratchDirectory::Write("hqwrbg.ans", "BACKGROUND\r\n");
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
-    t.door.session.userFirstName = "JOHN";
-    t.door.session.userLastName = "SMITH";
+    t.door.config.userFirstName = "JOHN";
+    t.door.config.userLastName = "SMITH";
   }
   int Run(std::vector<std::string> parameters = {}) {
     t.machine.SetParameters(std::move(parameters));
@@ -164,19 +164,45 @@ TEST_F(WallDoorTest, StackedInputFillsTheFollowingLines) {
   ASSERT_EQ(wall.size(), 1u);
   EXPECT_EQ(wall[0].lines, (std::array<std::string, 5>{"a", "b", "c", "d", "e"}));
   // What is still stacked is the next line the session reads.
-  EXPECT_EQ(t.door.session.stackedInput, "f;g");
+  EXPECT_EQ(t.door.keys.stackedInput, "f;g");
 }
 
-TEST_F(WallDoorTest, LongLinesAreCutTo80Bytes) {
+struct EntryLineCase {
+  const char* name;
+  std::string typed, stored, echo;
+};
+
+class EntryLineTest : public WallDoorTest, public ::testing::WithParamInterface<EntryLineCase> {};
+
+TEST_P(EntryLineTest, LineInputStopsWhereAnEntryLineIsFull) {
+  const EntryLineCase& c = GetParam();
   AnswerMenus("w");
-  std::string chinese;
-  for (int i = 0; i < 41; ++i) chinese += "\xc7\xeb";  // 请 x 41: 82 bytes
-  t.caller.TypeWhenSent(kFirstLine, chinese + "\r\r\r\r\r");
+  t.caller.TypeWhenSent(kFirstLine, c.typed + "\r\r\r\r\r");
   t.caller.TypeWhenSent(kSave, "Y");
   AnswerMenus("q");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ReadWall()[0].lines[0], chinese.substr(0, 80));
+  EXPECT_EQ(ReadWall()[0].lines[0], c.stored);
+  // The echo stands between the line's colour and its end: nothing more was shown.
+  EXPECT_NE(t.TakeSent().find("m" + c.echo + "\r\n"), std::string::npos);
 }
+
+std::string Qing(int count) {  // 请, two bytes each
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\xc7\xeb";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryLineTest,
+    ::testing::Values(
+        EntryLineCase{"Pairs", Qing(41), Qing(40), Qing(40)},
+        EntryLineCase{"PairStraddlingTheEnd", "a" + Qing(40), "a" + Qing(39), "a" + Qing(39)},
+        EntryLineCase{"Ascii", std::string(90, 'x'), std::string(80, 'x'), std::string(80, 'x')},
+        EntryLineCase{"DelOverAPair", "\xc4\xe3\xba\xc3\x7f", "\xc4\xe3",
+                      "\xc4\xe3\xba\xc3\b\b  \b\b"},
+        EntryLineCase{"BackspaceOverAPair", "\xd6\xd0\xce\xc4\bX", "\xd6\xd0X",
+                      "\xd6\xd0\xce\xc4\b\b  \b\bX"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WallDoorTest, MissingMenuWaitsForAKeyInsteadOfSpinning) {
   std::filesystem::remove("pinbod.ans");

@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-#include "door/screen/video.h"
+#include "door/text/text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -92,8 +92,8 @@ testing::AssertionResult WholeWall(const std::string& bytes) {
 // The write path's calls, for a caller who agrees to save; returns the exit status.
 int SaveAs(TestDoor& t, const std::string& first, const std::string& last,
            const std::string& line) {
-  t.door.session.userFirstName = first;
-  t.door.session.userLastName = last;
+  t.door.config.userFirstName = first;
+  t.door.config.userLastName = last;
   return t.machine.RunProgram([&] {
     wall::WallFile wall = wall::OpenWallForWriting(t.door);
     wall::CallerLookup lookup = wall::FindCallerEntry(t.door, wall, wall::CallerName(t.door));
@@ -197,8 +197,8 @@ TEST(WallTexts, DateAndTimeStamps) {
 TEST(WallTexts, UpperTextAndCallerName) {
   EXPECT_EQ(wall::UpperText("John smith \xd5\xc5 z{"), "JOHN SMITH \xd5\xc5 Z{");
   TestDoor t;
-  t.door.session.userFirstName = "JOHN";
-  t.door.session.userLastName = "MCDONALD-SMITH";
+  t.door.config.userFirstName = "JOHN";
+  t.door.config.userLastName = "MCDONALD-SMITH";
   EXPECT_EQ(wall::CallerName(t.door), "John Mcdonald-smith");
 }
 
@@ -267,8 +267,8 @@ TEST_F(WallFileTest, NamesCompareIgnoringTheCaseOfAsciiLettersOnly) {
     WallEntry stored = Writer(1);
     stored.name = c.stored;
     WriteFile("pinbod.dat", Bytes(wall::EncodeEntry(Writer(0))) + Bytes(wall::EncodeEntry(stored)));
-    t.door.session.userFirstName = c.first;
-    t.door.session.userLastName = c.last;
+    t.door.config.userFirstName = c.first;
+    t.door.config.userLastName = c.last;
     wall::CallerLookup lookup;
     ASSERT_EQ(t.machine.RunProgram([&] {
       wall::WallFile wall = wall::OpenWallForWriting(t.door);

@@ -78,9 +78,9 @@ class WallViewerTest : public ::testing::Test {
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
     // A session that has just started, with an hour to go: the key waits keep the time.
-    t.door.session.startHour = t.clock.now.hour;
-    t.door.session.startMinute = t.clock.now.minute;
-    t.door.session.minutesAllowed = 60;
+    t.door.time.startHour = t.clock.now.hour;
+    t.door.time.startMinute = t.clock.now.minute;
+    t.door.config.minutesAllowed = 60;
   }
   int Run() {
     return t.machine.RunProgram([&] { wall::RunWallViewer(t.door); });

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "door/config/session_config.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
 namespace {
 
-using door::DoorSession;
+using door::SessionConfig;
 using testing_support::ScratchDirectory;
 
 constexpr int kWentOn = -1;  // the reader returned instead of ending the program
@@ -29,7 +30,7 @@ class ControlFileTest : public ::testing::Test {
     });
     return returned ? kWentOn : status;
   }
-  const DoorSession& session() { return t.door.session; }
+  const SessionConfig& config() { return t.door.config; }
   std::string Row(int row) {
     std::string text = t.ScreenText(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -49,7 +50,7 @@ TEST_F(ControlFileTest, EveryBbsTypeWordGivesItsCodeWhateverTheCase) {
   };
   for (auto [line, code] : cases) {
     ASSERT_EQ(Read(std::string(line) + "\r\n"), kWentOn) << line;
-    EXPECT_EQ(session().bbsType, code) << line;
+    EXPECT_EQ(config().bbsType, code) << line;
   }
 }
 
@@ -59,20 +60,20 @@ TEST_F(ControlFileTest, TextValuesKeepInnerBlanksAndCaseButNotOuterBlanks) {
                  "sysoplast  van der Berg \r\n"
                  "PAUSECODE <more>\r\n"),
             kWentOn);
-  EXPECT_EQ(session().bbsName, "The  Night Owl");
-  EXPECT_EQ(session().sysopFirstName, "Ada");
-  EXPECT_EQ(session().sysopLastName, "van der Berg");
-  EXPECT_EQ(session().pauseCode, "<more>");
+  EXPECT_EQ(config().bbsName, "The  Night Owl");
+  EXPECT_EQ(config().sysopFirstName, "Ada");
+  EXPECT_EQ(config().sysopLastName, "van der Berg");
+  EXPECT_EQ(config().pauseCode, "<more>");
 
   // There are no trailing comments, and the value is cut to 80 bytes.
   ASSERT_EQ(Read("BBSNAME Home ; main board\r\nSYSOPFIRST " + std::string(100, 'x') + "\r\n"),
             kWentOn);
-  EXPECT_EQ(session().bbsName, "Home ; main board");
-  EXPECT_EQ(session().sysopFirstName, std::string(80, 'x'));
+  EXPECT_EQ(config().bbsName, "Home ; main board");
+  EXPECT_EQ(config().sysopFirstName, std::string(80, 'x'));
 
   // A keyword alone gives an empty text.
   ASSERT_EQ(Read("BBSNAME   \r\n"), kWentOn);
-  EXPECT_EQ(session().bbsName, "");
+  EXPECT_EQ(config().bbsName, "");
 }
 
 TEST_F(ControlFileTest, SemicolonFirstOrSecondMakesAComment) {
@@ -84,56 +85,56 @@ TEST_F(ControlFileTest, SemicolonFirstOrSecondMakesAComment) {
                  "BBSTYPE\tWWIV\r\n"  // a tab is part of the word
                  ";STATUS nonsense\r\n"),
             kWentOn);
-  EXPECT_EQ(session().bbsType, door::kLocal);
+  EXPECT_EQ(config().bbsType, door::kLocal);
 }
 
 TEST_F(ControlFileTest, NumbersKeepTheirLowBitsAndUnreadableOnesAreZero) {
   struct Case {
     const char* line;
-    uint32_t (*field)(const DoorSession&);
+    uint32_t (*field)(const SessionConfig&);
     uint32_t expected;
   };
   const Case cases[] = {
-      {"PORT2 2E8 5", [](const DoorSession& s) -> uint32_t { return s.portBase[1]; }, 0x2E8},
-      {"PORT2 2E8 5", [](const DoorSession& s) -> uint32_t { return s.portIrq[1]; }, 5},
-      {"PORT2 0x2E8 5", [](const DoorSession& s) -> uint32_t { return s.portBase[1]; }, 0},
-      {"port4 2e0 10", [](const DoorSession& s) -> uint32_t { return s.portBase[3]; }, 0x2E0},
-      {"PORT1 3F8", [](const DoorSession& s) -> uint32_t { return s.portIrq[0]; }, 0},
-      {"PORT5 100 7", [](const DoorSession& s) -> uint32_t { return s.portBase[0]; }, 0x3F8},
-      {"MAXTIME 45 ", [](const DoorSession& s) -> uint32_t { return s.maxTime; }, 45},
-      {"MAXTIME", [](const DoorSession& s) -> uint32_t { return s.maxTime; }, 0},
-      {"MAXTIME 45min", [](const DoorSession& s) -> uint32_t { return s.maxTime; }, 0},
-      {"COMPORT 257", [](const DoorSession& s) -> uint32_t { return s.comPort; }, 1},
-      {"COMPORT $2", [](const DoorSession& s) -> uint32_t { return s.comPort; }, 2},
-      {"LOCKBAUD 115200", [](const DoorSession& s) -> uint32_t { return s.lockedBaud; }, 115200},
-      {"STATFORE 14", [](const DoorSession& s) -> uint32_t { return s.statusFore; }, 14},
-      {"STATBACK 4", [](const DoorSession& s) -> uint32_t { return s.statusBack; }, 4},
+      {"PORT2 2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.base[1]; }, 0x2E8},
+      {"PORT2 2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[1]; }, 5},
+      {"PORT2 0x2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.base[1]; }, 0},
+      {"port4 2e0 10", [](const SessionConfig& s) -> uint32_t { return s.ports.base[3]; }, 0x2E0},
+      {"PORT1 3F8", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[0]; }, 0},
+      {"PORT5 100 7", [](const SessionConfig& s) -> uint32_t { return s.ports.base[0]; }, 0x3F8},
+      {"MAXTIME 45 ", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 45},
+      {"MAXTIME", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 0},
+      {"MAXTIME 45min", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 0},
+      {"COMPORT 257", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, 1},
+      {"COMPORT $2", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, 2},
+      {"LOCKBAUD 115200", [](const SessionConfig& s) -> uint32_t { return s.lockedBaud; }, 115200},
+      {"STATFORE 14", [](const SessionConfig& s) -> uint32_t { return s.statusFore; }, 14},
+      {"STATBACK 4", [](const SessionConfig& s) -> uint32_t { return s.statusBack; }, 4},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Read(std::string(c.line) + "\r\n"), kWentOn) << c.line;
-    EXPECT_EQ(c.field(session()), c.expected) << c.line;
+    EXPECT_EQ(c.field(config()), c.expected) << c.line;
   }
 }
 
 TEST_F(ControlFileTest, FlagKeywordsAreWholeWordsAndNeverCleared) {
   ASSERT_EQ(Read("MONO\r\nCOLOR1\r\nFOSSIL\r\nDIGI\r\nSTATUS off\r\nCOLORS\r\n"), kWentOn);
-  EXPECT_FALSE(session().localColour);  // "COLOR1" and "COLORS" are not "COLOR"
-  EXPECT_TRUE(session().colour1Flag);
-  EXPECT_TRUE(session().useFossil);
-  EXPECT_TRUE(session().useDigi);
-  EXPECT_FALSE(session().extendedFossil);
-  EXPECT_FALSE(session().statusLineOn);
+  EXPECT_FALSE(config().localColour);  // "COLOR1" and "COLORS" are not "COLOR"
+  EXPECT_TRUE(config().colour1Flag);
+  EXPECT_TRUE(config().useFossil);
+  EXPECT_TRUE(config().useDigi);
+  EXPECT_FALSE(config().extendedFossil);
+  EXPECT_FALSE(config().statusLineOn);
 
   ASSERT_EQ(Read("MONO\r\nCOLOR\r\nXFOSSIL\r\nSTATUS OFF\r\nSTATUS On\r\n"), kWentOn);
-  EXPECT_TRUE(session().localColour);
-  EXPECT_TRUE(session().useFossil);
-  EXPECT_TRUE(session().extendedFossil);
-  EXPECT_TRUE(session().statusLineOn);
+  EXPECT_TRUE(config().localColour);
+  EXPECT_TRUE(config().useFossil);
+  EXPECT_TRUE(config().extendedFossil);
+  EXPECT_TRUE(config().statusLineOn);
 }
 
 TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
-  DoorSession& s = t.door.session;
-  s.bbsType = 9;
+  SessionConfig& s = t.door.config;
+  s.bbsType = door::kDorinfo1;
   s.bbsName = "old";
   s.maxTime = 5;
   s.comPort = 3;
@@ -141,10 +142,10 @@ TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
   s.dropPath = "X\\";
   s.useFossil = s.useDigi = s.colour1Flag = s.localScreenOff = s.networkIdle = true;
   s.localColour = s.statusLineOn = false;
-  s.ripForced = 4;
+  s.ripRequest = door::RipRequest::Forced;
   s.lockedBaud = 9600;
   ASSERT_EQ(Read("; nothing set\r\n"), kWentOn);
-  const DoorSession defaults;
+  const SessionConfig defaults;
   EXPECT_EQ(s.bbsType, door::kLocal);
   EXPECT_EQ(s.bbsName, defaults.bbsName);
   EXPECT_EQ(s.sysopFirstName, "ORVAN");
@@ -155,20 +156,20 @@ TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
   EXPECT_EQ(s.nodeNumber, 1);
   EXPECT_EQ(s.dropPath, "");
   EXPECT_EQ(s.lockedBaud, 0u);
-  EXPECT_EQ(s.ripForced, 0);
+  EXPECT_EQ(s.ripRequest, door::RipRequest::None);
   EXPECT_FALSE(s.useFossil || s.useDigi || s.colour1Flag || s.localScreenOff || s.networkIdle);
   EXPECT_TRUE(s.localColour && s.statusLineOn);
 }
 
 TEST_F(ControlFileTest, TheFileOverridesComPortAndBaudSwitches) {
   ASSERT_EQ(Read("COMPORT 1\r\n", {"/c2", "/n3", "/pC:\\BBS"}), kWentOn);
-  EXPECT_EQ(session().comPort, 1);
-  EXPECT_EQ(session().nodeNumber, 3);
-  EXPECT_EQ(session().dropPath, "C:\\BBS\\");
+  EXPECT_EQ(config().comPort, 1);
+  EXPECT_EQ(config().nodeNumber, 3);
+  EXPECT_EQ(config().dropPath, "C:\\BBS\\");
 
   ASSERT_EQ(Read("LOCKBAUD 19200\r\n", {"/B38400", "/C4"}), kWentOn);
-  EXPECT_EQ(session().lockedBaud, 19200u);
-  EXPECT_EQ(session().comPort, 4);  // no COMPORT line: the switch stays
+  EXPECT_EQ(config().lockedBaud, 19200u);
+  EXPECT_EQ(config().comPort, 4);  // no COMPORT line: the switch stays
 }
 
 TEST_F(ControlFileTest, TheLastStartSwitchOverridesTheFilesBbsType) {
@@ -179,33 +180,32 @@ TEST_F(ControlFileTest, TheLastStartSwitchOverridesTheFilesBbsType) {
   };
   for (const auto& [parameters, code] : cases) {
     ASSERT_EQ(Read("BBSTYPE DOORSYS\r\n", parameters), kWentOn);
-    EXPECT_EQ(session().bbsType, code) << ::testing::PrintToString(parameters);
+    EXPECT_EQ(config().bbsType, code) << ::testing::PrintToString(parameters);
   }
 }
 
 TEST_F(ControlFileTest, SwitchesAreCaseBlindAndStrangeParametersIgnored) {
   ASSERT_EQ(Read("", {"/r", "/V", "/w", "/", "-r", "3", "/x99", "/n2", "/N5", "/pnode\\"}),
             kWentOn);
-  EXPECT_EQ(session().ripForced, 4);
-  EXPECT_TRUE(session().localScreenOff);
-  EXPECT_TRUE(session().networkIdle);
-  EXPECT_EQ(session().nodeNumber, 5);       // the last value given
-  EXPECT_EQ(session().dropPath, "NODE\\");  // upper case, no second backslash
+  EXPECT_EQ(config().ripRequest, door::RipRequest::Forced);
+  EXPECT_TRUE(config().localScreenOff);
+  EXPECT_TRUE(config().networkIdle);
+  EXPECT_EQ(config().nodeNumber, 5);       // the last value given
+  EXPECT_EQ(config().dropPath, "NODE\\");  // upper case, no second backslash
 
   // "-r" alone sets nothing; "/P" with no path stays the current directory.
   ASSERT_EQ(Read("", {"-r", "/P"}), kWentOn);
-  EXPECT_EQ(session().ripForced, 0);
-  EXPECT_EQ(session().dropPath, "");
+  EXPECT_EQ(config().ripRequest, door::RipRequest::None);
+  EXPECT_EQ(config().dropPath, "");
 }
 
-TEST_F(ControlFileTest, ParseCommandLineReturnsSuffixAndStartMode) {
-  t.machine.SetParameters({"/m7x", "/L"});
-  door::CommandLine commandLine = door::ParseCommandLine(t.door);
+TEST(ParseCommandLineTest, ReturnsSuffixAndStartMode) {
+  SessionConfig config;
+  door::CommandLine commandLine = door::ParseCommandLine({"/m7x", "/L"}, config);
   EXPECT_EQ(commandLine.controlSuffix, "7X");
   EXPECT_EQ(commandLine.startMode, door::StartMode::LocalLogon);
 
-  t.machine.SetParameters({"/M"});
-  commandLine = door::ParseCommandLine(t.door);
+  commandLine = door::ParseCommandLine({"/M"}, config);
   EXPECT_EQ(commandLine.controlSuffix, "");
   EXPECT_EQ(commandLine.startMode, door::StartMode::None);
 }
@@ -229,13 +229,13 @@ TEST_F(ControlFileTest, SuffixedNameThenFallbackThenMissingMessage) {
   ScratchDirectory::Write("pinbod.ctl", "BBSTYPE WWIV\r\n");
   ScratchDirectory::Write("pinbod7.ctl", "BBSTYPE RBBS\r\n");
   ASSERT_EQ(ReadExisting({"/M7"}), kWentOn);
-  EXPECT_EQ(session().bbsType, door::kRbbs);
+  EXPECT_EQ(config().bbsType, door::kRbbs);
 
   // Without pinbod7.ctl the unsuffixed name is not tried: ravkit.ctl is.
   std::filesystem::remove("pinbod7.ctl");
   ScratchDirectory::Write("ravkit.ctl", "BBSTYPE PHOENIX\r\n");
   ASSERT_EQ(ReadExisting({"/M7"}), kWentOn);
-  EXPECT_EQ(session().bbsType, door::kPhoenix);
+  EXPECT_EQ(config().bbsType, door::kPhoenix);
 
   std::filesystem::remove("ravkit.ctl");
   EXPECT_EQ(ReadExisting({"/M7"}), 0);
@@ -258,14 +258,28 @@ TEST_F(ControlFileTest, LinesEndAtLfOrCrLfAndTheFileAtSub) {
   ASSERT_EQ(Read("MAXTIME 45\nSTATFORE 3\r\nSTATBACK 2\r\n\x1a"
                  "BBSTYPE WWIV\r\n"),
             kWentOn);
-  EXPECT_EQ(session().maxTime, 45);
-  EXPECT_EQ(session().statusFore, 3);
-  EXPECT_EQ(session().statusBack, 2);
-  EXPECT_EQ(session().bbsType, door::kLocal);
+  EXPECT_EQ(config().maxTime, 45);
+  EXPECT_EQ(config().statusFore, 3);
+  EXPECT_EQ(config().statusBack, 2);
+  EXPECT_EQ(config().bbsType, door::kLocal);
 
   // The last line needs no line end.
   ASSERT_EQ(Read("STATFORE 3\r\nMAXTIME 12"), kWentOn);
-  EXPECT_EQ(session().maxTime, 12);
+  EXPECT_EQ(config().maxTime, 12);
+}
+
+TEST_F(ControlFileTest, ALoneCrEndsALineAsInADropFile) {
+  const char* const files[] = {
+      "BBSTYPE WWIV\rMAXTIME 45\r",
+      "BBSTYPE WWIV\r\r\nMAXTIME 45\r\r\n",
+      "BBSTYPE WWIV\n\rMAXTIME 45",
+      "BBSTYPE WWIV\rMAXTIME 45\x1a\rMAXTIME 30",
+  };
+  for (const char* file : files) {
+    ASSERT_EQ(Read(file), kWentOn) << file;
+    EXPECT_EQ(config().bbsType, door::kWwiv) << file;
+    EXPECT_EQ(config().maxTime, 45) << file;
+  }
 }
 
 TEST_F(ControlFileTest, OnlyTheFirst255BytesOfALineCount) {
@@ -273,20 +287,20 @@ TEST_F(ControlFileTest, OnlyTheFirst255BytesOfALineCount) {
   // a long line's tail is skipped, not read as a line of its own.
   const std::string padding(246, ' ');
   ASSERT_EQ(Read("MAXTIME" + padding + "456\r\n"), kWentOn);
-  EXPECT_EQ(session().maxTime, 45);
+  EXPECT_EQ(config().maxTime, 45);
   ASSERT_EQ(Read("STATFORE" + padding.substr(1) + "12\r\nSTATBACK 6\r\n"), kWentOn);
-  EXPECT_EQ(session().statusFore, 12);
-  EXPECT_EQ(session().statusBack, 6);
+  EXPECT_EQ(config().statusFore, 12);
+  EXPECT_EQ(config().statusBack, 6);
 
   std::string longLine = "BBSNAME x" + std::string(255, ' ') + "BBSTYPE WWIV";
   ASSERT_EQ(Read(longLine + "\r\n" + "MAXTIME 30\r\n"), kWentOn);
-  EXPECT_EQ(session().bbsName, "x");
-  EXPECT_EQ(session().bbsType, door::kLocal);
-  EXPECT_EQ(session().maxTime, 30);
+  EXPECT_EQ(config().bbsName, "x");
+  EXPECT_EQ(config().bbsType, door::kLocal);
+  EXPECT_EQ(config().maxTime, 30);
 
   // Lines longer than the read block are skipped across block ends.
   ASSERT_EQ(Read(std::string(2000, 'z') + "\nCOMPORT 2\n"), kWentOn);
-  EXPECT_EQ(session().comPort, 2);
+  EXPECT_EQ(config().comPort, 2);
 }
 
 }  // namespace

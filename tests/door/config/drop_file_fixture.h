@@ -1,5 +1,6 @@
 // A node directory, a fresh door and ReadDropFile run inside the program, so that a
-// start-up error shows as an ended program with its lines on the local screen.
+// start-up error shows as an ended program with its lines on the local screen; and the
+// drop texts, for the parsers on their own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/config/drop_file_parsers.h"
 #include "door/config/drop_files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -36,11 +38,19 @@ inline std::string DoorSysText(const DropLines& changes = {}) {
       changes);
 }
 
+// The lines of a drop text made of CR LF lines, as the reader gives them to a parser.
+inline door::DropFileLines LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return door::DropFileLines(std::move(lines));
+}
+
 class DropFileTest : public testing::Test {
  protected:
   // Runs ReadDropFile for `type`; false when it ended the program (see exitStatus).
-  bool Read(uint8_t type) {
-    t.door.session.bbsType = type;
+  bool Read(door::BbsType type) {
+    t.door.config.bbsType = type;
     bool returned = false;
     exitStatus = t.machine.RunProgram([&] {
       door::ReadDropFile(t.door);
@@ -60,7 +70,7 @@ class DropFileTest : public testing::Test {
     return lines;
   }
 
-  door::DoorSession& session() { return t.door.session; }
+  door::SessionConfig& config() { return t.door.config; }
 
   ScratchDirectory directory;
   TestDoor t;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "door/config/drop_file_fields.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -85,12 +86,12 @@ TEST_F(DropFileTest, NormalisesNamesGraphicsAndMinutesAfterTheReader) {
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}, {20, c.graphics}}));
-    session().maxTime = c.maxTime;
+    config().maxTime = c.maxTime;
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(session().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
-    EXPECT_EQ(session().ansiCapable, c.ansiCapable) << c.graphics;
-    EXPECT_EQ(session().userFirstName, "MARA");
-    EXPECT_EQ(session().userLastName, "QUILL");
+    EXPECT_EQ(config().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
+    EXPECT_EQ(config().ansiCapable, c.ansiCapable) << c.graphics;
+    EXPECT_EQ(config().userFirstName, "MARA");
+    EXPECT_EQ(config().userLastName, "QUILL");
   }
 }
 
@@ -99,43 +100,43 @@ TEST_F(DropFileTest, UpperCasesOnlyAToZAndLeavesTheCutToThirtyToTheSession) {
   const std::string name = li + "ara " + std::string(40, 'q');
   ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, name}}));
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(session().userFirstName, li + "ARA");
-  EXPECT_EQ(session().userLastName, std::string(40, 'Q'));
+  EXPECT_EQ(config().userFirstName, li + "ARA");
+  EXPECT_EQ(config().userLastName, std::string(40, 'Q'));
 }
 
 TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
-  session().baudRate = 9600;
-  session().comPort = 3;
-  session().userFirstName = "orvan";
-  session().minutesAllowed = 2000;
-  session().maxTime = 999;
-  session().graphicsLevel = 2;
-  ASSERT_TRUE(Read(2));
-  EXPECT_EQ(session().baudRate, 0u);
-  EXPECT_EQ(session().comPort, 3);
-  EXPECT_EQ(session().userFirstName, "ORVAN");
-  EXPECT_EQ(session().minutesAllowed, 999);
-  EXPECT_FALSE(session().ansiCapable);
+  config().baudRate = 9600;
+  config().comPort = 3;
+  config().userFirstName = "orvan";
+  config().minutesAllowed = 2000;
+  config().maxTime = 999;
+  config().graphicsLevel = door::kAnsiMonoGraphics;
+  ASSERT_TRUE(Read(static_cast<door::BbsType>(2)));
+  EXPECT_EQ(config().baudRate, 0u);
+  EXPECT_EQ(config().comPort, 3);
+  EXPECT_EQ(config().userFirstName, "ORVAN");
+  EXPECT_EQ(config().minutesAllowed, 999);
+  EXPECT_FALSE(config().ansiCapable);
   EXPECT_TRUE(ShownLines().empty());
 }
 
 TEST_F(DropFileTest, TheTwoLogOnsReadNoFile) {
   ASSERT_TRUE(Read(door::kMaintenanceLogon));
-  EXPECT_EQ(session().userFirstName, "SYSTEM");
-  EXPECT_EQ(session().userLastName, "MAINTENANCE");
+  EXPECT_EQ(config().userFirstName, "SYSTEM");
+  EXPECT_EQ(config().userLastName, "MAINTENANCE");
 
-  session().sysopFirstName = "Orvan";
-  session().sysopLastName = "Telmik";
+  config().sysopFirstName = "Orvan";
+  config().sysopLastName = "Telmik";
   t.TypeLocal("\r");  // an empty answer: the sysop
   ASSERT_TRUE(Read(door::kLocal));
-  EXPECT_EQ(session().userFirstName, "ORVAN");
-  EXPECT_EQ(session().userLastName, "TELMIK");
-  EXPECT_TRUE(session().localOnly);
+  EXPECT_EQ(config().userFirstName, "ORVAN");
+  EXPECT_EQ(config().userLastName, "TELMIK");
+  EXPECT_TRUE(config().localOnly);
 }
 
 TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
   struct Case {
-    uint8_t type;
+    door::BbsType type;
     uint8_t node;
     Lines shown;
   };
@@ -155,7 +156,7 @@ TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
   };
   for (const Case& c : cases) {
     t.machine.console().ClearWindow();
-    session().nodeNumber = c.node;
+    config().nodeNumber = c.node;
     EXPECT_FALSE(Read(c.type)) << int{c.type};
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(ShownLines(), c.shown) << int{c.type};
@@ -198,39 +199,39 @@ TEST_F(DropFileTest, ReadsLinesAsADosProgramReadsAText) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("DOOR.SYS", c.bytes);
     ASSERT_TRUE(Read(door::kDoorSys)) << c.what;
-    EXPECT_EQ(session().userLastName, c.lastName) << c.what;
-    EXPECT_EQ(session().securityLevel, c.securityLevel) << c.what;
-    EXPECT_EQ(session().minutesAllowed, c.minutes) << c.what;
-    EXPECT_EQ(session().graphicsLevel, c.graphicsLevel) << c.what;
+    EXPECT_EQ(config().userLastName, c.lastName) << c.what;
+    EXPECT_EQ(config().securityLevel, c.securityLevel) << c.what;
+    EXPECT_EQ(config().minutesAllowed, c.minutes) << c.what;
+    EXPECT_EQ(config().graphicsLevel, c.graphicsLevel) << c.what;
   }
 }
 
 TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
   std::filesystem::create_directory("Node7");
   ScratchDirectory::Write("Node7/door.sys", DoorSysText());
-  session().dropPath = "NODE7\\";  // as the /P switch leaves a path
+  config().dropPath = "NODE7\\";  // as the /P switch leaves a path
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(session().userFirstName, "MARA");
-  EXPECT_EQ(session().minutesAllowed, 45);
+  EXPECT_EQ(config().userFirstName, "MARA");
+  EXPECT_EQ(config().minutesAllowed, 45);
 
-  session().dropPath = "C:\\NODE7\\";  // a drive means nothing here
+  config().dropPath = "C:\\NODE7\\";  // a drive means nothing here
   EXPECT_FALSE(Read(door::kDoorSys));
 }
 
 TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
-  const std::pair<uint8_t, const char*> cases[] = {
+  const std::pair<door::BbsType, const char*> cases[] = {
       {door::kDoorSys, ""},  {door::kDorinfo1, ""}, {door::kQuick, ""},
       {door::kRbbs, ""},     {door::kPhoenix, ""},  {door::kWwiv, ""},
       {door::kSpitfire, ""}, {door::kTwoAm, ""},    {door::kTriBbs, ""},
       {door::kPcb14, ""},    {door::kPcb15, ""},    {door::kPcb12, "pcboard12/"},
   };
   for (auto [type, folder] : cases) {
-    session().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;
+    config().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;
     ASSERT_TRUE(Read(type)) << int{type};
-    EXPECT_EQ(session().userFirstName, "MARA") << int{type};
-    EXPECT_EQ(session().userLastName, "QUILL") << int{type};
-    EXPECT_EQ(session().minutesAllowed, 45) << int{type};
-    EXPECT_TRUE(session().localOnly) << int{type};
+    EXPECT_EQ(config().userFirstName, "MARA") << int{type};
+    EXPECT_EQ(config().userLastName, "QUILL") << int{type};
+    EXPECT_EQ(config().minutesAllowed, 45) << int{type};
+    EXPECT_TRUE(config().localOnly) << int{type};
   }
 }
 

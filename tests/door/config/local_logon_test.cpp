@@ -22,11 +22,11 @@ void PrepareConsole(TestDoor& t) {
 TEST(LocalLogonTest, DrawsTheBoxAndPromptAndAnEmptyAnswerMeansTheSysop) {
   TestDoor t;
   t.ConnectCaller();
-  t.door.session.sysopFirstName = "Orvan";
-  t.door.session.sysopLastName = "Telmik";
-  t.door.session.graphicsLevel = 1;
-  t.door.session.minutesAllowed = 0;
-  t.door.session.securityLevel = 10;
+  t.door.config.sysopFirstName = "Orvan";
+  t.door.config.sysopLastName = "Telmik";
+  t.door.config.graphicsLevel = door::kPlainGraphics;
+  t.door.config.minutesAllowed = 0;
+  t.door.config.securityLevel = 10;
   PrepareConsole(t);
   t.TypeLocal("\r");
 
@@ -46,7 +46,7 @@ TEST(LocalLogonTest, DrawsTheBoxAndPromptAndAnEmptyAnswerMeansTheSysop) {
   EXPECT_EQ(t.ScreenText(8), kBlankRow);  // no second prompt
   EXPECT_EQ(t.console().CursorRow(), 8);
 
-  const door::DoorSession& session = t.door.session;
+  const door::SessionConfig& session = t.door.config;
   EXPECT_EQ(session.userFirstName, "ORVAN");
   EXPECT_EQ(session.userLastName, "TELMIK");
   EXPECT_TRUE(session.localOnly);
@@ -88,8 +88,8 @@ TEST(LocalLogonTest, SplitsTheAnswerAndAsksOnceForAMissingLastName) {
 
     door::LocalLogon(t.door);
 
-    EXPECT_EQ(t.door.session.userFirstName, c.first);
-    EXPECT_EQ(t.door.session.userLastName, c.last);
+    EXPECT_EQ(t.door.config.userFirstName, c.first);
+    EXPECT_EQ(t.door.config.userLastName, c.last);
     EXPECT_FALSE(t.console().KeyPressed());
     EXPECT_EQ(t.ScreenText(7, 1, 1 + c.answer.size()), ">" + c.answer);
     if (c.asksLastName) {
@@ -115,29 +115,29 @@ TEST(LocalLogonTest, NodeNumberComesFromAPositiveFirstParameter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.empty() ? "no parameters" : "first '" + c.parameters[0] + "'");
     TestDoor t;
-    t.door.session.nodeNumber = 4;
+    t.door.config.nodeNumber = 4;
     t.machine.SetParameters(c.parameters);
     t.TypeLocal("\r");
 
     door::LocalLogon(t.door);
 
-    EXPECT_EQ(t.door.session.nodeNumber, c.node);
+    EXPECT_EQ(t.door.config.nodeNumber, c.node);
   }
 }
 
 TEST(MaintenanceLogonTest, MakesTheMaintenanceCallerWithoutOutputOrInput) {
   TestDoor t;
   t.ConnectCaller();
-  t.door.session.graphicsLevel = 1;
-  t.door.session.securityLevel = 17;
-  t.door.session.nodeNumber = 2;
+  t.door.config.graphicsLevel = door::kPlainGraphics;
+  t.door.config.securityLevel = 17;
+  t.door.config.nodeNumber = 2;
   t.machine.SetParameters({"3"});
   PrepareConsole(t);
   t.TypeLocal("x");
 
-  door::MaintenanceLogon(t.door);
+  door::MaintenanceLogon(t.door.config);
 
-  const door::DoorSession& session = t.door.session;
+  const door::SessionConfig& session = t.door.config;
   EXPECT_TRUE(session.localOnly);
   EXPECT_EQ(session.userFirstName, "SYSTEM");
   EXPECT_EQ(session.userLastName, "MAINTENANCE");

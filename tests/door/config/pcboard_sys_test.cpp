@@ -76,7 +76,7 @@ std::string Record12(const Fields12& f) {
   return record;
 }
 
-TEST_F(DropFileTest, Pcboard15TakesRatePortAndLocality) {
+TEST(DropFileParserTest, Pcboard15TakesRatePortAndLocality) {
   struct Case {
     Fields15 fields;
     uint32_t baudRate;
@@ -94,19 +94,20 @@ TEST_F(DropFileTest, Pcboard15TakesRatePortAndLocality) {
       {{.portSpeed = "0"}, 0, 0, true},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("PCBOARD.SYS", Record15(c.fields));
-    ASSERT_TRUE(Read(door::kPcb14));
-    EXPECT_EQ(session().baudRate, c.baudRate) << c.fields.portSpeed << c.fields.connectSpeed;
-    EXPECT_EQ(session().comPort, c.comPort) << c.fields.port;
-    EXPECT_EQ(session().localOnly, c.localOnly);
-    EXPECT_EQ(session().minutesAllowed, 45);
-    EXPECT_EQ(session().securityLevel, 50);
+    door::SessionConfig config;
+    config.bbsType = door::kPcb14;
+    door::ParsePcboardSys(Record15(c.fields), config);
+    EXPECT_EQ(config.baudRate, c.baudRate) << c.fields.portSpeed << c.fields.connectSpeed;
+    EXPECT_EQ(config.comPort, c.comPort) << c.fields.port;
+    EXPECT_EQ(config.localOnly, c.localOnly);
+    EXPECT_EQ(config.minutesAllowed, 45);
+    EXPECT_EQ(config.securityLevel, 50);
   }
 }
 
-TEST_F(DropFileTest, Pcboard15GraphicsAndTheRipFlag) {
+TEST(DropFileParserTest, Pcboard15GraphicsAndTheRipFlag) {
   struct Case {
-    uint8_t type;
+    door::BbsType type;
     char graphics;
     uint8_t flags;
     uint8_t level;
@@ -118,9 +119,10 @@ TEST_F(DropFileTest, Pcboard15GraphicsAndTheRipFlag) {
       {door::kPcb15, 'Y', 1, 3}, {door::kPcb15, 'Y', 0xFF, 5},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("PCBOARD.SYS", Record15({.graphics = c.graphics, .flags = c.flags}));
-    ASSERT_TRUE(Read(c.type));
-    EXPECT_EQ(session().graphicsLevel, c.level) << c.graphics << " " << int{c.flags};
+    door::SessionConfig config;
+    config.bbsType = c.type;
+    door::ParsePcboardSys(Record15({.graphics = c.graphics, .flags = c.flags}), config);
+    EXPECT_EQ(config.graphicsLevel, c.level) << c.graphics << " " << int{c.flags};
   }
 }
 
@@ -147,26 +149,26 @@ TEST_F(DropFileTest, Pcboard15NamesAndMinutes) {
         "PCBOARD.SYS",
         Record15({.firstName = c.firstName, .fullName = c.fullName, .minutes = c.minutes}));
     ASSERT_TRUE(Read(door::kPcb15));
-    EXPECT_EQ(session().userFirstName, c.first) << c.fullName;
-    EXPECT_EQ(session().userLastName, c.last) << c.fullName;
-    EXPECT_EQ(session().minutesAllowed, c.minutes);
+    EXPECT_EQ(config().userFirstName, c.first) << c.fullName;
+    EXPECT_EQ(config().userLastName, c.last) << c.fullName;
+    EXPECT_EQ(config().minutesAllowed, c.minutes);
   }
 }
 
-TEST_F(DropFileTest, Pcboard12LineRateCodes) {
+TEST(DropFileParserTest, Pcboard12LineRateCodes) {
   const std::pair<const char*, uint32_t> cases[] = {
       {"12", 1200}, {"24", 2400}, {"48", 4800}, {"96", 9600}, {"19", 19200},
       {"14", 300},  {"30", 300},  {"  ", 300},  {"L", 300},
   };
   for (auto [code, rate] : cases) {
-    session().comPort = 2;
-    session().securityLevel = 77;
-    ScratchDirectory::Write("pcboard.sys", Record12({.rateCode = code}));
-    ASSERT_TRUE(Read(door::kPcb12));
-    EXPECT_EQ(session().baudRate, rate) << code;
-    EXPECT_EQ(session().localOnly, code[0] == 'L') << code;
-    EXPECT_EQ(session().comPort, 2);  // not in this file
-    EXPECT_EQ(session().securityLevel, 0);
+    door::SessionConfig config;
+    config.comPort = 2;
+    config.securityLevel = 77;
+    door::ParsePcboard12(Record12({.rateCode = code}), config);
+    EXPECT_EQ(config.baudRate, rate) << code;
+    EXPECT_EQ(config.localOnly, code[0] == 'L') << code;
+    EXPECT_EQ(config.comPort, 2);  // not in this file
+    EXPECT_EQ(config.securityLevel, 0);
   }
 }
 
@@ -184,25 +186,25 @@ TEST_F(DropFileTest, Pcboard12MinutesNameAndGraphics) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("PCBOARD.SYS", Record12({.a = c.a, .b = c.b, .c = c.c}));
     ASSERT_TRUE(Read(door::kPcb12));
-    EXPECT_EQ(session().minutesAllowed, c.minutes) << c.a << " " << c.b << " " << c.c;
+    EXPECT_EQ(config().minutesAllowed, c.minutes) << c.a << " " << c.b << " " << c.c;
   }
 
   const std::pair<char, uint8_t> graphics[] = {{'0', 1}, {'1', 3}, {' ', 3}};
   for (auto [character, level] : graphics) {
     ScratchDirectory::Write("PCBOARD.SYS", Record12({.graphics = character}));
     ASSERT_TRUE(Read(door::kPcb12));
-    EXPECT_EQ(session().graphicsLevel, level) << character;
+    EXPECT_EQ(config().graphicsLevel, level) << character;
   }
 
   ScratchDirectory::Write("PCBOARD.SYS",
                           Record12({.fullName = std::string("mara\0van quill", 14)}));
   ASSERT_TRUE(Read(door::kPcb12));
-  EXPECT_EQ(session().userFirstName, "MARA");
-  EXPECT_EQ(session().userLastName, "VANQUILL");
+  EXPECT_EQ(config().userFirstName, "MARA");
+  EXPECT_EQ(config().userLastName, "VANQUILL");
 }
 
 TEST_F(DropFileTest, AShortPcboardSysEndsTheProgram) {
-  for (uint8_t type : {door::kPcb12, door::kPcb14, door::kPcb15}) {
+  for (door::BbsType type : {door::kPcb12, door::kPcb14, door::kPcb15}) {
     for (size_t size : {0, 127}) {
       t.console().ClearWindow();
       ScratchDirectory::Write("PCBOARD.SYS", Record12({}).substr(0, size));
@@ -215,8 +217,8 @@ TEST_F(DropFileTest, AShortPcboardSysEndsTheProgram) {
 
 TEST_F(DropFileTest, PcboardSysIsOnlyRead) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  const std::pair<uint8_t, std::string> cases[] = {{door::kPcb15, Record15({})},
-                                                   {door::kPcb12, Record12({})}};
+  const std::pair<door::BbsType, std::string> cases[] = {{door::kPcb15, Record15({})},
+                                                         {door::kPcb12, Record12({})}};
   for (const auto& [type, record] : cases) {
     std::filesystem::remove("PCBOARD.SYS");
     ScratchDirectory::Write("PCBOARD.SYS", record);

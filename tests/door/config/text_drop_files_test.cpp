@@ -14,6 +14,7 @@ using testing_support::DoorSysText;
 using testing_support::DropFileTest;
 using testing_support::DropLines;
 using testing_support::DropText;
+using testing_support::LinesOf;
 using testing_support::ScratchDirectory;
 
 std::string Dorinfo(const DropLines& changes) {
@@ -30,7 +31,7 @@ std::string Dorinfo(const DropLines& changes) {
 
 TEST_F(DropFileTest, DorinfoNamesTheFileByTypeAndNode) {
   struct Case {
-    uint8_t type;
+    door::BbsType type;
     uint8_t node;
     const char* file;
     bool colour1;
@@ -42,20 +43,20 @@ TEST_F(DropFileTest, DorinfoNamesTheFileByTypeAndNode) {
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write(c.file, Dorinfo({}));
-    session().nodeNumber = c.node;
-    session().colour1Flag = false;
+    config().nodeNumber = c.node;
+    config().colour1Flag = false;
     ASSERT_TRUE(Read(c.type)) << c.file;
-    EXPECT_EQ(session().nodeNumber, c.node);
-    EXPECT_EQ(session().colour1Flag, c.colour1) << c.file;
-    EXPECT_EQ(session().userFirstName, "MARA");
-    EXPECT_EQ(session().userLastName, "QUILL");
-    EXPECT_EQ(session().securityLevel, 20);
-    EXPECT_EQ(session().minutesAllowed, 45);
+    EXPECT_EQ(config().nodeNumber, c.node);
+    EXPECT_EQ(config().colour1Flag, c.colour1) << c.file;
+    EXPECT_EQ(config().userFirstName, "MARA");
+    EXPECT_EQ(config().userLastName, "QUILL");
+    EXPECT_EQ(config().securityLevel, 20);
+    EXPECT_EQ(config().minutesAllowed, 45);
     std::filesystem::remove(c.file);
   }
 }
 
-TEST_F(DropFileTest, DorinfoPortAndLineRate) {
+TEST(DropFileParserTest, DorinfoPortAndLineRate) {
   struct Case {
     std::string port, rate;
     uint8_t comPort;
@@ -77,17 +78,18 @@ TEST_F(DropFileTest, DorinfoPortAndLineRate) {
       {"", "", 0, 0, true},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{4, c.port}, {5, c.rate}}));
-    ASSERT_TRUE(Read(door::kRbbs));
-    EXPECT_EQ(session().comPort, c.comPort) << c.port;
-    EXPECT_EQ(session().baudRate, c.baudRate) << c.rate;
-    EXPECT_EQ(session().localOnly, c.localOnly) << c.port << " " << c.rate;
+    door::SessionConfig config;
+    config.bbsType = door::kRbbs;
+    door::ParseDorinfo(LinesOf(Dorinfo({{4, c.port}, {5, c.rate}})), config);
+    EXPECT_EQ(config.comPort, c.comPort) << c.port;
+    EXPECT_EQ(config.baudRate, c.baudRate) << c.rate;
+    EXPECT_EQ(config.localOnly, c.localOnly) << c.port << " " << c.rate;
   }
 }
 
 TEST_F(DropFileTest, DorinfoGraphicsCountOneHigherWithColour1) {
   struct Case {
-    uint8_t type;
+    door::BbsType type;
     bool colour1;
     std::string value;
     uint8_t level;
@@ -101,28 +103,28 @@ TEST_F(DropFileTest, DorinfoGraphicsCountOneHigherWithColour1) {
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{10, c.value}}));
-    session().colour1Flag = c.colour1;
+    config().colour1Flag = c.colour1;
     ASSERT_TRUE(Read(c.type));
-    EXPECT_EQ(session().graphicsLevel, c.level) << int{c.type} << " '" << c.value << "'";
-    EXPECT_EQ(session().ansiCapable, c.level >= 3);
+    EXPECT_EQ(config().graphicsLevel, c.level) << int{c.type} << " '" << c.value << "'";
+    EXPECT_EQ(config().ansiCapable, c.level >= 3);
   }
 }
 
 TEST_F(DropFileTest, DorinfoNumbersLoseTheirTrailingBlanksAndAShortFileIsEmpty) {
   ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{11, " 20  "}, {12, "45 "}}));
   ASSERT_TRUE(Read(door::kRbbs));
-  EXPECT_EQ(session().securityLevel, 20);
-  EXPECT_EQ(session().minutesAllowed, 45);
+  EXPECT_EQ(config().securityLevel, 20);
+  EXPECT_EQ(config().minutesAllowed, 45);
 
   ScratchDirectory::Write("DORINFO1.DEF", "BBS\r\nORVAN\r\nTELMIK\r\nCOM1\r\n");
   ASSERT_TRUE(Read(door::kRbbs));
-  EXPECT_EQ(session().comPort, 1);
-  EXPECT_EQ(session().baudRate, 0u);
-  EXPECT_TRUE(session().localOnly);
-  EXPECT_EQ(session().userFirstName, "");
-  EXPECT_EQ(session().userLastName, "");
-  EXPECT_EQ(session().securityLevel, 0);
-  EXPECT_EQ(session().minutesAllowed, 0);
+  EXPECT_EQ(config().comPort, 1);
+  EXPECT_EQ(config().baudRate, 0u);
+  EXPECT_TRUE(config().localOnly);
+  EXPECT_EQ(config().userFirstName, "");
+  EXPECT_EQ(config().userLastName, "");
+  EXPECT_EQ(config().securityLevel, 0);
+  EXPECT_EQ(config().minutesAllowed, 0);
 }
 
 std::string InfoBbs(const DropLines& changes) {
@@ -151,14 +153,14 @@ TEST_F(DropFileTest, InfoBbs) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("info.bbs", InfoBbs(c.changes));
     ASSERT_TRUE(Read(door::kPhoenix));
-    EXPECT_EQ(session().userFirstName, c.first);
-    EXPECT_EQ(session().userLastName, c.last);
-    EXPECT_EQ(session().baudRate, c.baudRate);
-    EXPECT_EQ(session().comPort, 1);
-    EXPECT_EQ(session().securityLevel, 20);
-    EXPECT_EQ(session().localOnly, c.localOnly);
-    EXPECT_EQ(session().minutesAllowed, 45);
-    EXPECT_EQ(session().graphicsLevel, c.level);
+    EXPECT_EQ(config().userFirstName, c.first);
+    EXPECT_EQ(config().userLastName, c.last);
+    EXPECT_EQ(config().baudRate, c.baudRate);
+    EXPECT_EQ(config().comPort, 1);
+    EXPECT_EQ(config().securityLevel, 20);
+    EXPECT_EQ(config().localOnly, c.localOnly);
+    EXPECT_EQ(config().minutesAllowed, 45);
+    EXPECT_EQ(config().graphicsLevel, c.level);
   }
   EXPECT_EQ(ShownLines().front(), "Opening file \"info.bbs\"");
 }
@@ -177,55 +179,55 @@ std::string ChainTxt(const DropLines& changes) {
                   changes);
 }
 
-TEST_F(DropFileTest, ChainTxtSecondsLeft) {
+TEST(DropFileParserTest, ChainTxtSecondsLeft) {
   const std::pair<const char*, int16_t> cases[] = {
       {"   3540.00", 59}, {"3540.00", 59}, {"2712", 45}, {"  2712", 45}, {"2712.5", 45},
       {"59.99", 0},       {"", 0},         {"abc", 0},   {"2712 ", 0},
   };
   for (auto [seconds, minutes] : cases) {
-    ScratchDirectory::Write("chain.txt", ChainTxt({{16, seconds}}));
-    ASSERT_TRUE(Read(door::kWwiv));
-    EXPECT_EQ(session().minutesAllowed, minutes) << '"' << seconds << '"';
+    door::SessionConfig config;
+    door::ParseChainTxt(LinesOf(ChainTxt({{16, seconds}})), config);
+    EXPECT_EQ(config.minutesAllowed, minutes) << '"' << seconds << '"';
   }
 }
 
 TEST_F(DropFileTest, ChainTxtCallerSystemAndSysop) {
   ScratchDirectory::Write("chain.txt", ChainTxt({}));
   ASSERT_TRUE(Read(door::kWwiv));
-  EXPECT_EQ(session().userFirstName, "MARA");
-  EXPECT_EQ(session().userLastName, "VANQUILL");
-  EXPECT_EQ(session().securityLevel, 20);
-  EXPECT_EQ(session().graphicsLevel, 3);
-  EXPECT_FALSE(session().localOnly);
-  EXPECT_EQ(session().baudRate, 2400u);
-  EXPECT_EQ(session().comPort, 1);
-  EXPECT_EQ(session().bbsName, "Northvale Harbor BBS");
-  EXPECT_EQ(session().sysopFirstName, "Ilse");  // as written: only the caller is upper-cased
-  EXPECT_EQ(session().sysopLastName, "vanDorn");
+  EXPECT_EQ(config().userFirstName, "MARA");
+  EXPECT_EQ(config().userLastName, "VANQUILL");
+  EXPECT_EQ(config().securityLevel, 20);
+  EXPECT_EQ(config().graphicsLevel, 3);
+  EXPECT_FALSE(config().localOnly);
+  EXPECT_EQ(config().baudRate, 2400u);
+  EXPECT_EQ(config().comPort, 1);
+  EXPECT_EQ(config().bbsName, "Northvale Harbor BBS");
+  EXPECT_EQ(config().sysopFirstName, "Ilse");  // as written: only the caller is upper-cased
+  EXPECT_EQ(config().sysopLastName, "vanDorn");
   EXPECT_EQ(ShownLines().front(), "Opening file \"Chain.txt\"");
 
   const std::pair<std::string, uint8_t> graphics[] = {{"0", 1}, {"1", 3}, {"", 3}, {"00", 3}};
   for (const auto& [line, level] : graphics) {
     ScratchDirectory::Write("chain.txt", ChainTxt({{14, line}, {15, line}}));
     ASSERT_TRUE(Read(door::kWwiv));
-    EXPECT_EQ(session().graphicsLevel, level) << line;
-    EXPECT_EQ(session().localOnly, line == "0") << line;
+    EXPECT_EQ(config().graphicsLevel, level) << line;
+    EXPECT_EQ(config().localOnly, line == "0") << line;
   }
 
   // Texts longer than their storage keep 80 bytes; a short file empties them.
   ScratchDirectory::Write(
       "chain.txt", ChainTxt({{22, std::string(100, 'B')}, {23, std::string(90, 'S') + " T"}}));
   ASSERT_TRUE(Read(door::kWwiv));
-  EXPECT_EQ(session().bbsName, std::string(80, 'B'));
-  EXPECT_EQ(session().sysopFirstName, std::string(80, 'S'));
+  EXPECT_EQ(config().bbsName, std::string(80, 'B'));
+  EXPECT_EQ(config().sysopFirstName, std::string(80, 'S'));
   ScratchDirectory::Write("chain.txt", "1\r\nmara quill\r\n");
   ASSERT_TRUE(Read(door::kWwiv));
-  EXPECT_EQ(session().bbsName, "");
-  EXPECT_EQ(session().sysopFirstName, "");
-  EXPECT_EQ(session().minutesAllowed, 0);
+  EXPECT_EQ(config().bbsName, "");
+  EXPECT_EQ(config().sysopFirstName, "");
+  EXPECT_EQ(config().minutesAllowed, 0);
 }
 
-TEST_F(DropFileTest, DoorSysPortDecidesTheSessionAlone) {
+TEST(DropFileParserTest, DoorSysPortDecidesTheSessionAlone) {
   struct Case {
     std::string port, rate;
     uint8_t comPort;
@@ -236,10 +238,10 @@ TEST_F(DropFileTest, DoorSysPortDecidesTheSessionAlone) {
       {"COM1", "38400", 1, false}, {"", "38400", 0, true},       {"COM2:", "0", 2, false},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{1, c.port}, {5, c.rate}}));
-    ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(session().comPort, c.comPort) << c.port;
-    EXPECT_EQ(session().localOnly, c.localOnly) << c.port << " " << c.rate;
+    door::SessionConfig config;
+    door::ParseDoorSys(LinesOf(DoorSysText({{1, c.port}, {5, c.rate}})), config);
+    EXPECT_EQ(config.comPort, c.comPort) << c.port;
+    EXPECT_EQ(config.localOnly, c.localOnly) << c.port << " " << c.rate;
   }
 }
 
@@ -250,12 +252,12 @@ TEST_F(DropFileTest, DoorSysCallerAndGraphics) {
   for (auto [mode, level] : cases) {
     ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, "john q public"}, {20, mode}}));
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(session().graphicsLevel, level) << mode;
-    EXPECT_EQ(session().userFirstName, "JOHN");
-    EXPECT_EQ(session().userLastName, "QPUBLIC");
-    EXPECT_EQ(session().baudRate, 38400u);
-    EXPECT_EQ(session().securityLevel, 20);
-    EXPECT_EQ(session().minutesAllowed, 45);
+    EXPECT_EQ(config().graphicsLevel, level) << mode;
+    EXPECT_EQ(config().userFirstName, "JOHN");
+    EXPECT_EQ(config().userLastName, "QPUBLIC");
+    EXPECT_EQ(config().baudRate, 38400u);
+    EXPECT_EQ(config().securityLevel, 20);
+    EXPECT_EQ(config().minutesAllowed, 45);
   }
 }
 
@@ -280,13 +282,13 @@ TEST_F(DropFileTest, SfdoorsDat) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("SFDOORS.DAT", SfdoorsDat({{5, c.rate}, {6, c.port}, {10, c.ansi}}));
     ASSERT_TRUE(Read(door::kSpitfire));
-    EXPECT_EQ(session().baudRate, c.baudRate) << c.rate;
-    EXPECT_EQ(session().localOnly, c.localOnly) << c.rate << " " << c.port;
-    EXPECT_EQ(session().graphicsLevel, c.level) << c.ansi;
-    EXPECT_EQ(session().userFirstName, "MARA");
-    EXPECT_EQ(session().userLastName, "QUILL");
-    EXPECT_EQ(session().minutesAllowed, 45);
-    EXPECT_EQ(session().securityLevel, 20);
+    EXPECT_EQ(config().baudRate, c.baudRate) << c.rate;
+    EXPECT_EQ(config().localOnly, c.localOnly) << c.rate << " " << c.port;
+    EXPECT_EQ(config().graphicsLevel, c.level) << c.ansi;
+    EXPECT_EQ(config().userFirstName, "MARA");
+    EXPECT_EQ(config().userLastName, "QUILL");
+    EXPECT_EQ(config().minutesAllowed, 45);
+    EXPECT_EQ(config().securityLevel, 20);
   }
 }
 
@@ -297,7 +299,7 @@ std::string JumperDat(const DropLines& changes) {
       changes);
 }
 
-TEST_F(DropFileTest, JumperDatGraphicsFlagsAreCaseSensitive) {
+TEST(DropFileParserTest, JumperDatGraphicsFlagsAreCaseSensitive) {
   struct Case {
     std::string ansi, colour;
     uint8_t level;
@@ -307,9 +309,9 @@ TEST_F(DropFileTest, JumperDatGraphicsFlagsAreCaseSensitive) {
       {"", "True", 1},      {"TRUE", "false", 1}, {"True", "FALSE", 1},
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("JUMPER.DAT", JumperDat({{16, c.ansi}, {17, c.colour}}));
-    ASSERT_TRUE(Read(door::kTwoAm));
-    EXPECT_EQ(session().graphicsLevel, c.level) << c.ansi << " " << c.colour;
+    door::SessionConfig config;
+    door::ParseJumperDat(LinesOf(JumperDat({{16, c.ansi}, {17, c.colour}})), config);
+    EXPECT_EQ(config.graphicsLevel, c.level) << c.ansi << " " << c.colour;
   }
 }
 
@@ -325,14 +327,14 @@ TEST_F(DropFileTest, JumperDatPortAndRateBothMakeItLocal) {
       {"1", "2400 ", true},
   };
   for (const Case& c : cases) {
-    session().securityLevel = 77;
+    config().securityLevel = 77;
     ScratchDirectory::Write("JUMPER.DAT", JumperDat({{10, c.port}, {11, c.rate}}));
     ASSERT_TRUE(Read(door::kTwoAm));
-    EXPECT_EQ(session().localOnly, c.localOnly) << c.port << " '" << c.rate << "'";
-    EXPECT_EQ(session().securityLevel, 0);
-    EXPECT_EQ(session().userFirstName, "MARA");
-    EXPECT_EQ(session().userLastName, "QUILL");
-    EXPECT_EQ(session().minutesAllowed, 45);
+    EXPECT_EQ(config().localOnly, c.localOnly) << c.port << " '" << c.rate << "'";
+    EXPECT_EQ(config().securityLevel, 0);
+    EXPECT_EQ(config().userFirstName, "MARA");
+    EXPECT_EQ(config().userLastName, "QUILL");
+    EXPECT_EQ(config().minutesAllowed, 45);
   }
 }
 
@@ -355,26 +357,26 @@ TEST_F(DropFileTest, TribbsSysNodeAndThePortRateThatReplacesLockBaud) {
       {"1", "2400 ", "38400", 38400, true},
   };
   for (const Case& c : cases) {
-    session().nodeNumber = 5;
-    session().lockedBaud = 19200;
-    session().securityLevel = 77;
+    config().nodeNumber = 5;
+    config().lockedBaud = 19200;
+    config().securityLevel = 77;
     ScratchDirectory::Write("TRIBBS.SYS",
                             TribbsSys({{12, c.port}, {13, c.rate}, {14, c.portRate}}));
     ASSERT_TRUE(Read(door::kTriBbs));
-    EXPECT_EQ(session().nodeNumber, 3);
-    EXPECT_EQ(session().baudRate, c.baudRate);
-    EXPECT_EQ(session().lockedBaud, c.baudRate);
-    EXPECT_EQ(session().localOnly, c.localOnly) << c.port << " " << c.rate << " " << c.portRate;
-    EXPECT_EQ(session().securityLevel, 0);
-    EXPECT_EQ(session().userFirstName, "MARA");
-    EXPECT_EQ(session().userLastName, "QUILL");
-    EXPECT_EQ(session().minutesAllowed, 45);
-    EXPECT_EQ(session().graphicsLevel, 3);
+    EXPECT_EQ(config().nodeNumber, 3);
+    EXPECT_EQ(config().baudRate, c.baudRate);
+    EXPECT_EQ(config().lockedBaud, c.baudRate);
+    EXPECT_EQ(config().localOnly, c.localOnly) << c.port << " " << c.rate << " " << c.portRate;
+    EXPECT_EQ(config().securityLevel, 0);
+    EXPECT_EQ(config().userFirstName, "MARA");
+    EXPECT_EQ(config().userLastName, "QUILL");
+    EXPECT_EQ(config().minutesAllowed, 45);
+    EXPECT_EQ(config().graphicsLevel, 3);
   }
 
   ScratchDirectory::Write("TRIBBS.SYS", TribbsSys({{6, "y"}}));
   ASSERT_TRUE(Read(door::kTriBbs));
-  EXPECT_EQ(session().graphicsLevel, 1);
+  EXPECT_EQ(config().graphicsLevel, 1);
 }
 
 }  // namespace

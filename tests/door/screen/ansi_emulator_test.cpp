@@ -51,7 +51,8 @@ struct SessionDoor : TestDoor {
     console().SetWindow(1, 1, 80, 24);
   }
   void Feed(const std::string& bytes) {
-    for (char c : bytes) door::EmulateAnsiChar(door, static_cast<uint8_t>(c));
+    for (char c : bytes)
+      door::EmulateAnsiChar(door.ansi, door.pc.console(), static_cast<uint8_t>(c));
   }
 };
 
@@ -241,11 +242,11 @@ const Case kColourRules[] = {
     {"BackgroundKeepsForeground", E + "[1;31m" + E + "[42m", 1, 1, 0x2C},
     {"ForegroundKeepsBackground", E + "[42m" + E + "[33m", 1, 1, 0x26},
     {"BackgroundKeepsBlink", E + "[5;31m" + E + "[42m", 1, 1, 0xA4},
-    // Setting a foreground without blink switches blinking off (reset rule 1.1).
+    // A reset sets light grey without blink, switching blinking off.
     {"ResetSwitchesBlinkOff", E + "[5;31m" + E + "[0m", 1, 1, 0x07},
     {"BoldAndBlinkColour", E + "[1;5;31m", 1, 1, 0x8C},
     {"BoldAndBlinkBeforeAnyColour", E + "[1;5m", 1, 1, 0x88},
-    // Reset rules 1.1 to 1.6.
+    // A reset, and what the rest of its sequence sets after it.
     {"ResetAlone", E + "[1;5;33;44m" + E + "[0m", 1, 1, 0x07},
     {"ResetThenBackgroundIsLightGrey", E + "[44;0m" + E + "[m", 1, 1, 0x1F},  // index 7 kept
     {"ResetThenBold", E + "[31m" + E + "[0;1m", 1, 1, 0x0F},
@@ -256,11 +257,11 @@ const Case kColourRules[] = {
     {"ResetForegroundAndBackground", E + "[0;31;44m", 1, 1, 0x14},
     {"ResetBackgroundThenBold", E + "[31m" + E + "[0;44;1m", 1, 1, 0x1F},
     {"ResetBlueBackgroundThenBlink", E + "[31m" + E + "[0;44;5m", 1, 1, 0x97},
-    // Rule 2: a sequence that touched nothing brightens the current foreground.
+    // A sequence that touched nothing brightens the current foreground.
     {"UnknownNumberBrightens", E + "[32m" + E + "[7m", 1, 1, 0x0A},
     {"BoldAloneBrightensCurrent", E + "[0;32m" + E + "[1m", 1, 1, 0x0A},
     {"BackgroundAloneKeepsCurrentIndex", E + "[32m" + E + "[44m" + E + "[m", 1, 1, 0x1A},
-    // Rule 3: without a foreground, bold and blink apply to the current colour.
+    // Without a foreground, bold and blink apply to the current colour.
     {"ClearWithBoldBrightens", E + "[32;1m" + E + "[2m", 1, 1, 0x0A},
     {"BackgroundWithBoldBrightens", E + "[32;1m" + E + "[44m", 1, 1, 0x1A},
     {"BackgroundWithBlinkBlinks", E + "[32;5m" + E + "[44m", 1, 1, 0x92},
@@ -296,7 +297,8 @@ TEST(AnsiEmulator, TextIsTheSameAsOneCharAtATime) {
       SessionDoor byChar, byText;
       byChar.Feed(c.input);
       for (size_t at = 0; at < c.input.size(); at += piece)
-        door::EmulateAnsiText(byText.door, std::string_view(c.input).substr(at, piece));
+        door::EmulateAnsiText(byText.door.ansi, byText.door.pc.console(),
+                              std::string_view(c.input).substr(at, piece));
       EXPECT_EQ(byText.machine.video().screen(), byChar.machine.video().screen()) << c.rule;
       EXPECT_EQ(byText.console().CursorColumn(), byChar.console().CursorColumn()) << c.rule;
       EXPECT_EQ(byText.console().CursorRow(), byChar.console().CursorRow()) << c.rule;
@@ -307,9 +309,9 @@ TEST(AnsiEmulator, TextIsTheSameAsOneCharAtATime) {
 
 TEST(AnsiEmulator, SequenceSplitAcrossCallsIsPutTogether) {
   SessionDoor t;
-  door::EmulateAnsiText(t.door, E + "[3");
-  door::EmulateAnsiText(t.door, "1");
-  door::EmulateAnsiText(t.door, "mX");
+  door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), E + "[3");
+  door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), "1");
+  door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), "mX");
   EXPECT_EQ(t.ScreenText(1, 1, 1), "X");
   EXPECT_EQ(t.AttributeAt(1, 1), 0x04);  // red
 }
@@ -330,7 +332,7 @@ TEST(AnsiEmulator, StartsAllZero) {
 TEST(AnsiEmulator, ResetEndsTheSequenceAndClearsBoldAndBlink) {
   SessionDoor t;
   t.Feed(E + "[1;5;33m" + E + "[3");
-  door::ResetAnsiEmulation(t.door);
+  door::ResetAnsiEmulation(t.door.ansi);
   EXPECT_FALSE(t.door.ansi.inSequence);
   EXPECT_TRUE(t.door.ansi.sequence.empty());
   EXPECT_FALSE(t.door.ansi.bold);
@@ -342,7 +344,7 @@ TEST(AnsiEmulator, ResetEndsTheSequenceAndClearsBoldAndBlink) {
 TEST(AnsiEmulator, ResetKeepsColourIndexAndSavedPosition) {
   SessionDoor t;
   t.Feed(E + "[33;5m" + E + "[5;7H" + E + "[s");
-  door::ResetAnsiEmulation(t.door);
+  door::ResetAnsiEmulation(t.door.ansi);
   t.Feed(E + "[m");  // blink is off now: bright yellow, not blinking yellow
   EXPECT_EQ(t.console().textAttribute(), 0x0E);
   t.Feed(E + "[1;1H" + E + "[u");

@@ -39,7 +39,8 @@ Screen InterpreterScreen(const std::string& bytes) {
   testing_support::TestDoor t;
   t.console().SetWindow(1, 1, kColumns, kRows);
   for (size_t at = 0; at < bytes.size(); at += 255)
-    door::EmulateAnsiText(t.door, std::string_view(bytes).substr(at, 255));
+    door::EmulateAnsiText(t.door.ansi, t.door.pc.console(),
+                          std::string_view(bytes).substr(at, 255));
   Screen screen;
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)

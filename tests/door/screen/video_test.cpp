@@ -6,25 +6,6 @@
 
 namespace {
 
-TEST(NameCaseTest, LowersAllButWordStarts) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"JOHN SMITH", "John Smith"},
-      {"JOHN  SMITH", "John  Smith"},
-      {"mcdonald", "mcdonald"},
-      {"O'NEIL", "O'neil"},
-      {"", ""},
-      {" AB", " Ab"},
-      // GB2312 bytes are not letters.
-      {"\xd5\xc5 ABC", "\xd5\xc5 Abc"},
-  };
-  for (auto [in, out] : cases) EXPECT_EQ(door::NameCase(in), out) << in;
-}
-
-TEST(UpperCaseTextTest, RaisesOnlyAsciiLetters) {
-  EXPECT_EQ(door::UpperCaseText("abc xyz-09"), "ABC XYZ-09");
-  EXPECT_EQ(door::UpperCaseText("\xe1\xe2\xc7\xeb"), "\xe1\xe2\xc7\xeb");
-}
-
 TEST(CursorShapeTest, FollowsTheAdapter) {
   const std::pair<pc::VideoAdapter, std::pair<int, int>> cases[] = {
       {pc::VideoAdapter::Colour, {6, 7}},
@@ -35,10 +16,9 @@ TEST(CursorShapeTest, FollowsTheAdapter) {
   for (auto [adapter, lines] : cases) {
     testing_support::ManualClock clock;
     pc::Machine machine(clock, nullptr, adapter);
-    door::Door door(machine, testing_support::kTestProgram);
-    door::HideCursor(door);
+    door::HideCursor(machine);
     EXPECT_FALSE(machine.video().cursorVisible());
-    door::ShowCursor(door);
+    door::ShowCursor(machine);
     EXPECT_TRUE(machine.video().cursorVisible());
     EXPECT_EQ(machine.video().cursorStart(), lines.first);
     EXPECT_EQ(machine.video().cursorEnd(), lines.second);
@@ -49,7 +29,8 @@ TEST(ScreenSaveTest, RestoreGivesBackScreenAndCursor) {
   testing_support::TestDoor t;
   t.console().Write("hello");
   t.console().MoveCursor(7, 3);
-  door::SaveScreen(t.door);
+  door::ScreenSave saved;
+  door::SaveScreen(t.machine, saved);
   auto before = t.machine.video().screen();
 
   t.console().SetWindow(30, 7, 60, 23);
@@ -57,7 +38,7 @@ TEST(ScreenSaveTest, RestoreGivesBackScreenAndCursor) {
   t.console().ClearWindow();
   t.console().Write("help window");
   t.console().SetWindow(1, 1, 80, 25);
-  door::RestoreScreen(t.door);
+  door::RestoreScreen(t.machine, saved);
 
   EXPECT_EQ(t.machine.video().screen(), before);
   EXPECT_EQ(t.console().CursorColumn(), 7);

@@ -47,8 +47,8 @@ TEST_F(ChatTest, OpensWithBannerAndPromptAndClosesRows19To24) {
   EXPECT_EQ(sent.substr(opening.size(), 5), "\x1b\x1b[0m");
   for (int row = 19; row <= 24; ++row) EXPECT_EQ(t.ScreenText(row), std::string(80, ' ')) << row;
   EXPECT_EQ(t.ScreenText(18, 1, 9), "door text");
-  EXPECT_EQ(t.door.session.currentFore, 7);
-  EXPECT_EQ(t.door.session.currentBack, 0);
+  EXPECT_EQ(t.door.colours.currentFore, 7);
+  EXPECT_EQ(t.door.colours.currentBack, 0);
 }
 
 TEST_F(ChatTest, BothSidesSeeBothWordsInTheirColoursAndTheCallerMayEnd) {
@@ -119,7 +119,7 @@ TEST_F(ChatTest, MovedWordStartsALineWithoutABlank) {
 }
 
 TEST_F(ChatTest, LocalScreenOffStillEndsTheWrap) {
-  t.door.session.localScreenOff = true;
+  t.door.config.localScreenOff = true;
   t.TypeLocal(std::string(10, 'x') + " " + std::string(80, 'y') + "\x1b");
   door::SysopChat(t.door);
   EXPECT_NE(t.TakeSent().find("\x1b\x1b[0m"), std::string::npos);

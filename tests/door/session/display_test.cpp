@@ -99,7 +99,7 @@ TEST_F(DisplayTest, CtrlCAbortsAndDiscardsQueuedOutput) {
   EXPECT_EQ(t.caller.purges, 1);
   EXPECT_TRUE(sent.ends_with("line 3\r\n\r\n")) << sent;
   EXPECT_EQ(sent.find(std::string(texts::kChoosePrompt)), std::string::npos);
-  EXPECT_FALSE(t.door.session.localAnsiOn);
+  EXPECT_FALSE(t.door.localScreen.localAnsiOn);
 }
 
 TEST_F(DisplayTest, CtrlSPausesUntilTheNextKey) {
@@ -112,12 +112,12 @@ TEST_F(DisplayTest, CtrlSPausesUntilTheNextKey) {
 }
 
 TEST_F(DisplayTest, MissingFileIsReportedToBothSides) {
-  t.door.session.localAnsiOn = false;
+  t.door.localScreen.localAnsiOn = false;
   EXPECT_EQ(door::ShowMenu(t.door, "gone.ans"), std::nullopt);
   const std::string line = "File gone.ans missing - please inform sysop";
   EXPECT_EQ(t.TakeSent(), line + "\r\n");
   EXPECT_EQ(t.ScreenText(1, 1, static_cast<int>(line.size())), line);
-  EXPECT_FALSE(t.door.session.localAnsiOn);
+  EXPECT_FALSE(t.door.localScreen.localAnsiOn);
 }
 
 TEST_F(DisplayTest, TheLocalCopyGoesThroughTheAnsiInterpreter) {
@@ -125,7 +125,7 @@ TEST_F(DisplayTest, TheLocalCopyGoesThroughTheAnsiInterpreter) {
   door::DisplayFile(t.door, "art.ans");
   EXPECT_EQ(t.ScreenText(2, 5, 6), "Hi");
   EXPECT_EQ(t.AttributeAt(5, 2), 0x0E);
-  EXPECT_FALSE(t.door.session.localAnsiOn);
+  EXPECT_FALSE(t.door.localScreen.localAnsiOn);
 }
 
 }  // namespace

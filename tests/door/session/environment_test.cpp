@@ -74,7 +74,7 @@ TEST_P(EnvironmentStartUpTest, DetectsReportsAndIdlesAsTheEnvironmentWants) {
   int status = t.machine.RunProgram([&] { door::StartSession(t.door, "pinbod.ctl"); });
 
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(t.door.session.multitasker, c.code);
+  EXPECT_EQ(t.door.multitasker, c.code);
   EXPECT_NE(RowShowing(t, c.reportLine), 0) << c.reportLine;
   EXPECT_EQ(IdleCallsOf(t), c.idle);  // the report ends with one release of the time slice
 }
@@ -113,11 +113,11 @@ TEST(EnvironmentTest, DetectionAsksOnlyWhatTheEarlierAnswersLeaveOpen) {
   for (const Case& c : cases) {
     TestDoor t;
     t.machine.dos().SetProfile(c.profile);
-    t.door.session.multitasker = 6;  // detection starts from nothing
+    t.door.multitasker = door::kDosFive;  // detection starts from nothing
     door::DetectMultitasker(t.door);
     const pc::Dos& dos = t.machine.dos();
     SCOPED_TRACE(static_cast<int>(c.profile));
-    EXPECT_EQ(t.door.session.multitasker, c.code);
+    EXPECT_EQ(t.door.multitasker, c.code);
     EXPECT_EQ(dos.CallsTo(0x21, 0x3000), 1);
     EXPECT_EQ(dos.CallsTo(0x21, 0x2B01), c.desqViewChecks);
     EXPECT_EQ(dos.CallsTo(0x2F, 0x1600), c.windowsChecks);
@@ -128,7 +128,7 @@ TEST(EnvironmentTest, DetectionAsksOnlyWhatTheEarlierAnswersLeaveOpen) {
 TEST(EnvironmentTest, AnyOtherCodeIdlesWithDosAndReportsNoMultiplexer) {
   for (uint8_t code : {7, 200, 255}) {
     TestDoor t;
-    t.door.session.multitasker = code;
+    t.door.multitasker = static_cast<door::MultitaskerKind>(code);
     door::ReleaseTimeSlice(t.door);
     EXPECT_EQ(IdleCallsOf(t), kDosIdle) << int(code);
     door::ReportEnvironment(t.door, "");
@@ -142,7 +142,7 @@ class EnvironmentReportTest : public testing::Test {
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
     t.TakeSent();
-    t.door.session.multitasker = 4;
+    t.door.multitasker = door::kWindowsNt;
   }
   TestDoor t;
 };
@@ -159,8 +159,8 @@ TEST_F(EnvironmentReportTest, ShowsTheDriverOnlyWithFossilOrDigi) {
   };
   for (const Case& c : cases) {
     t.console().ClearWindow();
-    t.door.session.useFossil = c.fossil;
-    t.door.session.useDigi = c.digi;
+    t.door.config.useFossil = c.fossil;
+    t.door.config.useDigi = c.digi;
     door::ReportEnvironment(t.door, "X00 FOSSIL driver 1.50");
 
     // Only the colours reach the caller; the lines are for the sysop.
@@ -173,8 +173,8 @@ TEST_F(EnvironmentReportTest, ShowsTheDriverOnlyWithFossilOrDigi) {
     if (driverShown) {
       EXPECT_EQ(t.AttributeAt(1, 2), 0x0A);  // light green
     }
-    EXPECT_EQ(t.door.session.currentFore, 7);
-    EXPECT_EQ(t.door.session.currentBack, 0);
+    EXPECT_EQ(t.door.colours.currentFore, 7);
+    EXPECT_EQ(t.door.colours.currentBack, 0);
   }
   EXPECT_EQ(t.machine.dos().CallsTo(0x2F, 0x1680), 3);
 }
@@ -228,7 +228,7 @@ TEST_F(RipTest, ARipAnswerEndsTheWaitAtItsFourteenthCharacter) {
   EXPECT_TRUE(Detect());
   EXPECT_EQ(elapsedMs, 222 + 14 * 2);
   EXPECT_EQ(Unread(), "more");  // the CR after the answer was read and dropped
-  EXPECT_TRUE(t.door.session.lastKeyRemote);
+  EXPECT_TRUE(t.door.keys.lastKeyRemote);
   EXPECT_EQ(t.TakeSent(), "\x1b[0;30m\r\n\x1b[!\r\n");
   EXPECT_EQ(t.ScreenText(1), std::string(80, ' '));
   EXPECT_EQ(t.ScreenText(2, 1, 16), "Checking for RIP");
@@ -266,7 +266,7 @@ TEST_F(RipTest, NoAnswerWaitsAboutASecondAndAHalfGivingTimeBack) {
   EXPECT_GE(elapsedMs, 222 + 667 * 2);
   EXPECT_LT(elapsedMs, 1700);
   EXPECT_EQ(t.machine.dos().CallsTo(0x28, 0), 667 / 50);  // every 50th poll with nothing
-  EXPECT_FALSE(t.door.session.lastKeyRemote);
+  EXPECT_FALSE(t.door.keys.lastKeyRemote);
   EXPECT_EQ(t.TakeSent(), "\x1b[0;30m\r\n\x1b[!\r\n");
   EXPECT_EQ(t.ScreenText(3), std::string(80, ' '));
 }
@@ -281,7 +281,7 @@ TEST_F(RipTest, CarrierLostDuringTheWaitEndsTheProgram) {
 }
 
 TEST_F(RipTest, ALocalSessionIsNotAsked) {
-  t.door.session.localOnly = true;
+  t.door.config.localOnly = true;
   EXPECT_FALSE(Detect());
   EXPECT_EQ(elapsedMs, 0);
   EXPECT_EQ(t.TakeSent(), "");

@@ -48,16 +48,16 @@ class IdleWaitTest : public ::testing::Test {
     clock.machine = &machine;
     clock.inner.calendarRuns = true;
     clock.inner.waitLimit = 1 << 30;
-    door::DoorSession& s = door.session;
+    door::SessionConfig& s = door.config;
     s.localOnly = true;
     s.statusLineOn = true;
-    s.statusDirty = true;
-    s.lastShownSeconds = 999;
-    s.screenRows = 25;
+    door.statusLine.statusDirty = true;
+    door.statusLine.lastShownSeconds = 999;
+    door.localScreen.screenRows = 25;
     s.minutesAllowed = 60;
-    s.startHour = static_cast<uint16_t>(clock.inner.now.hour);
-    s.startMinute = static_cast<uint16_t>(clock.inner.now.minute);
-    s.startSecond = static_cast<uint16_t>(clock.inner.now.second);
+    door.time.startHour = static_cast<uint16_t>(clock.inner.now.hour);
+    door.time.startMinute = static_cast<uint16_t>(clock.inner.now.minute);
+    door.time.startSecond = static_cast<uint16_t>(clock.inner.now.second);
     machine.console().SetWindow(1, 1, 80, 24);
   }
 

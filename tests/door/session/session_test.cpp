@@ -33,21 +33,21 @@ TEST_F(SessionTest, LocalSessionOpensNoPortAndSendsNoRipQuery) {
   t.machine.AttachLine(1, &t.caller);
   t.TypeLocal("\r");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_TRUE(t.door.session.localOnly);
-  EXPECT_FALSE(t.door.session.portOpen);
-  EXPECT_EQ(t.door.session.graphicsLevel, 3);
+  EXPECT_TRUE(t.door.config.localOnly);
+  EXPECT_FALSE(t.door.portOpen);
+  EXPECT_EQ(t.door.config.graphicsLevel, 3);
   EXPECT_EQ(t.TakeSent(), "");
   EXPECT_FALSE(t.ScreenShows("Checking for RIP"));
   // Light grey on black when the session is up.
-  EXPECT_EQ(t.door.session.currentFore, 7);
-  EXPECT_EQ(t.door.session.currentBack, 0);
+  EXPECT_EQ(t.door.colours.currentFore, 7);
+  EXPECT_EQ(t.door.colours.currentBack, 0);
 }
 
 TEST_F(SessionTest, RipSwitchInALocalSessionGivesTheRipLevel) {
   LocalNode();
   t.TypeLocal("\r");
   EXPECT_EQ(Run({"/R"}), 0);
-  EXPECT_EQ(t.door.session.graphicsLevel, 5);
+  EXPECT_EQ(t.door.config.graphicsLevel, 5);
 }
 
 TEST_F(SessionTest, CallerNamesAreUpperCaseAndAtMost30Bytes) {
@@ -55,8 +55,8 @@ TEST_F(SessionTest, CallerNamesAreUpperCaseAndAtMost30Bytes) {
   std::string first(40, 'a');
   t.TypeLocal(first + " van\r");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(t.door.session.userFirstName, std::string(30, 'A'));
-  EXPECT_EQ(t.door.session.userLastName, "VAN");
+  EXPECT_EQ(t.door.config.userFirstName, std::string(30, 'A'));
+  EXPECT_EQ(t.door.config.userLastName, "VAN");
 }
 
 TEST_F(SessionTest, SwitchedOffLocalScreenShowsOnlyTheNotice) {
@@ -123,8 +123,8 @@ TEST_P(SessionEndTest, RunsTheExitHandler) {
   if (route.callerOnCom1) t.machine.AttachLine(1, &t.caller);
   t.caller.carrier = route.carrier;
   t.TypeLocal("\r");
-  door::HideCursor(t.door);
-  EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.door); }), 0);
+  door::HideCursor(t.machine);
+  EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.machine); }), 0);
   EXPECT_TRUE(t.machine.video().cursorVisible());
   EXPECT_EQ(t.machine.video().cursorStart(), 14);
   EXPECT_TRUE(t.ScreenShows(route.shown)) << route.shown;

@@ -21,16 +21,16 @@ class StatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t.console().SetWindow(1, 1, 80, 24);
-    session().userFirstName = "JOHN";
-    session().userLastName = "SMITH";
-    session().nodeNumber = 3;
-    session().minutesAllowed = 30;
+    config().userFirstName = "JOHN";
+    config().userLastName = "SMITH";
+    config().nodeNumber = 3;
+    config().minutesAllowed = 30;
     At(10, 30, 0);
-    session().startHour = 10;
-    session().startMinute = 30;
-    session().startSecond = 0;
+    t.door.time.startHour = 10;
+    t.door.time.startMinute = 30;
+    t.door.time.startSecond = 0;
   }
-  door::DoorSession& session() { return t.door.session; }
+  door::SessionConfig& config() { return t.door.config; }
   void At(int hour, int minute, int second) {
     t.clock.now.hour = hour;
     t.clock.now.minute = minute;
@@ -81,7 +81,7 @@ TEST_F(StatusTest, DrawsNameTitleAndCountdownLocallyOnly) {
   t.TakeSent();
   t.console().MoveCursor(5, 7);
   t.console().SetTextAttribute(0x8C);  // blinking light red, as an ANSI screen may leave it
-  session().localFore = 12;
+  t.door.colours.localFore = 12;
   Refresh();
   EXPECT_EQ(t.ScreenText(25, 1, 11), "JOHN SMITH ");
   // A 40-byte title and a one-digit node take columns 16-64.
@@ -94,13 +94,13 @@ TEST_F(StatusTest, DrawsNameTitleAndCountdownLocallyOnly) {
   EXPECT_EQ(t.console().CursorColumn(), 5);
   EXPECT_EQ(t.console().CursorRow(), 7);
   EXPECT_EQ(t.console().textAttribute(), 0x8C);
-  EXPECT_EQ(session().localFore, 12);
+  EXPECT_EQ(t.door.colours.localFore, 12);
   EXPECT_TRUE(t.machine.video().cursorVisible());
-  EXPECT_FALSE(session().statusDirty);
+  EXPECT_FALSE(t.door.statusLine.statusDirty);
 }
 
 TEST_F(StatusTest, CursorStaysHiddenWithTheLocalScreenOff) {
-  session().localScreenOff = true;
+  config().localScreenOff = true;
   Refresh();
   EXPECT_EQ(Countdown(), "30:60");
   EXPECT_FALSE(t.machine.video().cursorVisible());
@@ -140,16 +140,16 @@ TEST_F(StatusTest, CountdownIsRedrawnOnlyWhenItsSecondsChange) {
 }
 
 TEST_F(StatusTest, NoMinutesAllowedEndsAtTheFirstRefresh) {
-  session().minutesAllowed = 0;
+  config().minutesAllowed = 0;
   ExpectEndsThroughExitChain([&] { Refresh(); });
 }
 
 TEST_F(StatusTest, KeyWaitEndsTheSessionWhenTheTimeRunsOutOverMidnight) {
   // Started 55 seconds before 23:59:58 with one minute: 5 seconds to go, past midnight.
-  session().minutesAllowed = 1;
-  session().startHour = 23;
-  session().startMinute = 59;
-  session().startSecond = 3;
+  config().minutesAllowed = 1;
+  t.door.time.startHour = 23;
+  t.door.time.startMinute = 59;
+  t.door.time.startSecond = 3;
   At(23, 59, 58);
   t.clock.calendarRuns = true;
   ExpectEndsThroughExitChain([&] { door::GetKey(t.door); });
@@ -161,7 +161,7 @@ TEST_F(StatusTest, KeyWaitEndsTheSessionWhenTheTimeRunsOutOverMidnight) {
 }
 
 TEST_F(StatusTest, NegativeReadingRunsOnToTheHardLimit) {
-  session().minutesAllowed = 3;
+  config().minutesAllowed = 3;
   t.ConnectCaller();
   PressDuringWait(8);
   EXPECT_EQ(Countdown(), "-2:60");
@@ -191,8 +191,8 @@ TEST_F(StatusTest, F7InTheLastMinuteKeepsTheSessionAlive) {
 }
 
 TEST_F(StatusTest, StatusOffDrawsNothingAndEnforcesNoLimit) {
-  session().statusLineOn = false;
-  session().minutesAllowed = 0;
+  config().statusLineOn = false;
+  config().minutesAllowed = 0;
   At(14, 0, 0);
   t.TypeLocal("x");
   EXPECT_EQ(door::GetKey(t.door), 'x');
@@ -200,15 +200,15 @@ TEST_F(StatusTest, StatusOffDrawsNothingAndEnforcesNoLimit) {
 }
 
 TEST_F(StatusTest, CountdownKeepsCountingPastMidnight) {
-  session().startHour = 23;
-  session().startMinute = 50;
+  t.door.time.startHour = 23;
+  t.door.time.startMinute = 50;
   At(0, 5, 30);
   Refresh();
   EXPECT_EQ(Countdown(), "15:30");
 }
 
 TEST_F(StatusTest, LongAllowanceFillsTheLastColumnWithoutScrolling) {
-  session().minutesAllowed = 1500;
+  config().minutesAllowed = 1500;
   t.console().Write("top row");
   Refresh();
   EXPECT_EQ(t.ScreenText(25, 74, 80), "1500:60");
@@ -224,17 +224,17 @@ TEST_F(StatusTest, F1TogglesBetweenKeyHelpAndName) {
             " F1=\xB0\xEF\xD6\xFA\xC7\xD0\xBB\xBB \xB3 F2=\xBD\xBB\xCC\xB8 \xB3"
             " F7=+5\xB7\xD6\xD6\xD3 \xB3 F8=-5\xB7\xD6\xD6\xD3 \xB3 F10=\xCD\xCB\xB3\xF6 \xB3 ");
   for (int column : {14, 24, 36, 48, 59}) EXPECT_EQ(t.ScreenText(25, column, column), "\xB3");
-  EXPECT_TRUE(session().helpShown);
+  EXPECT_TRUE(t.door.statusLine.helpShown);
   EXPECT_EQ(Countdown(), "30:60");  // drawn again at once after the help cleared the row
 
   PressDuringWait(1);
-  EXPECT_FALSE(session().helpShown);
+  EXPECT_FALSE(t.door.statusLine.helpShown);
   EXPECT_EQ(t.ScreenText(25, 1, 11), "JOHN SMITH ");
   EXPECT_EQ(Countdown(), "30:60");
 }
 
 TEST_F(StatusTest, MinutesLeftIncludesTheAdjustmentAndTheMargin) {
-  session().timeAdjust = -5;
+  t.door.time.timeAdjust = -5;
   At(10, 45, 59);
   EXPECT_EQ(door::MinutesLeft(t.door), 30 - 15 - 5 + 100);
 }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "door/screen/video.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
@@ -24,13 +23,13 @@ class SysopKeysTest : public ::testing::TestWithParam<SysopKeyTable> {
     t.ConnectCaller();
     t.TakeSent();
   }
-  door::DoorSession& session() { return t.door.session; }
+  door::SessionConfig& config() { return t.door.config; }
   // The session starts at the clock's time with `minutes` allowed.
   void StartNow(int minutes) {
-    session().minutesAllowed = static_cast<int16_t>(minutes);
-    session().startHour = static_cast<uint16_t>(t.clock.now.hour);
-    session().startMinute = static_cast<uint16_t>(t.clock.now.minute);
-    session().startSecond = static_cast<uint16_t>(t.clock.now.second);
+    config().minutesAllowed = static_cast<int16_t>(minutes);
+    t.door.time.startHour = static_cast<uint16_t>(t.clock.now.hour);
+    t.door.time.startMinute = static_cast<uint16_t>(t.clock.now.minute);
+    t.door.time.startSecond = static_cast<uint16_t>(t.clock.now.second);
   }
   // Performs F`number`; returns what it leaves for the program.
   uint8_t Press(int number) {
@@ -74,7 +73,7 @@ TEST_P(SysopKeysTest, F10SaysGoodbyeAndEndsThroughTheExitChain) {
 
 TEST_P(SysopKeysTest, F1ShowsTheSameKeyHelpInEveryProgram) {
   EXPECT_EQ(Press(1), 0);
-  EXPECT_TRUE(session().helpShown);
+  EXPECT_TRUE(t.door.statusLine.helpShown);
   EXPECT_EQ(t.ScreenText(25, 1, 4), " F1=");
   EXPECT_EQ(t.TakeSent(), "");
 }
@@ -95,10 +94,10 @@ TEST_P(SysopKeysTest, CallerSequencesNeverActAsSysopKeys) {
   EXPECT_EQ(door::GetKey(t.door), ';');
   EXPECT_EQ(door::GetKey(t.door), 'D');
 
-  EXPECT_FALSE(session().helpShown);
-  EXPECT_FALSE(session().inChat);
-  EXPECT_EQ(session().timeAdjust, 0);
-  EXPECT_TRUE(session().countdownOn);
+  EXPECT_FALSE(t.door.statusLine.helpShown);
+  EXPECT_FALSE(t.door.sysopKeys.inChat);
+  EXPECT_EQ(t.door.time.timeAdjust, 0);
+  EXPECT_TRUE(t.door.statusLine.countdownOn);
   EXPECT_EQ(t.TakeSent(), "");
 }
 
@@ -113,7 +112,7 @@ TEST_P(StandardKeysTest, KeysWithoutAChatLeaveNothingForTheProgram) {
   for (const Case& c : cases) {
     EXPECT_EQ(Press(c.number), 0) << "F" << c.number;
     EXPECT_EQ(t.TakeSent(), c.sent) << "F" << c.number;
-    EXPECT_EQ(session().timeAdjust, c.timeAdjust) << "F" << c.number;
+    EXPECT_EQ(t.door.time.timeAdjust, c.timeAdjust) << "F" << c.number;
   }
 }
 
@@ -121,7 +120,7 @@ TEST_P(StandardKeysTest, F2ChatMakesGetKeyReturnCtrlC) {
   t.PressFunctionKey(2);
   t.TypeLocal("\x1b");
   EXPECT_EQ(door::GetKey(t.door), 3);
-  EXPECT_FALSE(session().inChat);
+  EXPECT_FALSE(t.door.sysopKeys.inChat);
 }
 
 TEST_P(StandardKeysTest, SecondF2DuringAChatIsIgnored) {
@@ -140,7 +139,7 @@ TEST_P(StandardKeysTest, F7AndF10WorkDuringAChat) {
   t.PressFunctionKey(7);
   t.PressFunctionKey(10);
   EXPECT_EQ(RunToEnd([&] { door::GetKey(t.door); }), 0);
-  EXPECT_EQ(session().timeAdjust, 5);
+  EXPECT_EQ(t.door.time.timeAdjust, 5);
 }
 
 TEST_P(StandardKeysTest, F4HelpWindowLeavesTheScreenAsItWas) {
@@ -182,8 +181,8 @@ TEST_P(EmoticonKeysTest, EmoticonsFollowOneAnotherFromTheTopLeftCorner) {
   // The caller's terminal puts the first one top left; the local one is at the cursor.
   EXPECT_EQ(t.TakeSent(), "\x1b[0;0f:-)");
   EXPECT_EQ(t.ScreenText(3, 5, 7), ":-)");
-  EXPECT_EQ(session().emoticonColumn, 8);
-  EXPECT_EQ(session().emoticonRow, 3);
+  EXPECT_EQ(t.door.sysopKeys.emoticonColumn, 8);
+  EXPECT_EQ(t.door.sysopKeys.emoticonRow, 3);
 
   const char* emoticons[] = {":-(", ":-D", "^o^", ":-<", ":-I", "@%&$%&"};
   std::string expected;
@@ -194,8 +193,8 @@ TEST_P(EmoticonKeysTest, EmoticonsFollowOneAnotherFromTheTopLeftCorner) {
   std::string sent = t.TakeSent();
   EXPECT_EQ(sent.substr(0, 9), "\x1b[3;8f:-(");
   EXPECT_EQ(t.ScreenText(3, 5, 7 + static_cast<int>(expected.size())), ":-)" + expected);
-  EXPECT_EQ(session().timeAdjust, 0);
-  EXPECT_FALSE(session().inChat);
+  EXPECT_EQ(t.door.time.timeAdjust, 0);
+  EXPECT_FALSE(t.door.sysopKeys.inChat);
 }
 
 TEST_P(EmoticonKeysTest, F9SwitchesTheCountdownOffAndOn) {
@@ -204,14 +203,14 @@ TEST_P(EmoticonKeysTest, F9SwitchesTheCountdownOffAndOn) {
   EXPECT_EQ(t.ScreenText(25, 74, 78), "30:60");
 
   Press(9);
-  EXPECT_FALSE(session().countdownOn);
+  EXPECT_FALSE(t.door.statusLine.countdownOn);
   t.clock.now.hour = 11;  // 10:30 to 11:00: the allowance is used up, but nothing counts it
   t.clock.now.minute = 0;
   door::UpdateStatusLine(t.door);
   EXPECT_EQ(t.ScreenText(25, 74, 78), "30:60");
 
   Press(9);
-  EXPECT_TRUE(session().countdownOn);
+  EXPECT_TRUE(t.door.statusLine.countdownOn);
   EXPECT_EQ(RunToEnd([&] { door::UpdateStatusLine(t.door); }), 0);
 }
 

@@ -15,10 +15,10 @@ class TerminalTest : public ::testing::Test {
     t.ConnectCaller();
     t.TakeSent();
   }
-  door::DoorSession& session() { return t.door.session; }
+  door::SessionConfig& config() { return t.door.config; }
   void SetCache(int fore, int back) {
-    session().currentFore = static_cast<uint8_t>(fore);
-    session().currentBack = static_cast<uint8_t>(back);
+    t.door.colours.currentFore = static_cast<uint8_t>(fore);
+    t.door.colours.currentBack = static_cast<uint8_t>(back);
   }
 
   TestDoor t;
@@ -74,8 +74,8 @@ TEST_F(TerminalTest, ColourCacheSkipsUnchangedAndOutOfRangeColours) {
   door::SetBackground(t.door, 8);
   door::SetColor(t.door, 3, 9);
   EXPECT_EQ(t.TakeSent(), "");
-  EXPECT_EQ(session().currentFore, 14);
-  EXPECT_EQ(session().currentBack, 1);
+  EXPECT_EQ(t.door.colours.currentFore, 14);
+  EXPECT_EQ(t.door.colours.currentBack, 1);
 }
 
 TEST_F(TerminalTest, LocalColoursFollowUnlessMono) {
@@ -85,21 +85,21 @@ TEST_F(TerminalTest, LocalColoursFollowUnlessMono) {
   door::SetForeground(t.door, 28);  // bright red, blinking
   EXPECT_EQ(t.console().textAttribute(), 0x9C);
 
-  session().localColour = false;
+  config().localColour = false;
   door::SetColor(t.door, 2, 4);
   EXPECT_EQ(t.console().textAttribute(), 0x9C);
   EXPECT_EQ(t.TakeSent(), "\x1b[5;31m\x1b[0;32;41m");
-  EXPECT_EQ(session().localFore, 2);
-  EXPECT_EQ(session().localBack, 4);
+  EXPECT_EQ(t.door.colours.localFore, 2);
+  EXPECT_EQ(t.door.colours.localBack, 4);
 }
 
 TEST_F(TerminalTest, LocalSessionSendsNothingButKeepsTheCache) {
-  session().localOnly = true;
+  config().localOnly = true;
   door::SetColor(t.door, 11, 1);
   door::PrintAt(t.door, 3, 5, "hi");
   door::ClearScreen(t.door);
   EXPECT_EQ(t.TakeSent(), "");
-  EXPECT_EQ(session().currentFore, 11);
+  EXPECT_EQ(t.door.colours.currentFore, 11);
   EXPECT_EQ(t.console().textAttribute(), 0x1B);
 }
 
@@ -122,7 +122,7 @@ TEST_F(TerminalTest, PrintDrawsOnTheLocalScreen) {
 }
 
 TEST_F(TerminalTest, SwitchedOffLocalScreenOnlyMovesTheCursor) {
-  session().localScreenOff = true;
+  config().localScreenOff = true;
   door::MoveCursor(t.door, 5, 2);
   door::Print(t.door, "abc");
   EXPECT_EQ(t.ScreenText(2, 5, 7), "   ");
@@ -136,7 +136,7 @@ TEST_F(TerminalTest, SwitchedOffLocalScreenOnlyMovesTheCursor) {
 }
 
 TEST_F(TerminalTest, SwitchedOffLocalScreenShowsTheNotice) {
-  session().localScreenOff = true;
+  config().localScreenOff = true;
   door::ClearScreen(t.door);
   std::string title(testing_support::kTestProgram.title);
   EXPECT_EQ(t.ScreenText(10, 20, 19 + static_cast<int>(title.size())), title);
@@ -156,7 +156,7 @@ TEST_F(TerminalTest, GetKeyNeverReturnsNullCtrlAOrCtrlN) {
                   "A",
                   4));
   EXPECT_EQ(door::GetKey(t.door), 'A');
-  EXPECT_TRUE(session().lastKeyRemote);
+  EXPECT_TRUE(t.door.keys.lastKeyRemote);
 }
 
 TEST_F(TerminalTest, CallerKeyComesBeforeALocalKeyOfTheSamePass) {
@@ -165,7 +165,7 @@ TEST_F(TerminalTest, CallerKeyComesBeforeALocalKeyOfTheSamePass) {
   EXPECT_TRUE(door::KeyWaiting(t.door));
   EXPECT_EQ(door::GetKey(t.door), 'c');
   EXPECT_EQ(door::GetKey(t.door), 'l');
-  EXPECT_FALSE(session().lastKeyRemote);
+  EXPECT_FALSE(t.door.keys.lastKeyRemote);
   EXPECT_FALSE(door::KeyWaiting(t.door));
 }
 
@@ -180,11 +180,12 @@ TEST_F(TerminalTest, PrintableKeyShowsControlCharactersAsDots) {
   t.caller.Type("\x02\x08\x09\x0a\x0d\x1b\x7f\xb0");
   std::string keys;
   for (int i = 0; i < 8; ++i) keys += static_cast<char>(door::GetPrintableKey(t.door));
-  EXPECT_EQ(keys, ".\x08\x09.\x0d.\x7f\xb0");
+  // A caller's DEL is the Backspace key of today's terminals.
+  EXPECT_EQ(keys, ".\x08\x09.\x0d.\x08\xb0");
 }
 
 TEST_F(TerminalTest, IdleWaitGivesTheTimeSliceBack) {
-  session().localOnly = true;
+  config().localOnly = true;
   t.clock.waitLimit = 50;
   // No key ever comes: the wait sleeps every hundredth pass until the test gives up.
   EXPECT_THROW(door::GetKey(t.door), std::runtime_error);
@@ -210,7 +211,8 @@ TEST_F(TerminalTest, ReadLineEchoesAndEdits) {
 TEST_F(TerminalTest, ReadLineKeepsAtMost255Bytes) {
   t.caller.Type(std::string(300, 'x') + "\r");
   EXPECT_EQ(door::ReadLine(t.door), std::string(255, 'x'));
-  EXPECT_EQ(t.TakeSent(), std::string(300, 'x') + "\r\n");
+  // What is not kept is not echoed either.
+  EXPECT_EQ(t.TakeSent(), std::string(255, 'x') + "\r\n");
 }
 
 TEST_F(TerminalTest, ReadLineHandsOutStackedCommands) {
@@ -240,7 +242,7 @@ TEST_F(TerminalTest, ReadLineStackingEdgeCases) {
     fresh.caller.Type(c.typed);
     for (const std::string& expected : c.lines)
       EXPECT_EQ(door::ReadLine(fresh.door), expected) << c.typed;
-    EXPECT_EQ(fresh.door.session.stackedInput, "") << c.typed;
+    EXPECT_EQ(fresh.door.keys.stackedInput, "") << c.typed;
   }
 }
 

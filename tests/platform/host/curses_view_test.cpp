@@ -456,7 +456,7 @@ TEST(CursesViewOpenTest, OnlyOneViewAtATimeAndOnlyOnAKnownTerminal) {
 TEST(CursesViewOpenTest, SysopViewIsOffWhenSetSoOrWithoutATerminal) {
   Settings off;
   off.console = ConsoleSetting::None;
-  EXPECT_EQ(OpenSysopView(off), nullptr);
+  EXPECT_EQ(OpenSysopView(off, false).view, nullptr);
 
   std::fflush(stdout);
   int savedOutput = dup(STDOUT_FILENO);
@@ -464,11 +464,162 @@ TEST(CursesViewOpenTest, SysopViewIsOffWhenSetSoOrWithoutATerminal) {
   ASSERT_GE(dup2(nowhere, STDOUT_FILENO), 0);
   close(nowhere);
   bool outputIsTerminal = isatty(STDOUT_FILENO);
-  std::unique_ptr<TerminalView> view = outputIsTerminal ? nullptr : OpenSysopView(Settings{});
+  std::unique_ptr<TerminalView> view =
+      outputIsTerminal ? nullptr : OpenSysopView(Settings{}, false).view;
   dup2(savedOutput, STDOUT_FILENO);
   close(savedOutput);
   ASSERT_FALSE(outputIsTerminal);
   EXPECT_EQ(view, nullptr);
+}
+
+TEST(CursesViewOpenTest, ATerminalCursesCannotAddressHasNoView) {
+  struct TerminalCase {
+    std::optional<std::string> type;
+    std::string fault;
+  };
+  const TerminalCase cases[] = {
+      {std::nullopt, "TERM is not set"},
+      {"", "TERM is not set"},
+      {"no-such-terminal", "curses does not know the terminal type TERM=no-such-terminal"},
+      {"dumb", "the terminal type TERM=dumb cannot move the cursor"},
+      {"vt100", ""},
+      {"linux", ""},
+      {"xterm-256color", ""},
+  };
+  ScopedEnvironment environment;
+  UseTestTerminal(environment);
+  PseudoTerminal terminal(25, 80);
+  TerminalReceiver received(terminal);
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(c.type.value_or("(unset)"));
+    environment.Set("TERM", c.type);
+    EXPECT_EQ(CursesTerminalView::TerminalFault(terminal.slave()), c.fault);
+    auto view = CursesTerminalView::Open(terminal.slave(), terminal.slave());
+    EXPECT_EQ(view == nullptr, !c.fault.empty());
+  }
+}
+
+TEST(CursesViewOpenTest, ViewFollowsTheLocaleUnlessTheSettingSaysUtf8) {
+  struct LocaleCase {
+    std::optional<std::string> all, characterType, language;
+    std::string setting;
+    ViewCharset charset;
+  };
+  const LocaleCase cases[] = {
+      {"C.UTF-8", std::nullopt, std::nullopt, "auto", ViewCharset::Utf8},
+      {std::nullopt, std::nullopt, "C.UTF-8", "auto", ViewCharset::Utf8},
+      {std::nullopt, std::nullopt, std::nullopt, "auto", ViewCharset::Ascii},
+      {"C", std::nullopt, "C.UTF-8", "auto", ViewCharset::Ascii},
+      {std::nullopt, "POSIX", "C.UTF-8", "auto", ViewCharset::Ascii},
+      {std::nullopt, "C.UTF-8", "C", "auto", ViewCharset::Utf8},
+      {"xx_NOWHERE.UTF-8", std::nullopt, std::nullopt, "auto", ViewCharset::Ascii},  // missing
+      {"C", std::nullopt, std::nullopt, "utf8", ViewCharset::Utf8},
+      {std::nullopt, std::nullopt, std::nullopt, "utf8", ViewCharset::Utf8},
+  };
+  for (const LocaleCase& c : cases) {
+    SCOPED_TRACE(c.all.value_or("-") + " " + c.characterType.value_or("-") + " " +
+                 c.language.value_or("-") + " " + c.setting);
+    ScopedEnvironment environment;
+    environment.Set("LC_ALL", c.all);
+    environment.Set("LC_CTYPE", c.characterType);
+    environment.Set("LANG", c.language);
+    Settings settings;
+    settings.consoleCharset = c.setting;
+    EXPECT_EQ(SysopCharset(settings), c.charset);
+  }
+}
+
+// A terminal of fewer rows than the PC's: the status row on its last row, the rows above
+// it moving with the cursor.
+TEST(CursesViewSmallTerminalTest, StatusRowStaysAndTheRowsAboveFollowTheCursor) {
+  ScopedEnvironment environment;
+  UseTestTerminal(environment);
+  PseudoTerminal terminal(24, 80);
+  TerminalReceiver received(terminal);
+  auto view = CursesTerminalView::Open(terminal.slave(), terminal.slave());
+  ASSERT_NE(view, nullptr);
+  PcScreen screen;
+  for (int row = 0; row < 24; ++row) screen.Put(row, 0, "Row" + std::to_string(100 + row));
+  screen.Put(24, 0, "STATUS-ROW");
+  struct Step {
+    int cursorRow;
+    std::vector<std::string> shown, hidden;
+  };
+  const Step steps[] = {
+      {0, {"Row100", "Row122", "STATUS-ROW"}, {"Row123"}},
+      {23, {"Row123"}, {"Row100"}},  // one row down: curses scrolls the rest
+      {12, {}, {"Row100"}},          // in sight already: nothing moves
+      {0, {"Row100"}, {"Row123"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.cursorRow);
+    view->Draw(screen.Image(true, step.cursorRow, 6));
+    TerminalOutput output = Interpret(received.Take());
+    for (const std::string& text : step.shown)
+      EXPECT_NE(output.text.find(text), std::string::npos) << text;
+    for (const std::string& text : step.hidden)
+      EXPECT_EQ(output.text.find(text), std::string::npos) << text;
+  }
+  screen.Put(24, 7, "XYZ");
+  view->Draw(screen.Image(true, 0, 6));
+  EXPECT_NE(Interpret(received.Take()).text.find("XYZ"), std::string::npos);
+}
+
+// Without an alternate screen the view would stay on the terminal under the shell's
+// prompt: it clears what it drew as it ends.
+TEST(CursesViewOpenTest, ATerminalWithoutAnAlternateScreenIsClearedAtTheEnd) {
+  const std::pair<std::string, bool> cases[] = {
+      {"vt100", true}, {"linux", true}, {"xterm-256color", false}};
+  ScopedEnvironment environment;
+  UseTestTerminal(environment);
+  for (const auto& [type, cleared] : cases) {
+    SCOPED_TRACE(type);
+    environment.Set("TERM", type);
+    PseudoTerminal terminal(25, 80);
+    TerminalReceiver received(terminal);
+    auto view = CursesTerminalView::Open(terminal.slave(), terminal.slave());
+    ASSERT_NE(view, nullptr);
+    PcScreen screen;
+    screen.Put(24, 0, "STATUS-ROW");
+    view->Draw(screen.Image());
+    received.Take();
+    view.reset();
+    std::string end = received.Take();
+    EXPECT_EQ(end.find("\x1b[H\x1b[J") != std::string::npos ||
+                  end.find("\x1b[H\x1b[2J") != std::string::npos,
+              cleared)
+        << testing::PrintToString(end);
+  }
+}
+
+// Where the locale is not UTF-8 a terminal may take bytes 80h-9Fh for controls: the view
+// sends plain ASCII, curses' line drawing and a stand-in for Chinese.
+TEST(CursesViewOpenTest, PlainAsciiViewSendsNoByteAbove7Fh) {
+  ScopedEnvironment environment;
+  UseTestTerminal(environment);
+  PseudoTerminal terminal(25, 80);
+  TerminalReceiver received(terminal);
+  auto view = CursesTerminalView::Open(terminal.slave(), terminal.slave(), ViewCharset::Ascii);
+  ASSERT_NE(view, nullptr);
+  PcScreen screen;
+  for (int byte = 0; byte < 256; ++byte)
+    screen.Put(byte / 40, byte % 40 * 2, std::string(1, static_cast<char>(byte)));
+  screen.Put(10, 0,
+             "\xC7\xEB\xC7\xF3"
+             "A \x9B\x9C\x9D");           // 请求A, then three box glyphs
+  screen.Put(11, 0, "\xC4\xC4\xC4\xC4");  // a line: ────
+  view->Draw(PcScreen().Image());
+  received.Take();
+  view->Draw(screen.Image());
+  std::string output = received.Take();
+  for (unsigned char byte : output) EXPECT_LT(byte, 0x80) << "byte " << int{byte};
+  TerminalOutput interpreted = Interpret(output);
+  EXPECT_EQ(interpreted.strayControls, "");
+  EXPECT_NE(interpreted.text.find("[][]A"), std::string::npos);
+  EXPECT_NE(interpreted.text.find("qqqq"), std::string::npos);
+  EXPECT_NE(std::find(interpreted.sequences.begin(), interpreted.sequences.end(), "\x1b(0"),
+            interpreted.sequences.end())
+      << "no line drawing";
 }
 
 // The program dies or calls exit() with the view open: the terminal gets its modes back

@@ -123,6 +123,23 @@ TEST(SettingsTest, UnknownCallerCharsetCountsAsGb2312AndIsKeptForAWarning) {
   EXPECT_EQ(settings.unrecognised[0].value, "big5");
 }
 
+TEST(SettingsTest, SysopsTerminalFollowsTheLocaleUnlessUtf8IsNamed) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "auto"}, {"", "auto"}, {"Auto", "auto"}, {"utf8", "utf8"}, {"UTF8", "utf8"},
+  };
+  for (const auto& [value, charset] : cases) {
+    std::map<std::string, std::string> environment;
+    if (value) environment["PINBOD_CONSOLE_CHARSET"] = *value;
+    Settings settings = ReadFrom(environment);
+    EXPECT_EQ(settings.consoleCharset, charset) << value.value_or("(unset)");
+    EXPECT_TRUE(settings.unrecognised.empty()) << value.value_or("(unset)");
+  }
+  Settings unknown = ReadFrom({{"PINBOD_CONSOLE_CHARSET", "latin1"}});
+  EXPECT_EQ(unknown.consoleCharset, "auto");
+  ASSERT_EQ(unknown.unrecognised.size(), 1u);
+  EXPECT_EQ(unknown.unrecognised[0].name, "PINBOD_CONSOLE_CHARSET");
+}
+
 TEST(SettingsTest, DriverIdentificationsAreTakenAsTheyAre) {
   EXPECT_EQ(ReadFrom({}).fossilId, "");
   EXPECT_EQ(ReadFrom({}).digiId, "");

@@ -389,7 +389,7 @@ TEST(HostLineSettingTest, AnInheritedDescriptorIsReadAndWritten) {
   {
     HostLine opened = OpenHostLine("fd:" + std::to_string(ends[0]));
     ASSERT_NE(opened.line, nullptr);
-    EXPECT_FALSE(opened.onStdio);
+    EXPECT_FALSE(SettingReachesStdio("fd:" + std::to_string(ends[0])));
     Write(ends[1], "in");
     EXPECT_EQ(Drain(*opened.line), "in");
     opened.line->Send('!');
@@ -409,7 +409,7 @@ TEST(HostLineSettingTest, SettingsThatNameNoOpenDescriptorGiveNoLine) {
 TEST(HostLineSettingTest, ALineOnTheProgramsOwnOutputIsMarked) {
   int copy = dup(STDOUT_FILENO);
   ASSERT_GE(copy, 0);
-  bool onStdio = OpenHostLine("fd:" + std::to_string(copy)).onStdio;
+  bool onStdio = SettingReachesStdio("fd:" + std::to_string(copy));
   EXPECT_TRUE(onStdio);
   close(copy);
 }

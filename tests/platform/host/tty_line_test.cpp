@@ -136,11 +136,11 @@ TEST_F(PtyTest, ThePathOfTheProgramsOwnTerminalIsMarked) {
   // The pty stands in for the program's standard output for the moment.
   int savedOutput = dup(STDOUT_FILENO);
   dup2(slave, STDOUT_FILENO);
-  bool onStdio = OpenHostLine(path).onStdio;
+  bool onStdio = SettingReachesStdio(path);
   dup2(savedOutput, STDOUT_FILENO);
   close(savedOutput);
   EXPECT_TRUE(onStdio);
-  EXPECT_FALSE(OpenHostLine(path).onStdio);
+  EXPECT_FALSE(SettingReachesStdio(path));
 }
 
 TEST_F(PtyTest, AnInheritedTerminalIsRawWhileItsLineLives) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cwchar>
 #include <deque>
@@ -10,6 +13,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/host/stream_line.h"
 
 namespace host {
 namespace {
@@ -130,14 +136,15 @@ TEST_F(Utf8CallerLineTest, CallerUtf8ReachesTheDoorAsGb2312) {
   }
 }
 
-TEST_F(Utf8CallerLineTest, ABackspaceErasesAWholeCharacter) {
+// The door erases a whole Chinese character at one Backspace (the combination with the
+// door's line input is tested there), so a Backspace passes as one key.
+TEST_F(Utf8CallerLineTest, ABackspaceIsOneKey) {
   const ByteCase cases[] = {
-      {"a Chinese character", "中\b", "\xD6\xD0\b\b"},
-      {"back over text", "a中\b\b\b", "a\xD6\xD0\b\b\b\b"},
-      {"a character GB2312 lacks", "€\b", "?\b"},
+      {"after a Chinese character", "中\b", "\xD6\xD0\b"},
+      {"back over text", "a中\b\b\b", "a\xD6\xD0\b\b\b"},
+      {"after a character GB2312 lacks", "€\b", "?\b"},
       {"nothing typed", "\b", "\b"},
-      {"a line ended", "中\r\b", "\xD6\xD0\r\b"},
-      {"a control byte is one in the line", "中\x01\b\b", "\xD6\xD0\x01\b\b\b"},
+      {"DEL", "中\x7F", "\xD6\xD0\x7F"},
   };
   for (const ByteCase& c : cases) {
     line = std::make_unique<Utf8CallerLine>(std::make_unique<WireLine>(wire));
@@ -171,7 +178,7 @@ TEST_F(Utf8CallerLineTest, DiscardedInputTakesAHalfCharacterAlong) {
   EXPECT_FALSE(line->ReceiveReady());
   line->DiscardInput();
   Type("\xADx\b\b");
-  EXPECT_EQ(Keys(), "x\b\b");  // and what was typed before is no longer erased
+  EXPECT_EQ(Keys(), "x\b\b");
 }
 
 TEST_F(Utf8CallerLineTest, AnEchoedCharacterGoesOutWhole) {
@@ -290,6 +297,46 @@ TEST_F(Utf8CallerLineTest, HeldBytesGoOutWhenTheLineCloses) {
   EXPECT_EQ(Received(), "╟");
 }
 
+// Whether `bytes` is whole UTF-8: no character cut at either end.
+bool WholeUtf8(const std::string& bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    auto lead = static_cast<uint8_t>(bytes[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    i += length;
+  }
+  return true;
+}
+
+// A host that decodes every write on its own, as some BBS relays do: on a packet socket
+// each write arrives as one packet.
+TEST(Utf8CallerLineWritesTest, NoWriteEndsInsideACharacter) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+  {
+    Utf8CallerLine line(std::make_unique<StreamLine>(ends[0], ends[0], true));
+    for (int cell = 0; cell < 3000; ++cell) line.Send(0xDB);  // █, three bytes each
+    line.Flush();
+  }
+  std::vector<std::string> writes;
+  pollfd polled{ends[1], POLLIN, 0};
+  while (poll(&polled, 1, 0) > 0) {
+    char packet[65536];
+    ssize_t size = read(ends[1], packet, sizeof packet);
+    if (size <= 0) break;
+    writes.emplace_back(packet, static_cast<size_t>(size));
+  }
+  close(ends[1]);
+  ASSERT_GT(writes.size(), 1u);
+  size_t total = 0;
+  for (const std::string& written : writes) {
+    EXPECT_TRUE(WholeUtf8(written)) << "a write of " << written.size() << " bytes";
+    total += written.size();
+  }
+  EXPECT_EQ(total, 3000u * 3);
+}
+
 // Columns a terminal advances for UTF-8 text, escape sequences and line ends left out.
 class Columns {
  public:
@@ -350,12 +397,15 @@ TEST_F(Utf8CallerLineTest, ShippedScreensKeepTheirFramesAndColumns) {
     std::string screen = ReadNodeFile(name);
     ASSERT_FALSE(screen.empty()) << name;
     std::string shown = Shown(screen);
-    EXPECT_NE(shown.find("╔═══"), std::string::npos) << name;
-    EXPECT_NE(shown.find("═══╗"), std::string::npos) << name;
-    EXPECT_NE(shown.find("║"), std::string::npos) << name;
-    EXPECT_NE(shown.find("██"), std::string::npos) << name;
+    // GB2312's box lines and symbols are one column wide in Unicode: each keeps its
+    // second column as a blank.
+    EXPECT_NE(shown.find("┏ ━ ━ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("━ ━ ┓ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("┃ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("■ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("￣￣￣"), std::string::npos) << name;
     EXPECT_NE(shown.find("电子留言板"), std::string::npos) << name;
-    EXPECT_EQ(shown.find("圹"), std::string::npos) << name;  // two blocks taken for Chinese
+    EXPECT_EQ(shown.find("圹"), std::string::npos) << name;  // code page 437 blocks as Chinese
     // Line by line, as many columns as the door's bytes.
     size_t from = 0;
     size_t shownFrom = 0;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pc/io_map.h"
 #include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 
 namespace {
+
+using namespace pc::digi;
 
 // A line whose host side takes nothing until it is told to: its output backs up.
 class BackedUpLine final : public host::Line {
@@ -30,12 +33,10 @@ class BackedUpLine final : public host::Line {
   int ReadinessDescriptor() override { return -1; }
 };
 
-constexpr uint8_t kRoom = 0x20;  // AH of 01h and 03h
-
 class DigiDriverTest : public ::testing::Test {
  protected:
   DigiDriverTest() {
-    machine.SetSerialDriver(pc::SerialDriver::Digi);
+    machine.SetResidentDriver(pc::ResidentDriver::Digi);
     machine.AttachLine(1, &line);
   }
 
@@ -44,11 +45,11 @@ class DigiDriverTest : public ::testing::Test {
     r.ax = static_cast<uint16_t>((function << 8) | al);
     r.bx = bx;
     r.dx = port;
-    machine.Interrupt(0x14, r);
+    machine.Interrupt(pc::kSerialInterrupt, r);
     return r;
   }
   std::string Name() {
-    pc::Registers r = Call(0x06, 0xFF);
+    pc::Registers r = Call(kDescribe, kDescribeName);
     return machine.memory().ReadText(pc::FarPointer{r.es, r.bx}, 100);
   }
 
@@ -59,71 +60,71 @@ class DigiDriverTest : public ::testing::Test {
 
 TEST_F(DigiDriverTest, DescribesItself) {
   EXPECT_EQ(Name(), std::string("QDIGI\0", 6));
-  pc::Registers version = Call(0x06, 0x01);
-  EXPECT_NE(version.ah(), 0xFF);
+  pc::Registers version = Call(kDescribe, kDescribeVersion);
+  EXPECT_NE(version.ah(), kUnknown);
   EXPECT_EQ(version.bx, 312);
   EXPECT_EQ(version.ax, 17);
-  pc::Registers board = Call(0x06, 0x02);
-  EXPECT_EQ(board.ax, 3);                        // PC/Xe
-  EXPECT_EQ(Call(0x06, 0x02, 0, 1).ah(), 0xFF);  // one board only
+  pc::Registers board = Call(kDescribe, kDescribeBoard);
+  EXPECT_EQ(board.ax, 3);                                           // PC/Xe
+  EXPECT_EQ(Call(kDescribe, kDescribeBoard, 0, 1).ah(), kUnknown);  // one board only
 
   machine.digi().SetName("XDIGI");
   machine.digi().SetVersion(pc::DigiDriver::Version{500, 2});
   machine.digi().SetBoardType(5);
   EXPECT_EQ(Name(), std::string("XDIGI\0", 6));
-  EXPECT_EQ(Call(0x06, 0x01).bx, 500);
-  EXPECT_EQ(Call(0x06, 0x02).al(), 5);
+  EXPECT_EQ(Call(kDescribe, kDescribeVersion).bx, 500);
+  EXPECT_EQ(Call(kDescribe, kDescribeBoard).al(), 5);
 }
 
 TEST_F(DigiDriverTest, WithoutVersionOrBoardThoseAnswersAreFFh) {
   machine.digi().SetVersion(std::nullopt);
   machine.digi().SetBoardType(std::nullopt);
-  EXPECT_EQ(Call(0x06, 0x01).ah(), 0xFF);
-  EXPECT_EQ(Call(0x06, 0x02).ah(), 0xFF);
+  EXPECT_EQ(Call(kDescribe, kDescribeVersion).ah(), kUnknown);
+  EXPECT_EQ(Call(kDescribe, kDescribeBoard).ah(), kUnknown);
   EXPECT_EQ(Name(), std::string("QDIGI\0", 6));
 }
 
 TEST_F(DigiDriverTest, PortIsPresentOnlyWithALine) {
-  EXPECT_NE(Call(0x0C).ah(), 0xFF);
-  EXPECT_EQ(Call(0x0C, 0, 1).ah(), 0xFF);  // COM2: nothing attached
-  EXPECT_EQ(Call(0x0C, 0, 9).ah(), 0xFF);
+  EXPECT_NE(Call(kProbePort).ah(), kUnknown);
+  EXPECT_EQ(Call(kProbePort, 0, 1).ah(), kUnknown);  // COM2: nothing attached
+  EXPECT_EQ(Call(kProbePort, 0, 9).ah(), kUnknown);
 }
 
 TEST_F(DigiDriverTest, SendsReceivesAndReportsTheLine) {
-  EXPECT_EQ(Call(0x01, 'A').ah() & kRoom, kRoom);
+  EXPECT_EQ(Call(kSend, 'A').ax & kRoomToSend, kRoomToSend);
   EXPECT_EQ(line.sent, "A");
 
-  pc::Registers idle = Call(0x03);
-  EXPECT_EQ(idle.ah() & (kRoom | 0x01), kRoom);
-  EXPECT_EQ(idle.al() & 0x80, 0x80);
-  EXPECT_NE(Call(0x02).ah() & 0x8E, 0);  // nothing received: an error, not a byte
+  pc::Registers idle = Call(kStatus);
+  EXPECT_EQ(idle.ax & (kRoomToSend | kDataReady), kRoomToSend);
+  EXPECT_EQ(idle.ax & kCarrierDetect, kCarrierDetect);
+  EXPECT_NE(Call(kReceive).ax & kReceiveErrors, 0);  // nothing received: an error, not a byte
 
   line.Type("z");
-  EXPECT_EQ(Call(0x03).ah() & 0x01, 0x01);
-  pc::Registers received = Call(0x02);
-  EXPECT_EQ(received.ah() & 0x8E, 0);
+  EXPECT_EQ(Call(kStatus).ax & kDataReady, kDataReady);
+  pc::Registers received = Call(kReceive);
+  EXPECT_EQ(received.ax & kReceiveErrors, 0);
   EXPECT_EQ(received.al(), 'z');
 
   line.carrier = false;
-  EXPECT_EQ(Call(0x03).al() & 0x80, 0);
+  EXPECT_EQ(Call(kStatus).ax & kCarrierDetect, 0);
 }
 
 TEST_F(DigiDriverTest, OutputCallsReachTheLine) {
-  Call(0x09);
+  Call(kResetLine);
   EXPECT_EQ(line.purges, 1);
-  EXPECT_EQ(Call(0xF4).ah(), 0);
-  EXPECT_EQ(Call(0x11).ah(), 0);
-  EXPECT_EQ(Call(0x42).ah(), 0xFF);  // a function the driver does not know
+  EXPECT_EQ(Call(kPortOptions).ah(), 0);
+  EXPECT_EQ(Call(kFlushOutput).ah(), 0);
+  EXPECT_EQ(Call(0x42).ah(), kUnknown);  // a function the driver does not know
 }
 
 TEST_F(DigiDriverTest, RoomComesBackOnceTheHostTakesTheOutput) {
   BackedUpLine backedUp;
   machine.AttachLine(2, &backedUp);
   backedUp.pending = pc::DigiDriver::kTransmitBufferSize - 1;
-  EXPECT_EQ(Call(0x01, 'x', 1).ah() & kRoom, 0);  // that byte filled the board's buffer
-  EXPECT_EQ(Call(0x03, 0, 1).ah() & kRoom, 0);
+  EXPECT_EQ(Call(kSend, 'x', 1).ax & kRoomToSend, 0);  // that byte filled the board's buffer
+  EXPECT_EQ(Call(kStatus, 0, 1).ax & kRoomToSend, 0);
   backedUp.hostTakes = true;
-  EXPECT_EQ(Call(0x03, 0, 1).ah() & kRoom, kRoom);
+  EXPECT_EQ(Call(kStatus, 0, 1).ax & kRoomToSend, kRoomToSend);
   EXPECT_EQ(backedUp.pending, 0u);
 }
 
@@ -132,25 +133,25 @@ TEST(BareBiosTest, WithoutADriverNothingAnswersAsOne) {
   pc::Machine machine{clock, nullptr};
   testing_support::ScriptedLine line;
   machine.AttachLine(1, &line);
-  machine.SetSerialDriver(pc::SerialDriver::None);
+  machine.SetResidentDriver(pc::ResidentDriver::None);
   auto call = [&](uint16_t ax) {
     pc::Registers r;
     r.ax = ax;
-    machine.Interrupt(0x14, r);
+    machine.Interrupt(pc::kSerialInterrupt, r);
     return r;
   };
-  EXPECT_NE(call(0x0400).ax, 0x1954);         // no FOSSIL
-  EXPECT_EQ(call(0x0C00).ah(), 0xFF);         // no Digi port
-  EXPECT_EQ(call(0x0300).ah() & 0x80, 0x80);  // the BIOS times out
+  EXPECT_NE(call(pc::fossil::kInitialise << 8).ax, pc::fossil::kInitialised);  // no FOSSIL
+  EXPECT_EQ(call(kProbePort << 8).ah(), kUnknown);                             // no Digi port
+  EXPECT_EQ(call(0x0300).ah() & 0x80, 0x80);                                   // the BIOS times out
   EXPECT_EQ(call(0x0141).ah() & 0x80, 0x80);
   EXPECT_EQ(line.sent, "");
 }
 
-TEST(SerialDriverNamedTest, KnowsTheThreeNames) {
-  EXPECT_EQ(pc::SerialDriverNamed("fossil"), pc::SerialDriver::Fossil);
-  EXPECT_EQ(pc::SerialDriverNamed("digi"), pc::SerialDriver::Digi);
-  EXPECT_EQ(pc::SerialDriverNamed("none"), pc::SerialDriver::None);
-  EXPECT_EQ(pc::SerialDriverNamed("uart"), std::nullopt);
+TEST(ResidentDriverNamedTest, KnowsTheThreeNames) {
+  EXPECT_EQ(pc::ResidentDriverNamed("fossil"), pc::ResidentDriver::Fossil);
+  EXPECT_EQ(pc::ResidentDriverNamed("digi"), pc::ResidentDriver::Digi);
+  EXPECT_EQ(pc::ResidentDriverNamed("none"), pc::ResidentDriver::None);
+  EXPECT_EQ(pc::ResidentDriverNamed("uart"), std::nullopt);
 }
 
 }  // namespace

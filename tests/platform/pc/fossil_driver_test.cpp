@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pc/io_map.h"
 #include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 
 namespace {
+
+using namespace pc::fossil;
 
 class FossilDriverTest : public ::testing::Test {
  protected:
@@ -17,18 +20,18 @@ class FossilDriverTest : public ::testing::Test {
     pc::Registers r;
     r.ax = static_cast<uint16_t>((function << 8) | al);
     r.dx = port;
-    machine.Interrupt(0x14, r);
+    machine.Interrupt(pc::kSerialInterrupt, r);
     return r;
   }
   // Function 1Bh into a buffer of `size` bytes.
   pc::FarPointer Info(uint16_t size) {
     pc::FarPointer at = machine.memory().Allocate(32);
     pc::Registers r;
-    r.ax = 0x1B00;
+    r.ax = kDriverInfo << 8;
     r.cx = size;
     r.es = at.segment;
     r.di = at.offset;
-    machine.Interrupt(0x14, r);
+    machine.Interrupt(pc::kSerialInterrupt, r);
     infoBytes = r.ax;
     return at;
   }
@@ -43,53 +46,54 @@ class FossilDriverTest : public ::testing::Test {
 };
 
 TEST_F(FossilDriverTest, InitialiseAnswers1954hOnlyForAPortWithALine) {
-  EXPECT_EQ(Call(0x04).ax, pc::FossilDriver::kInitialised);
-  EXPECT_NE(Call(0x04, 0, 1).ax, pc::FossilDriver::kInitialised);  // COM2: nothing attached
-  EXPECT_NE(Call(0x04, 0, 4).ax, pc::FossilDriver::kInitialised);  // no fifth port
+  EXPECT_EQ(Call(kInitialise).ax, kInitialised);
+  EXPECT_NE(Call(kInitialise, 0, 1).ax, kInitialised);  // COM2: nothing attached
+  EXPECT_NE(Call(kInitialise, 0, 4).ax, kInitialised);  // no fifth port
 }
 
 TEST_F(FossilDriverTest, RateCodeSetsTheLineRate) {
   constexpr uint32_t kRates[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
   for (uint8_t code = 0; code < 8; ++code) {
-    Call(0x00, static_cast<uint8_t>((code << 5) | 0x03));
+    Call(kSetRate, static_cast<uint8_t>((code << kRateCodeShift) | kEightNoneOne));
     EXPECT_EQ(line.rate, kRates[code]) << int{code};
   }
 }
 
 TEST_F(FossilDriverTest, SendsReceivesAndReportsTheLine) {
-  EXPECT_EQ(Call(0x03).ax & 0x0180, 0x0080);  // carrier, nothing waiting
-  Call(0x01, 'A');
+  EXPECT_EQ(Call(kStatus).ax & (kDataReady | kCarrierDetect), kCarrierDetect);  // nothing waiting
+  Call(kTransmit, 'A');
   EXPECT_EQ(line.sent, "A");
 
   line.Type("z");
-  EXPECT_EQ(Call(0x03).ah() & 0x01, 0x01);
-  EXPECT_EQ(Call(0x02).ax, 'z');
+  EXPECT_EQ(Call(kStatus).ax & kDataReady, kDataReady);
+  EXPECT_EQ(Call(kReceive).ax, 'z');
 
   line.carrier = false;
-  EXPECT_EQ(Call(0x03).al() & 0x80, 0);
-  EXPECT_EQ(Call(0x02).ax, 0);  // waits for nothing once the caller is gone
+  EXPECT_EQ(Call(kStatus).ax & kCarrierDetect, 0);
+  EXPECT_EQ(Call(kReceive).ax, 0);  // waits for nothing once the caller is gone
 }
 
 // A screen costs a transmit and a status call a byte; only the status call asks the line.
 TEST_F(FossilDriverTest, TransmitAnswersWithWhatTheLastStatusCallFound) {
   line.Type("z");
-  uint16_t polled = Call(0x03).ax;
-  ASSERT_EQ(polled & 0x0180, 0x0180);  // a byte waiting, carrier
+  uint16_t polled = Call(kStatus).ax;
+  constexpr uint16_t kInputAndCarrier = kDataReady | kCarrierDetect;
+  ASSERT_EQ(polled & kInputAndCarrier, kInputAndCarrier);
   line.carrier = false;
-  uint16_t sent = Call(0x01, 'A').ax;
-  EXPECT_EQ(sent & 0x0180, 0x0180);
-  EXPECT_EQ(sent & 0x6000, 0);  // but the queue is its own: 'A' waits in it
-  EXPECT_EQ(Call(0x03).ax & 0x0180, 0x0100);
-  EXPECT_EQ(Call(0x01, 'B').ax & 0x0180, 0x0100);
+  uint16_t sent = Call(kTransmit, 'A').ax;
+  EXPECT_EQ(sent & kInputAndCarrier, kInputAndCarrier);
+  EXPECT_EQ(sent & kTransmitEmpty, 0);  // but the queue is its own: 'A' waits in it
+  EXPECT_EQ(Call(kStatus).ax & kInputAndCarrier, kDataReady);
+  EXPECT_EQ(Call(kTransmit, 'B').ax & kInputAndCarrier, kDataReady);
 }
 
 TEST_F(FossilDriverTest, QueuedOutputGoesOutOnceTheProgramPollsForInput) {
-  Call(0x01, 'a');
-  Call(0x03);  // a status call between sends, as a screen is shown: no flush yet
-  Call(0x01, 'b');
-  Call(0x03);
+  Call(kTransmit, 'a');
+  Call(kStatus);  // a status call between sends, as a screen is shown: no flush yet
+  Call(kTransmit, 'b');
+  Call(kStatus);
   EXPECT_EQ(line.flushes, 0);
-  Call(0x03);  // polling twice in a row: the program waits for the caller
+  Call(kStatus);  // polling twice in a row: the program waits for the caller
   EXPECT_EQ(line.flushes, 1);
   EXPECT_EQ(line.unflushed, 0u);
 }
@@ -97,30 +101,30 @@ TEST_F(FossilDriverTest, QueuedOutputGoesOutOnceTheProgramPollsForInput) {
 // A real port goes on sending while the program waits: what was queued before a timed
 // wait reaches the caller at its start, not after it.
 TEST_F(FossilDriverTest, QueuedOutputGoesOutWhenTheProgramWaitsATime) {
-  Call(0x01, 'a');
+  Call(kTransmit, 'a');
   machine.DelayMs(222);
   EXPECT_EQ(line.flushes, 1);
   EXPECT_EQ(line.unflushed, 0u);
 }
 
 TEST_F(FossilDriverTest, PurgesOutputAndInput) {
-  Call(0x09);
+  Call(kPurgeOutput);
   EXPECT_EQ(line.purges, 1);
   line.Type("typed ahead");
-  Call(0x0A);
+  Call(kPurgeInput);
   EXPECT_FALSE(line.ReceiveReady());
 }
 
 TEST_F(FossilDriverTest, InfoRecordDescribesTheDriver) {
   machine.fossil().SetIdentification("Test FOSSIL");
-  Call(0x00, 0xA3);  // 2400 bits per second
+  Call(kSetRate, 0xA3);  // 2400 bits per second
   pc::FarPointer info = Info(19);
   pc::Memory& memory = machine.memory();
   EXPECT_EQ(infoBytes, 19);
   EXPECT_EQ(memory.ReadWord(info), 19);
   EXPECT_EQ(InfoByte(info, 2), 5);  // FOSSIL revision 5 functions
   EXPECT_EQ(InfoByte(info, 3), pc::FossilDriver::kRevision);
-  EXPECT_EQ(memory.ReadText(memory.ReadFarPointer(pc::Advance(info, 4)), 100),
+  EXPECT_EQ(memory.ReadText(memory.ReadFarPointer(pc::Advance(info, kInfoIdentificationAt)), 100),
             std::string("Test FOSSIL\0", 12));
   EXPECT_EQ(memory.ReadWord(pc::Advance(info, 8)), memory.ReadWord(pc::Advance(info, 10)));
   EXPECT_EQ(memory.ReadWord(pc::Advance(info, 12)), memory.ReadWord(pc::Advance(info, 14)));
@@ -141,7 +145,8 @@ TEST_F(FossilDriverTest, IdentificationIsCutTo255Bytes) {
   machine.fossil().SetIdentification(std::string(300, 'F'));
   pc::FarPointer info = Info(19);
   pc::Memory& memory = machine.memory();
-  std::string text = memory.ReadText(memory.ReadFarPointer(pc::Advance(info, 4)), 400);
+  std::string text =
+      memory.ReadText(memory.ReadFarPointer(pc::Advance(info, kInfoIdentificationAt)), 400);
   EXPECT_EQ(text, std::string(255, 'F') + '\0');
 }
 

@@ -9,27 +9,28 @@
 namespace pc {
 namespace {
 
-constexpr uint16_t kMaster = Pic::kMasterCommand;
-constexpr uint16_t kSlave = Pic::kSlaveCommand;
+constexpr uint16_t kMaster = pc::pic::kMasterCommand;
+constexpr uint16_t kSlave = pc::pic::kSlaveCommand;
+constexpr uint16_t kCom1 = kComBase[0];
 
 uint8_t Requests(Pic& pic, uint16_t command) {
-  pic.Out(command, Pic::kReadRequests);
+  pic.Out(command, pc::pic::kReadRequests);
   return pic.In(command);
 }
 
 uint8_t InService(Pic& pic, uint16_t command) {
-  pic.Out(command, Pic::kReadInService);
+  pic.Out(command, pc::pic::kReadInService);
   return pic.In(command);
 }
 
 TEST(PicTest, MasksStartClosedAndReadBack) {
   Pic pic;
-  EXPECT_EQ(pic.In(Pic::kMasterMask), 0xFF);
-  EXPECT_EQ(pic.In(Pic::kSlaveMask), 0xFF);
-  pic.Out(Pic::kMasterMask, 0xEF);
-  pic.Out(Pic::kSlaveMask, 0xFB);
-  EXPECT_EQ(pic.In(Pic::kMasterMask), 0xEF);
-  EXPECT_EQ(pic.In(Pic::kSlaveMask), 0xFB);
+  EXPECT_EQ(pic.In(pc::pic::kMasterMask), 0xFF);
+  EXPECT_EQ(pic.In(pc::pic::kSlaveMask), 0xFF);
+  pic.Out(pc::pic::kMasterMask, 0xEF);
+  pic.Out(pc::pic::kSlaveMask, 0xFB);
+  EXPECT_EQ(pic.In(pc::pic::kMasterMask), 0xEF);
+  EXPECT_EQ(pic.In(pc::pic::kSlaveMask), 0xFB);
 }
 
 TEST(PicTest, MaskedRequestWaitsUntilUnmasked) {
@@ -37,13 +38,13 @@ TEST(PicTest, MaskedRequestWaitsUntilUnmasked) {
   pic.SetInput(4, true);
   EXPECT_EQ(pic.NextRequest(), std::nullopt);
   EXPECT_EQ(Requests(pic, kMaster), 0x10);
-  pic.Out(Pic::kMasterMask, 0xEF);
+  pic.Out(pc::pic::kMasterMask, 0xEF);
   EXPECT_EQ(pic.NextRequest(), 4);
 }
 
 TEST(PicTest, LowerLineFirstAndInServiceHoldsBackItsOwnLevelAndBelow) {
   Pic pic;
-  pic.Out(Pic::kMasterMask, 0x00);
+  pic.Out(pc::pic::kMasterMask, 0x00);
   pic.SetInput(4, true);
   pic.SetInput(3, true);
   ASSERT_EQ(pic.NextRequest(), 3);
@@ -54,9 +55,9 @@ TEST(PicTest, LowerLineFirstAndInServiceHoldsBackItsOwnLevelAndBelow) {
   pic.Acknowledge(1);
   EXPECT_EQ(InService(pic, kMaster), 0x0A);
 
-  pic.Out(kMaster, Pic::kEndOfInterrupt);  // ends the highest priority one: 1
+  pic.Out(kMaster, pc::pic::kEndOfInterrupt);  // ends the highest priority one: 1
   EXPECT_EQ(InService(pic, kMaster), 0x08);
-  pic.Out(kMaster, Pic::kEndOfInterrupt);
+  pic.Out(kMaster, pc::pic::kEndOfInterrupt);
   EXPECT_EQ(InService(pic, kMaster), 0x00);
   EXPECT_EQ(pic.NextRequest(), 4);
 }
@@ -71,10 +72,10 @@ TEST(PicTest, SpecificEndOfInterruptEndsTheNamedLine) {
 
 TEST(PicTest, RequestIsARisingEdgeWithdrawnIfTheWireDrops) {
   Pic pic;
-  pic.Out(Pic::kMasterMask, 0x00);
+  pic.Out(pc::pic::kMasterMask, 0x00);
   pic.SetInput(4, true);
   pic.Acknowledge(4);
-  pic.Out(kMaster, Pic::kEndOfInterrupt);
+  pic.Out(kMaster, pc::pic::kEndOfInterrupt);
   EXPECT_EQ(pic.NextRequest(), std::nullopt);  // held high: no new request
   pic.SetInput(4, false);
   pic.SetInput(4, true);
@@ -87,10 +88,10 @@ TEST(PicTest, RequestIsARisingEdgeWithdrawnIfTheWireDrops) {
 
 TEST(PicTest, SlaveReachesTheProcessorThroughTheCascadeLine) {
   Pic pic;
-  pic.Out(Pic::kSlaveMask, 0xF3);  // IRQ 10 and 11
+  pic.Out(pc::pic::kSlaveMask, 0xF3);  // IRQ 10 and 11
   pic.SetInput(10, true);
   EXPECT_EQ(pic.NextRequest(), std::nullopt);  // the cascade line is masked
-  pic.Out(Pic::kMasterMask, 0xEB);             // cascade and IRQ 4
+  pic.Out(pc::pic::kMasterMask, 0xEB);         // cascade and IRQ 4
   ASSERT_EQ(pic.NextRequest(), 10);
   pic.Acknowledge(10);
   EXPECT_EQ(InService(pic, kMaster), 0x04);
@@ -99,9 +100,9 @@ TEST(PicTest, SlaveReachesTheProcessorThroughTheCascadeLine) {
   pic.SetInput(4, true);
   pic.SetInput(11, true);
   EXPECT_EQ(pic.NextRequest(), std::nullopt);  // both below the cascade line in service
-  pic.Out(kMaster, Pic::kEndOfInterrupt);
+  pic.Out(kMaster, pc::pic::kEndOfInterrupt);
   EXPECT_EQ(pic.NextRequest(), 4);  // 11 still waits behind 10 on the slave
-  pic.Out(kSlave, Pic::kEndOfInterrupt);
+  pic.Out(kSlave, pc::pic::kEndOfInterrupt);
   EXPECT_EQ(pic.NextRequest(), 11);
 }
 
@@ -111,12 +112,12 @@ class InterruptDeliveryTest : public testing::Test {
   void SetUp() override { machine.AttachLine(1, &line); }
   // The holding register is empty and its interrupt is switched on, OUT2 on.
   void RaiseIrq4() {
-    machine.Out(0x3FC, 0x08);
-    machine.Out(0x3F9, 0x02);
+    machine.Out(kCom1 + uart::kModemControl, uart::kOut2);
+    machine.Out(kCom1 + uart::kInterruptEnable, uart::kHoldingEmptyInterrupt);
   }
-  void LowerIrq4() { machine.Out(0x3F9, 0x00); }
+  void LowerIrq4() { machine.Out(kCom1 + uart::kInterruptEnable, 0x00); }
   uint8_t MasterInService() {
-    machine.Out(kMaster, Pic::kReadInService);
+    machine.Out(kMaster, pc::pic::kReadInService);
     return machine.In(kMaster);
   }
 
@@ -128,13 +129,13 @@ class InterruptDeliveryTest : public testing::Test {
 
 TEST_F(InterruptDeliveryTest, HandlerRunsWithInterruptsOffBeforeTheCallReturns) {
   bool enabledInside = true;
-  machine.SetVector(0x0C, [&] {
+  machine.SetVector(IrqVector(4), [&] {
     ++runs;
     enabledInside = machine.InterruptsEnabled();
-    machine.In(0x3FA);  // naming the interrupt clears it
-    machine.Out(kMaster, Pic::kEndOfInterrupt);
+    machine.In(kCom1 + uart::kInterruptId);  // naming the interrupt clears it
+    machine.Out(kMaster, pc::pic::kEndOfInterrupt);
   });
-  machine.Out(Pic::kMasterMask, 0xEF);
+  machine.Out(pc::pic::kMasterMask, 0xEF);
   RaiseIrq4();
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(enabledInside);
@@ -143,25 +144,25 @@ TEST_F(InterruptDeliveryTest, HandlerRunsWithInterruptsOffBeforeTheCallReturns) 
 }
 
 TEST_F(InterruptDeliveryTest, NothingIsTakenWhileTheFlagIsOffOrTheLineMasked) {
-  machine.SetVector(0x0C, [&] { ++runs; });
+  machine.SetVector(IrqVector(4), [&] { ++runs; });
   RaiseIrq4();
   EXPECT_EQ(runs, 0);  // masked
   machine.DisableInterrupts();
-  machine.Out(Pic::kMasterMask, 0xEF);
+  machine.Out(pc::pic::kMasterMask, 0xEF);
   EXPECT_EQ(runs, 0);
   machine.EnableInterrupts();
   EXPECT_EQ(runs, 1);
 }
 
 TEST_F(InterruptDeliveryTest, InServiceHoldsBackTheNextEdgeUntilTheEndOfInterrupt) {
-  machine.SetVector(0x0C, [&] { ++runs; });  // sends no end of interrupt itself
-  machine.Out(Pic::kMasterMask, 0xEF);
+  machine.SetVector(IrqVector(4), [&] { ++runs; });  // sends no end of interrupt itself
+  machine.Out(pc::pic::kMasterMask, 0xEF);
   RaiseIrq4();
   ASSERT_EQ(runs, 1);
   LowerIrq4();
   RaiseIrq4();
   EXPECT_EQ(runs, 1);
-  machine.Out(kMaster, Pic::kEndOfInterrupt);
+  machine.Out(kMaster, pc::pic::kEndOfInterrupt);
   EXPECT_EQ(runs, 2);
 }
 
@@ -171,8 +172,8 @@ TEST_F(InterruptDeliveryTest, EmptyVectorGetsAnEndOfInterrupt) {
   for (int irq : {5, 10}) {
     SCOPED_TRACE(irq);
     Machine fresh{clock, nullptr};
-    fresh.Out(Pic::kMasterMask, 0x00);
-    fresh.Out(Pic::kSlaveMask, 0x00);
+    fresh.Out(pc::pic::kMasterMask, 0x00);
+    fresh.Out(pc::pic::kSlaveMask, 0x00);
     fresh.pic().SetInput(irq, true);
     fresh.EnableInterrupts();
     EXPECT_EQ(Requests(fresh.pic(), kMaster) | Requests(fresh.pic(), kSlave), 0x00);  // taken

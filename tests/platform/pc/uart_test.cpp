@@ -9,23 +9,30 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kDtr = 0x01, kDtrAndOut2 = 0x09;
+using namespace uart;
+
+constexpr uint8_t kDtr = kDataTerminalReady;
+constexpr uint8_t kDtrAndOut2 = kDataTerminalReady | kOut2;
+// LSR with nothing received and nothing left to send.
+constexpr uint8_t kAllSent = kHoldingEmpty | kTransmitterEmpty;
+constexpr uint16_t kCom1 = kComBase[0];
 
 class UartTest : public testing::Test {
  protected:
   void SetUp() override { uart.Attach(&line); }
-  uint8_t In(Uart::Register reg) { return uart.In(0x3F8 + reg); }
-  void Out(Uart::Register reg, uint8_t value) { uart.Out(0x3F8 + reg, value); }
+  uint8_t In(uint16_t reg) { return uart.In(kCom1 + reg); }
+  void Out(uint16_t reg, uint8_t value) { uart.Out(kCom1 + reg, value); }
 
   testing_support::ScriptedLine line;
-  Uart uart{0x3F8, 4};
+  Uart uart{kCom1, kComIrq[0]};
 };
 
 TEST(UartAbsentTest, NothingWiredReadsFF) {
-  Uart uart{0x2F8, 3};
-  uart.Out(0x2FC, 0x0B);
-  uart.Out(0x2F9, 0x0F);
-  for (uint16_t port = 0x2F8; port < 0x300; ++port) EXPECT_EQ(uart.In(port), 0xFF);
+  const uint16_t com2 = kComBase[1];
+  Uart uart{com2, kComIrq[1]};
+  uart.Out(com2 + kModemControl, kDataTerminalReady | kRequestToSend | kOut2);
+  uart.Out(com2 + kInterruptEnable, 0x0F);
+  for (uint16_t port = com2; port < com2 + kRegisterCount; ++port) EXPECT_EQ(uart.In(port), 0xFF);
   EXPECT_FALSE(uart.InterruptOutput());
 }
 
@@ -37,131 +44,131 @@ TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
     bool CarrierDetect() override { return asked = true; }
     bool ClearToSend() override { return asked = true; }
   } line;
-  Uart uart{0x3F8, 4};
+  Uart uart{kCom1, kComIrq[0]};
   uart.Attach(&line);
   uart.Tick();
   EXPECT_FALSE(line.asked);
-  uart.In(0x3FE);
+  uart.In(kCom1 + kModemStatus);
   EXPECT_TRUE(line.asked);
 }
 
 // One byte moves on per tick: holding register to shift register, then to the line.
 TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
-  EXPECT_EQ(In(Uart::kLineStatus), 0x60);
-  Out(Uart::kData, 'a');
-  EXPECT_EQ(In(Uart::kLineStatus), 0x00);
+  EXPECT_EQ(In(kLineStatus), kAllSent);
+  Out(kData, 'a');
+  EXPECT_EQ(In(kLineStatus), 0x00);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kLineStatus), 0x20);  // holding register empty, shift register busy
-  Out(Uart::kData, 'b');
+  EXPECT_EQ(In(kLineStatus), kHoldingEmpty);  // the shift register still busy
+  Out(kData, 'b');
   uart.Tick();
   EXPECT_EQ(line.sent, "a");
-  EXPECT_EQ(In(Uart::kLineStatus), 0x00);
+  EXPECT_EQ(In(kLineStatus), 0x00);
   uart.Tick();
   uart.Tick();
   EXPECT_EQ(line.sent, "ab");
-  EXPECT_EQ(In(Uart::kLineStatus), 0x60);
+  EXPECT_EQ(In(kLineStatus), kAllSent);
 }
 
 TEST_F(UartTest, ReceiverFillsAnEmptyBufferOnlyWhileDtrIsOn) {
   line.Type("xy");
   uart.Tick();
-  EXPECT_EQ(In(Uart::kLineStatus) & 0x01, 0);
-  Out(Uart::kModemControl, kDtr);
+  EXPECT_EQ(In(kLineStatus) & kDataReady, 0);
+  Out(kModemControl, kDtr);
   uart.Tick();
   uart.Tick();
-  EXPECT_EQ(In(Uart::kLineStatus), 0x61);
+  EXPECT_EQ(In(kLineStatus), kAllSent | kDataReady);
   EXPECT_EQ(line.incoming.size(), 1u);  // 'y' waits on the line: nothing is overrun
-  EXPECT_EQ(In(Uart::kData), 'x');
-  EXPECT_EQ(In(Uart::kLineStatus), 0x60);
+  EXPECT_EQ(In(kData), 'x');
+  EXPECT_EQ(In(kLineStatus), kAllSent);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kData), 'y');
+  EXPECT_EQ(In(kData), 'y');
 }
 
 TEST_F(UartTest, InterruptIdentificationInPriorityOrder) {
-  Out(Uart::kModemControl, kDtrAndOut2);
-  Out(Uart::kInterruptEnable, 0x0F);  // holding register empty: pending at once
+  Out(kModemControl, kDtrAndOut2);
+  Out(kInterruptEnable, 0x0F);  // holding register empty: pending at once
   line.carrier = false;
   uart.ReceiveBreak();
   uart.Tick();  // sees the carrier go
 
-  EXPECT_EQ(In(Uart::kInterruptId), 0x06);
-  EXPECT_EQ(In(Uart::kLineStatus), 0x71);  // break, data ready, transmitter empty
-  EXPECT_EQ(In(Uart::kInterruptId), 0x04);
-  EXPECT_EQ(In(Uart::kData), 0x00);
+  EXPECT_EQ(In(kInterruptId), kLineStatusPending);
+  EXPECT_EQ(In(kLineStatus), kBreak | kDataReady | kAllSent);
+  EXPECT_EQ(In(kInterruptId), kReceivedDataPending);
+  EXPECT_EQ(In(kData), 0x00);
   EXPECT_TRUE(uart.InterruptOutput());
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);  // and reading it cleared it
-  EXPECT_EQ(In(Uart::kInterruptId), 0x00);
-  EXPECT_EQ(In(Uart::kModemStatus), 0x38);  // CTS, DSR, carrier changed
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
+  EXPECT_EQ(In(kInterruptId), kHoldingEmptyPending);  // and reading it cleared it
+  EXPECT_EQ(In(kInterruptId), kModemStatusPending);
+  EXPECT_EQ(In(kModemStatus), 0x38);  // CTS, DSR, carrier changed
+  EXPECT_EQ(In(kInterruptId), kNonePending);
   EXPECT_FALSE(uart.InterruptOutput());
 }
 
 TEST_F(UartTest, EnableBitsAndOut2GateTheInterrupt) {
-  Out(Uart::kModemControl, kDtr);
+  Out(kModemControl, kDtr);
   line.Type("z");
   uart.Tick();
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);  // nothing enabled
-  Out(Uart::kInterruptEnable, 0x01);
-  EXPECT_EQ(In(Uart::kInterruptId), 0x04);
+  EXPECT_EQ(In(kInterruptId), kNonePending);  // nothing enabled
+  Out(kInterruptEnable, kReceivedDataInterrupt);
+  EXPECT_EQ(In(kInterruptId), kReceivedDataPending);
   EXPECT_FALSE(uart.InterruptOutput());  // OUT2 off: the wire stays low
-  Out(Uart::kModemControl, kDtrAndOut2);
+  Out(kModemControl, kDtrAndOut2);
   EXPECT_TRUE(uart.InterruptOutput());
 }
 
 TEST_F(UartTest, HoldingEmptyInterruptComesWithEnablingAndWithEachTransfer) {
-  Out(Uart::kInterruptEnable, 0x02);
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
-  Out(Uart::kData, 'q');
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
+  Out(kInterruptEnable, kHoldingEmptyInterrupt);
+  EXPECT_EQ(In(kInterruptId), kHoldingEmptyPending);
+  EXPECT_EQ(In(kInterruptId), kNonePending);
+  Out(kData, 'q');
+  EXPECT_EQ(In(kInterruptId), kNonePending);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);
-  Out(Uart::kInterruptEnable, 0x00);
-  Out(Uart::kInterruptEnable, 0x02);  // switched off and on: raised again
-  EXPECT_EQ(In(Uart::kInterruptId), 0x02);
+  EXPECT_EQ(In(kInterruptId), kHoldingEmptyPending);
+  Out(kInterruptEnable, 0x00);
+  Out(kInterruptEnable, kHoldingEmptyInterrupt);  // switched off and on: raised again
+  EXPECT_EQ(In(kInterruptId), kHoldingEmptyPending);
 }
 
 TEST_F(UartTest, DivisorLatchSetsTheLineRateWhenClosed) {
-  Out(Uart::kInterruptEnable, 0x05);
-  Out(Uart::kLineControl, 0x83);
-  Out(Uart::kData, 0x80);
-  Out(Uart::kInterruptEnable, 0x01);
-  EXPECT_EQ(In(Uart::kData), 0x80);
-  EXPECT_EQ(In(Uart::kInterruptEnable), 0x01);
+  Out(kInterruptEnable, 0x05);
+  Out(kLineControl, kDivisorLatchAccess | kWordLengthBits);
+  Out(kData, 0x80);
+  Out(kInterruptEnable, 0x01);
+  EXPECT_EQ(In(kData), 0x80);
+  EXPECT_EQ(In(kInterruptEnable), 0x01);
   EXPECT_EQ(line.rate, 0u);  // not while the latch is open
-  Out(Uart::kLineControl, 0x03);
+  Out(kLineControl, kWordLengthBits);
   EXPECT_EQ(line.rate, 300u);
-  EXPECT_EQ(In(Uart::kInterruptEnable), 0x05);
-  EXPECT_EQ(In(Uart::kLineControl), 0x03);
+  EXPECT_EQ(In(kInterruptEnable), 0x05);
+  EXPECT_EQ(In(kLineControl), kWordLengthBits);
 
   line.rate = 0;
-  Out(Uart::kLineControl, 0x83);
-  Out(Uart::kLineControl, 0x03);
+  Out(kLineControl, kDivisorLatchAccess | kWordLengthBits);
+  Out(kLineControl, kWordLengthBits);
   EXPECT_EQ(line.rate, 0u);  // the divisor was not written again
 }
 
 TEST_F(UartTest, ModemStatusFollowsTheLineWithChangeBits) {
-  EXPECT_EQ(In(Uart::kModemStatus), 0xB0);  // carrier, DSR, CTS; no changes yet
+  EXPECT_EQ(In(kModemStatus), 0xB0);  // carrier, DSR, CTS; no changes yet
   line.clearToSend = false;
-  EXPECT_EQ(In(Uart::kModemStatus), 0xA1);
-  EXPECT_EQ(In(Uart::kModemStatus), 0xA0);
+  EXPECT_EQ(In(kModemStatus), 0xA1);
+  EXPECT_EQ(In(kModemStatus), 0xA0);
 
-  Out(Uart::kModemControl, kDtr);
-  Out(Uart::kInterruptEnable, 0x08);
+  Out(kModemControl, kDtr);
+  Out(kInterruptEnable, kModemStatusInterrupt);
   line.carrier = false;
-  EXPECT_EQ(In(Uart::kInterruptId), 0x01);
+  EXPECT_EQ(In(kInterruptId), kNonePending);
   uart.Tick();
-  EXPECT_EQ(In(Uart::kInterruptId), 0x00);
-  EXPECT_EQ(In(Uart::kModemStatus), 0x28);
+  EXPECT_EQ(In(kInterruptId), kModemStatusPending);
+  EXPECT_EQ(In(kModemStatus), 0x28);
 }
 
 TEST_F(UartTest, BreakOverARbrStillFullSetsOverrun) {
-  Out(Uart::kModemControl, kDtr);
+  Out(kModemControl, kDtr);
   line.Type("m");
   uart.Tick();
   uart.ReceiveBreak();
-  EXPECT_EQ(In(Uart::kLineStatus), 0x73);
-  EXPECT_EQ(In(Uart::kData), 0x00);
+  EXPECT_EQ(In(kLineStatus), kBreak | kOverrun | kDataReady | kAllSent);
+  EXPECT_EQ(In(kData), 0x00);
 }
 
 // A 16550 whose FIFO an earlier program switched on: IIR carries bits 6-7, and with a
@@ -173,15 +180,15 @@ TEST_F(UartTest, FifoLeftOnChangesTheIdentification) {
   for (Case c :
        {Case{0x01, 0xC4, 0xC2, 0xC1}, Case{0xC1, 0xCC, 0xC2, 0xC1}, Case{0x00, 0x04, 0x02, 0x01}}) {
     SCOPED_TRACE(static_cast<int>(c.fifoControl));
-    Out(Uart::kInterruptId, c.fifoControl);
-    Out(Uart::kModemControl, kDtr);
-    Out(Uart::kInterruptEnable, 0x03);
+    Out(kInterruptId, c.fifoControl);
+    Out(kModemControl, kDtr);
+    Out(kInterruptEnable, 0x03);
     line.Type("q");
     uart.Tick();
-    EXPECT_EQ(In(Uart::kInterruptId), c.received);
-    In(Uart::kData);
-    EXPECT_EQ(In(Uart::kInterruptId), c.holdingEmpty);
-    EXPECT_EQ(In(Uart::kInterruptId), c.none);
+    EXPECT_EQ(In(kInterruptId), c.received);
+    In(kData);
+    EXPECT_EQ(In(kInterruptId), c.holdingEmpty);
+    EXPECT_EQ(In(kInterruptId), c.none);
   }
 }
 
@@ -190,18 +197,19 @@ TEST_F(UartTest, FifoLeftOnChangesTheIdentification) {
 TEST(UartOnTheBusTest, LineAttachedLaterIsWiredAndMovesWithEachCall) {
   testing_support::ManualClock clock;
   Machine machine{clock, nullptr};
-  EXPECT_EQ(machine.In(0x3FD), 0xFF);
+  EXPECT_EQ(machine.In(kCom1 + kLineStatus), 0xFF);
   testing_support::ScriptedLine line;
   machine.AttachLine(1, &line);
-  machine.Out(0x3FC, kDtr);
+  machine.Out(kCom1 + kModemControl, kDtr);
   line.Type("k");
-  EXPECT_EQ(machine.In(0x3FD), 0x60);  // read before this call's moment passes
-  EXPECT_EQ(machine.In(0x3FD), 0x61);
-  EXPECT_EQ(machine.In(0x3F8), 'k');
-  machine.Out(0x3F8, 'r');
-  machine.In(0x3FD);
+  // Read before this call's moment passes.
+  EXPECT_EQ(machine.In(kCom1 + kLineStatus), kAllSent);
+  EXPECT_EQ(machine.In(kCom1 + kLineStatus), kAllSent | kDataReady);
+  EXPECT_EQ(machine.In(kCom1 + kData), 'k');
+  machine.Out(kCom1 + kData, 'r');
+  machine.In(kCom1 + kLineStatus);
   EXPECT_EQ(line.sent, "r");
-  EXPECT_EQ(machine.In(0x2FD), 0xFF);  // COM2: nothing wired
+  EXPECT_EQ(machine.In(kComBase[1] + kLineStatus), 0xFF);  // COM2: nothing wired
 }
 
 }  // namespace

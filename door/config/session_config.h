@@ -1,0 +1,72 @@
+// What the control file, the start switches and the drop file configure: the node, the
+// caller, the port and how the session looks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "door/comm/port_table.h"
+
+namespace door {
+
+// Drop-file formats and log-ons, selected by BBSTYPE or the start switches.
+enum BbsType : uint8_t {
+  kMaintenanceLogon = 0,
+  kLocal = 1,
+  kQuick = 3,
+  kPcb12 = 4,
+  kWwiv = 5,
+  kPcb15 = 6,
+  kRbbs = 7,
+  kPhoenix = 8,
+  kDorinfo1 = 9,
+  kPcb14 = 10,
+  kDoorSys = 11,
+  kSpitfire = 12,
+  kTwoAm = 13,
+  kTriBbs = 14,
+};
+
+// What the caller's terminal is taken to understand. A drop file may give a level past
+// these (a DORINFO count one higher, say): it is kept as a number and means no RIP.
+enum GraphicsLevel : uint8_t {
+  kPlainGraphics = 1,
+  kAnsiMonoGraphics = 2,
+  kAnsiColourGraphics = 3,
+  kColour1Graphics = 4,
+  kRipGraphics = 5,
+};
+
+// /R asks for RIP graphics on a local session.
+enum class RipRequest : uint8_t { None = 0, Forced = 4 };
+
+struct SessionConfig {
+  BbsType bbsType = kLocal;
+  std::string userFirstName, userLastName;  // upper case, at most 30 bytes each
+  uint16_t securityLevel = 0;
+  int16_t minutesAllowed = 0;
+  uint8_t comPort = 0;  // 1-based; 0 = none
+  uint32_t baudRate = 0;
+  uint32_t lockedBaud = 0;  // 0 = use baudRate
+  uint8_t nodeNumber = 1;
+  bool localOnly = true;
+  GraphicsLevel graphicsLevel = kAnsiColourGraphics;
+  bool colour1Flag = false;
+  bool ansiCapable = true;
+  std::string bbsName = "The Quillmere BBS";
+  std::string sysopFirstName = "ORVAN";
+  std::string sysopLastName = "TELMIK";
+  std::string pauseCode = "@PAUSE@";
+  uint16_t maxTime = 999;
+  std::string dropPath;  // ends in a backslash when set
+  bool localColour = true;
+  uint8_t statusFore = 7, statusBack = 1;
+  bool statusLineOn = true;
+  bool localScreenOff = false;
+  bool networkIdle = false;
+  RipRequest ripRequest = RipRequest::None;
+  bool useFossil = false, extendedFossil = false, useDigi = false;
+  PortTable ports;
+};
+
+}  // namespace door

@@ -1,0 +1,11 @@
+// What a DOS error number means, in the words the door shows the sysop.
+#pragma once
+
+#include <string_view>
+
+namespace door {
+
+// The DosFiles error numbers by name; every other number reads "input/output error".
+std::string_view DosErrorText(int error);
+
+}  // namespace door

@@ -1,0 +1,56 @@
+// Reading a DOS text file as DOS programs do. The text ends at the SUB byte (Ctrl-Z) or
+// at the end of the file, whichever comes first; a read error ends it too, and is kept
+// for a caller that must not take a short text for a whole one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/text/control_bytes.h"
+#include "platform/pc/dos_files.h"
+
+namespace door {
+
+class DosTextReader {
+ public:
+  // Bytes a line keeps; the bytes past them are read and skipped.
+  static constexpr size_t kLineLimit = 255;
+
+  // Reads the open file `handle` in blocks of `blockSize` bytes; the caller closes it.
+  DosTextReader(pc::DosFiles& files, pc::DosFiles::Handle handle, size_t blockSize = 512)
+      : files_(files), handle_(handle), block_(blockSize) {}
+
+  // The text byte by byte, line ends included; none from the end of the text on.
+  std::optional<uint8_t> NextByte() {
+    if (at_ == filled_ && !Refill()) return std::nullopt;
+    uint8_t c = block_[at_];
+    if (c == kEndOfText) {
+      ended_ = true;
+      return std::nullopt;
+    }
+    ++at_;
+    return c;
+  }
+
+  // The text line by line: CR LF, a lone CR and a lone LF each end a line, and the last
+  // line counts without a line end. False, and `line` empty, once the text has ended.
+  bool NextLine(std::string& line);
+
+  // The DOS error number of the read that ended the text, or 0.
+  int error() const { return error_; }
+
+ private:
+  bool Refill();
+
+  pc::DosFiles& files_;
+  pc::DosFiles::Handle handle_;
+  std::vector<uint8_t> block_;
+  size_t filled_ = 0, at_ = 0;
+  bool ended_ = false, afterCr_ = false;
+  int error_ = 0;
+};
+
+}  // namespace door

@@ -1,0 +1,99 @@
+#include "platform/host/telnet_line.h"
+
+#include <libtelnet.h>
+
+#include <utility>
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t kEnter = '\r';
+
+// What the line does: it sends and takes binary data, echoes and sends no go-ahead;
+// the caller may suppress go-ahead too. Options not named are refused.
+constexpr telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+}  // namespace
+
+TelnetLine::TelnetLine(std::unique_ptr<Line> line)
+    : line_(std::move(line)), telnet_(telnet_init(kOptions, HandleEvent, 0, this)) {
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+}
+
+TelnetLine::~TelnetLine() {
+  telnet_free(telnet_);
+}
+
+void TelnetLine::HandleEvent(telnet_t*, telnet_event_t* event, void* self) {
+  auto& line = *static_cast<TelnetLine*>(self);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      line.TakeData(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_SEND:
+      line.line_->SendWhole(std::string_view(event->data.buffer, event->data.size));
+      break;
+    default:
+      break;  // negotiations are answered by the library; commands mean nothing here
+  }
+}
+
+void TelnetLine::TakeData(const char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    auto byte = static_cast<uint8_t>(bytes[i]);
+    bool partOfEnter = afterEnter_ && (byte == 0 || byte == '\n');
+    afterEnter_ = byte == kEnter;
+    if (!partOfEnter) keys_.push_back(static_cast<char>(byte));
+  }
+}
+
+void TelnetLine::TakeFromCaller(uint8_t byte) {
+  char received = static_cast<char>(byte);
+  telnet_recv(telnet_, &received, 1);
+}
+
+// A key is ready once the protocol has let a data byte through; what comes in before it
+// (negotiations, their answers) is dealt with on the way.
+bool TelnetLine::ReceiveReady() {
+  while (keysStart_ == keys_.size() && line_->ReceiveReady()) {
+    keys_.clear();
+    keysStart_ = 0;
+    if (std::optional<uint8_t> byte = line_->Receive()) TakeFromCaller(*byte);
+  }
+  return keysStart_ < keys_.size();
+}
+
+std::optional<uint8_t> TelnetLine::Receive() {
+  if (!ReceiveReady()) return std::nullopt;
+  return static_cast<uint8_t>(keys_[keysStart_++]);
+}
+
+// An FFh comes out doubled, as the protocol escapes it.
+void TelnetLine::Send(uint8_t byte) {
+  char sent = static_cast<char>(byte);
+  telnet_send(telnet_, &sent, 1);
+}
+
+void TelnetLine::SendWhole(std::string_view bytes) {
+  telnet_send(telnet_, bytes.data(), bytes.size());
+}
+
+// What was typed goes, but through the protocol: dropping the bytes underneath could
+// cut a negotiation in two and make keys of its second half.
+void TelnetLine::DiscardInput() {
+  while (line_->ReceiveReady())
+    if (std::optional<uint8_t> byte = line_->Receive()) TakeFromCaller(*byte);
+  keys_.clear();
+  keysStart_ = 0;
+}
+
+}  // namespace host

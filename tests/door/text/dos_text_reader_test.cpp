@@ -1,0 +1,75 @@
+#include "door/text/dos_text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+using testing_support::ScratchDirectory;
+
+class DosTextReaderTest : public testing::Test {
+ protected:
+  // Every line of `text`, read in blocks of `blockSize` bytes.
+  std::vector<std::string> Lines(const std::string& text, size_t blockSize = 4) {
+    ScratchDirectory::Write("text.txt", text);
+    pc::DosFiles::Handle handle;
+    EXPECT_EQ(files.OpenRead("text.txt", handle), 0);
+    door::DosTextReader reader(files, handle, blockSize);
+    std::vector<std::string> lines;
+    for (std::string line; reader.NextLine(line);) lines.push_back(line);
+    files.Close(handle);
+    return lines;
+  }
+
+  ScratchDirectory directory;
+  pc::DosFiles files;
+};
+
+TEST_F(DosTextReaderTest, CrLfALoneCrAndALoneLfEachEndALineAndSubEndsTheText) {
+  using LineList = std::vector<std::string>;
+  const std::pair<std::string, LineList> cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},  // CR, then CR LF
+      {"a\n\rb", {"a", "", "b"}},    // LF, then a lone CR
+      {"a\n\nb\r\n", {"a", "", "b"}},
+      {"a\r\n\x1a"
+       "b\r\n",
+       {"a"}},
+      {"a\x1a\r\nb", {"a"}},  // the line cut by SUB still counts
+      {"\x1a"
+       "a",
+       {}},
+      {"", {}},
+      {"\r\n", {""}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(Lines(text), lines) << text;
+}
+
+TEST_F(DosTextReaderTest, ALineKeepsItsFirst255BytesAcrossBlocks) {
+  std::string longLine(300, 'x');
+  EXPECT_EQ(Lines(longLine + "\r\nend", 7),
+            (std::vector<std::string>{std::string(255, 'x'), "end"}));
+}
+
+TEST_F(DosTextReaderTest, BytesComeWithTheirLineEndsUpToSub) {
+  ScratchDirectory::Write("screen.ans",
+                          "a\r\n\x1b[m\x1a"
+                          "after");
+  pc::DosFiles::Handle handle;
+  ASSERT_EQ(files.OpenRead("screen.ans", handle), 0);
+  door::DosTextReader reader(files, handle, 3);
+  std::string bytes;
+  while (std::optional<uint8_t> c = reader.NextByte()) bytes += static_cast<char>(*c);
+  EXPECT_EQ(bytes, "a\r\n\x1b[m");
+  EXPECT_FALSE(reader.NextByte());
+  EXPECT_EQ(reader.error(), 0);
+  files.Close(handle);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// pinwall's command line: [-f FILE] COMMAND [ARGUMENTS], --help and --version. Failures
+// go to standard error as one line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pinwall {
+
+// The exit status for the program's arguments (the program name not among them).
+int RunTool(std::vector<std::string> arguments);
+
+}  // namespace pinwall

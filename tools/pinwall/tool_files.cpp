@@ -1,0 +1,89 @@
+#include "tools/pinwall/tool_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/pc/dos_files.h"
+#include "tools/pinwall/tool_failure.h"
+
+namespace pinwall {
+
+namespace {
+
+constexpr std::string_view kStandardOutput = "standard output";
+constexpr std::string_view kStandardInput = "standard input";
+
+std::string WallErrorText(int error) {
+  switch (error) {
+    case pc::DosFiles::kFileNotFound:
+      return "no such file";
+    case pc::DosFiles::kPathNotFound:
+      return "no such directory";
+    case pc::DosFiles::kAccessDenied:
+      return "access denied (no permission, or not a file)";
+    case pc::DosFiles::kReadPastEnd:
+      return "the last record is cut off (see pinwall check)";
+    case pc::DosFiles::kWriteFailed:
+      return "write failed or disk full";
+    default:
+      return std::strerror(error);  // the others are the system's own numbers
+  }
+}
+
+[[noreturn]] void SystemFailure(std::string_view file) {
+  throw Failure{kFileFailed, std::string(file) + ": " + std::strerror(errno)};
+}
+
+void WriteAll(int descriptor, std::string_view bytes, std::string_view name) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) SystemFailure(name);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::string ReadAll(int descriptor, std::string_view name) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) SystemFailure(name);
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void CheckWallResult(const wall::FileResult& result) {
+  if (result.error != 0)
+    throw Failure{kFileFailed, result.file + ": " + WallErrorText(result.error)};
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes, kStandardOutput);
+}
+
+void WriteOutput(const std::optional<std::string>& path, std::string_view bytes) {
+  if (!path) return WriteStandardOutput(bytes);
+  int descriptor = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) SystemFailure(*path);
+  WriteAll(descriptor, bytes, *path);
+  if (::close(descriptor) != 0) SystemFailure(*path);
+}
+
+std::string ReadInput(const std::optional<std::string>& path) {
+  if (!path) return ReadAll(STDIN_FILENO, kStandardInput);
+  int descriptor = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) SystemFailure(*path);
+  std::string bytes = ReadAll(descriptor, *path);
+  ::close(descriptor);
+  return bytes;
+}
+
+}  // namespace pinwall

@@ -1,0 +1,84 @@
+#include "tools/pinwall/wall_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "tools/pinwall/wall_text.h"
+#include "wall/wall_file.h"
+
+namespace pinwall {
+
+namespace {
+
+struct NamedField {
+  std::string name;
+  wall::RecordField field;
+};
+
+std::vector<NamedField> Fields() {
+  std::vector<NamedField> fields = {{"name", wall::kNameField},
+                                    {"date", wall::kDateField},
+                                    {"time", wall::kTimeField},
+                                    {"place", wall::kPlaceField}};
+  for (int line = 0; line < wall::kLineCount; ++line)
+    fields.push_back({"line " + std::to_string(line + 1), wall::LineField(line)});
+  return fields;
+}
+
+// Control bytes act on a reader's terminal instead of standing in the text. The door
+// stores none but a typed TAB: it shows the others as '.', and Backspace and DEL erase.
+bool HoldsControlBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<uint8_t>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+}
+
+}  // namespace
+
+bool SameCaller(std::string_view name, std::string_view other) {
+  return wall::UpperText(name) == wall::UpperText(other);
+}
+
+std::vector<std::string> CheckWall(std::string_view bytes) {
+  std::vector<std::string> faults;
+  size_t records = bytes.size() / wall::kEntrySize;
+  std::vector<std::string> names;
+  for (size_t record = 0; record < records; ++record) {
+    wall::EntryBytes entry;
+    std::copy_n(bytes.begin() + record * wall::kEntrySize, wall::kEntrySize, entry.begin());
+    std::string number = "entry " + std::to_string(record + 1);
+    for (const NamedField& named : Fields()) {
+      size_t length = entry[named.field.offset];
+      if (length > named.field.capacity) {
+        faults.push_back(number + ": " + named.name + " length " + std::to_string(length) +
+                         ", more than its capacity of " + std::to_string(named.field.capacity));
+        continue;
+      }
+      std::string_view text(reinterpret_cast<const char*>(entry.data()) + named.field.offset + 1,
+                            length);
+      if (HoldsControlBytes(text))
+        faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
+                         ")");
+    }
+    std::string name = wall::DecodeEntry(entry).name;
+    auto earlier = std::find_if(names.begin(), names.end(),
+                                [&](const std::string& other) { return SameCaller(name, other); });
+    if (earlier != names.end())
+      faults.push_back(number + ": the same caller as entry " +
+                       std::to_string(earlier - names.begin() + 1) + " (" + DisplayText(name) +
+                       "); the door only ever finds the first");
+    names.push_back(std::move(name));
+  }
+  if (records > static_cast<size_t>(wall::kEntriesKept))
+    faults.push_back(std::to_string(records) + " entries, more than the " +
+                     std::to_string(wall::kEntriesKept) + " the door keeps");
+  if (size_t rest = bytes.size() % wall::kEntrySize)
+    faults.push_back("length " + std::to_string(bytes.size()) + " is not a multiple of " +
+                     std::to_string(wall::kEntrySize) + ": " + std::to_string(rest) +
+                     " bytes of a cut-off record at the end");
+  return faults;
+}
+
+}  // namespace pinwall
