@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "door/door.h"
+#include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
 #include "wall/wall_replace.h"
@@ -35,12 +36,13 @@ constexpr int kFailureShownMs = 2000;
 
 // The sysop's one line about the failure; the caller is told nothing.
 [[noreturn]] void FailOnFile(door::Door& door, std::string_view file, int error) {
+  std::string line = std::string(file) + ": " + std::string(door::DosErrorText(error)) +
+                     " (error " + std::to_string(error) + ")";
   pc::Console& console = door.pc.console();
   console.NewLine();
-  console.Write(std::string(file) + ": " + std::string(door::DosErrorText(error)) + " (error " +
-                std::to_string(error) + ")");
+  console.Write(line);
   door.pc.DelayMs(kFailureShownMs);
-  door::EndProgram(door, error);
+  door::EndProgramWithNote(door, error, "file error", line);
 }
 
 void Check(door::Door& door, std::string_view file, int error) {

@@ -4,7 +4,6 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -65,13 +64,6 @@ bool LocaleIsUtf8() {
   bool utf8 = std::strcmp(nl_langinfo_l(CODESET, sysops), "UTF-8") == 0;
   freelocale(sysops);
   return utf8;
-}
-
-bool SameFile(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
 }
 
 // What gives the sysop's terminal back when the program dies of a fatal signal or calls
@@ -457,15 +449,6 @@ SysopView OpenSysopView(const Settings& settings, bool callerOnStdio) {
   if (view != nullptr) return {std::move(view), ""};
   std::string fault = CursesTerminalView::TerminalFault(STDOUT_FILENO);
   return {nullptr, fault.empty() ? "curses could not start on the terminal" : fault, true};
-}
-
-void TellSysopWithoutView(const std::string& line, bool callerOnStdio) {
-  if (callerOnStdio &&
-      (SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO)))
-    return;
-  std::string text = line + "\n";
-  ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
-  (void)ignored;
 }
 
 }  // namespace host

@@ -108,8 +108,4 @@ struct SysopView {
 };
 SysopView OpenSysopView(const Settings& settings, bool callerOnStdio);
 
-// One line for the sysop when there is no view: on standard error, unless that is the
-// caller's own line.
-void TellSysopWithoutView(const std::string& line, bool callerOnStdio);
-
 }  // namespace host

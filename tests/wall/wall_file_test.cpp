@@ -496,6 +496,9 @@ TEST_F(WallFileTest, AFailedSaveLeavesTheWallAsItWas) {
       c.limit();
       TestDoor door;
       int exitStatus = SaveAs(door, "WRITER", "NEWCOMER", "words");
+      // The same line is the program's last word for the sysop.
+      const pc::ExitNote& note = door.machine.report().exitNote();
+      if (note.how != "file error" || note.line != c.line) return 201;
       return door.ScreenShows(c.line) ? exitStatus : 200;
     });
     chmod(".", 0700);

@@ -25,12 +25,12 @@ constexpr std::string_view kUsage =
     "3 a file could not be read or written. See pinwall(1).\n";
 
 int Run(std::vector<std::string> arguments) {
-  if (arguments.size() == 1 && arguments[0] == "--help") {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     std::cout << kUsage;
     return kDone;
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::cout << "pinwall 1.0.0\n";
+    std::cout << "pinwall " << PINBOD_VERSION << "\n";
     return kDone;
   }
   std::string wallPath = "pinbod.dat";
