@@ -179,8 +179,11 @@ int WallFile::Close() {
 
 bool WallExists(door::Door& door) {
   DosFiles& files = door.pc.files();
+  // A link that points nowhere is the sysop's error, not a missing wall.
+  std::string target;
+  Check(door, kWallFileName, files.FollowLinks(std::string(kWallFileName), target));
   DosFiles::Handle handle = -1;
-  int error = files.OpenRead(std::string(kWallFileName), handle);
+  int error = files.OpenRead(target, handle);
   if (error == DosFiles::kFileNotFound || error == DosFiles::kPathNotFound) return false;
   Check(door, kWallFileName, error);
   Check(door, kWallFileName, files.Close(handle));
@@ -218,7 +221,8 @@ void CloseWall(door::Door& door, WallFile& wall) {
 
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
   Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  std::string wanted = UpperText(callerName);
+  // As the record stores it: a long name is found again by its first 35 bytes.
+  std::string wanted = UpperText(callerName.substr(0, kNameCapacity));
   WallEntry entry;
   for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
     if (UpperText(entry.name) == wanted) return CallerLookup{true, index, entry};

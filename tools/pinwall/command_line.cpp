@@ -19,6 +19,7 @@ constexpr std::string_view kUsage =
     "  export [OUT]    the whole wall as JSON to OUT (default standard output)\n"
     "  import [IN]     replace the wall with the JSON from IN (default standard input)\n"
     "  check           report what is wrong with the wall file\n"
+    "  trim            keep the whole entries of a wall with a cut-off record at its end\n"
     "\n"
     "Exit status: 0 done, 1 check found faults, 2 bad command line or input,\n"
     "3 a file could not be read or written. See pinwall(1).\n";
