@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/door_report.h"
+#include "apps/program_options.h"
 #include "door/session/session.h"
 #include "platform/host/clock.h"
 #include "platform/host/com_lines.h"
@@ -21,13 +23,16 @@ namespace {
 
 // Each COM port reaches the line its setting names once the door opens the port, or the
 // descriptor the door was handed for it. A port without a line is simply not there (the
-// door says so if it is the caller's port); the sysop learns why on the local screen.
-void WireComLines(host::ComLines& lines, pc::Machine& machine) {
-  auto told = [&lines, &machine](int comPort, host::Line* line) {
+// door says so if it is the caller's port); the sysop learns why on the local screen,
+// and again once the program has ended.
+void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& report) {
+  auto told = [&lines, &machine, &report](int comPort, host::Line* line) {
     if (line == nullptr) {
+      std::string why = "COM" + std::to_string(comPort) + ": " + lines.failure(comPort);
       pc::Console& console = machine.console();
       console.NewLine();
-      console.Write("COM" + std::to_string(comPort) + ": " + lines.failure(comPort));
+      console.Write(why);
+      report.TellAtTheEnd(why);
     }
     return line;
   };
@@ -38,6 +43,25 @@ void WireComLines(host::ComLines& lines, pc::Machine& machine) {
       }});
 }
 
+std::string Usage(std::string_view name, const ProgramHelp& help) {
+  return "Usage: " + std::string(name) + (help.readFirstSwitch ? " [-r]" : "") +
+         " [node] [/Pdir] [/Nn] [/Cn] [/Bn] [/Mx] [/L | /F | /H] [/R] [/V] [/W]\n" +
+         std::string(help.description) +
+         "\nA BBS starts it in the node directory (pinbod.ctl, the wall) with the caller's\n"
+         "drop file; PINBOD_ settings in the environment name its lines and its log.\n\n" +
+         (help.readFirstSwitch ? "  -r      first: ask the caller first whether to read the wall\n"
+                               : "") +
+         "  node    first, local log-on only: the node number\n"
+         "  /Pdir   the drop file's directory        /Nn  the node number\n"
+         "  /Cn     the serial port                  /Bn  the locked port rate\n"
+         "  /Mx     read pinbodx.ctl                 /L   local log-on\n"
+         "  /F, /H  maintenance log-on               /R   the caller has RIP\n"
+         "  /V      local screen off                 /W   network idle\n"
+         "  --help  this text                        --version  the version\n\n"
+         "See " +
+         std::string(name) + "(1) and pinbod.ctl(5).\n";
+}
+
 void ConfigureDriverModels(const host::Settings& settings, pc::Machine& machine) {
   if (auto driver = pc::ResidentDriverNamed(settings.int14)) machine.SetResidentDriver(*driver);
   if (!settings.fossilId.empty()) machine.fossil().SetIdentification(settings.fossilId);
@@ -46,32 +70,41 @@ void ConfigureDriverModels(const host::Settings& settings, pc::Machine& machine)
 
 }  // namespace
 
-int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow) {
+int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
+                   const ProgramHelp& help) {
+  std::string name = std::filesystem::path(argv[0]).filename().string();
+  if (std::optional<int> status =
+          AnswerProgramOptions(name, Usage(name, help), {argv + 1, argv + argc}))
+    return *status;
   host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
   host::SystemClock clock;
+  DoorReport report(name, settings, clock,
+                    host::SysopCharset(settings) == host::ViewCharset::Ascii);
+  if (!report.AcceptSettings()) return kBadSettingStatus;
   bool callerOnStdio =
       std::any_of(settings.com.begin(), settings.com.end(),
                   [](const std::string& line) { return host::SettingReachesStdio(line); });
   host::SysopView sysop = host::OpenSysopView(settings, callerOnStdio);
-  std::string name = std::filesystem::path(argv[0]).filename().string();
-  if (sysop.terminalUnfit)
-    host::TellSysopWithoutView(name + ": no sysop's view: " + sysop.absence, callerOnStdio);
+  if (sysop.terminalUnfit) report.Tell("no sysop's view: " + sysop.absence);
   // The lines outlive the machine, whose exit work may still drain them.
   host::ComLines lines(settings.com, settings.callerCharset == "utf8", sysop.view != nullptr);
   pc::Machine machine(clock, sysop.view.get());
   if (sysop.view == nullptr) machine.SetNoSysopTerminal();
-  WireComLines(lines, machine);
+  WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
+  machine.report().SetSessionListener(
+      [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
   int status = machine.RunProgram([&] { flow(door); });
-  if (status == door::kNoSysopTerminalStatus && door.config.localOnly && sysop.view == nullptr)
-    host::TellSysopWithoutView(
-        name + ": a local session needs the sysop's view, and there is none: " + sysop.absence,
-        callerOnStdio);
+  bool viewWasOpen = sysop.view != nullptr;
+  sysop.view.reset();  // the sysop's terminal is back on its normal screen
+  if (status == door::kNoSysopTerminalStatus && door.config.localOnly && !viewWasOpen)
+    report.Tell("a local session needs the sysop's view, and there is none: " + sysop.absence);
+  report.ProgramEnded(machine.report(), status, viewWasOpen);
   return status;
 }
 

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   return apps::RunDoorProgram(argc, argv, {texts::kTitleWall, door::SysopKeyTable::Standard},
-                              wall::WallDoor);
+                              wall::WallDoor, {"The message wall door.", true});
 }

@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
   return apps::RunDoorProgram(argc, argv, {texts::kTitleEmoticon, door::SysopKeyTable::Emoticon},
-                              wall::WallDoor);
+                              wall::WallDoor,
+                              {"The message wall door whose sysop keys send emoticons.", true});
 }

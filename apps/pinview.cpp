@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   return apps::RunDoorProgram(argc, argv, {texts::kTitleWall, door::SysopKeyTable::Standard},
-                              wall::WallViewer);
+                              wall::WallViewer, {"The read-only wall viewer.", false});
 }

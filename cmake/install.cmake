@@ -39,7 +39,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(PINBOD_MAINTAINER "the pinbod authors <authors@pinbod.example>"
     CACHE STRING "The Maintainer field of the Debian package and its changelog")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PINBOD_MAINTAINER})
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 
 # Plain text as the body of a field of Debian's copyright file: each line indented by
 # one space, an empty line as a lone dot.

@@ -1,6 +1,6 @@
 // Every drop-file reader on an arbitrary file. The input's first byte picks the format
 // (its value modulo the number of formats) and, for RBBS, the node (the value divided by
-// it, so nodes 0 to 21 and their letter names are reached); the rest is the file.
+// it, so nodes 0 to 19 and their letter names are reached); the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +33,7 @@ constexpr Format kFormats[] = {
     {door::kSpitfire, "SFDOORS.DAT"},
     {door::kTwoAm, "JUMPER.DAT"},
     {door::kTriBbs, "TRIBBS.SYS"},
+    {door::kDoor32, "door32.sys"},
 };
 constexpr size_t kFormatCount = std::size(kFormats);
 

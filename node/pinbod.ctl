@@ -1,5 +1,5 @@
 ; pinbod.ctl - control file of the wall doors (pinbod, pinbodx, pinview)
-; BBSTYPE selects the drop file: LOCAL, DOORSYS, DORINFO1, PCB15, WWIV, ...
+; BBSTYPE selects the drop file: LOCAL, DOORSYS, DOOR32, DORINFO1, PCB15, WWIV, ...
 BBSTYPE LOCAL
 SYSOPFIRST ORVAN
 SYSOPLAST TELMIK

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "door/door.h"
+#include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
 #include "wall/wall_replace.h"
@@ -35,12 +36,13 @@ constexpr int kFailureShownMs = 2000;
 
 // The sysop's one line about the failure; the caller is told nothing.
 [[noreturn]] void FailOnFile(door::Door& door, std::string_view file, int error) {
+  std::string line = std::string(file) + ": " + std::string(door::DosErrorText(error)) +
+                     " (error " + std::to_string(error) + ")";
   pc::Console& console = door.pc.console();
   console.NewLine();
-  console.Write(std::string(file) + ": " + std::string(door::DosErrorText(error)) + " (error " +
-                std::to_string(error) + ")");
+  console.Write(line);
   door.pc.DelayMs(kFailureShownMs);
-  door::EndProgram(door, error);
+  door::EndProgramWithNote(door, error, "file error", line);
 }
 
 void Check(door::Door& door, std::string_view file, int error) {
@@ -177,8 +179,11 @@ int WallFile::Close() {
 
 bool WallExists(door::Door& door) {
   DosFiles& files = door.pc.files();
+  // A link that points nowhere is the sysop's error, not a missing wall.
+  std::string target;
+  Check(door, kWallFileName, files.FollowLinks(std::string(kWallFileName), target));
   DosFiles::Handle handle = -1;
-  int error = files.OpenRead(std::string(kWallFileName), handle);
+  int error = files.OpenRead(target, handle);
   if (error == DosFiles::kFileNotFound || error == DosFiles::kPathNotFound) return false;
   Check(door, kWallFileName, error);
   Check(door, kWallFileName, files.Close(handle));
@@ -216,7 +221,8 @@ void CloseWall(door::Door& door, WallFile& wall) {
 
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
   Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  std::string wanted = UpperText(callerName);
+  // As the record stores it: a long name is found again by its first 35 bytes.
+  std::string wanted = UpperText(callerName.substr(0, kNameCapacity));
   WallEntry entry;
   for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
     if (UpperText(entry.name) == wanted) return CallerLookup{true, index, entry};

@@ -89,11 +89,13 @@ class WallFile {
 };
 
 // For the readers: false only when there is no wall; a wall that is there but cannot be
-// read (no permission, a directory in its place) is a fatal error, not a missing wall.
+// read (no permission, a directory, FIFO or device in its place, a link that points
+// nowhere) is a fatal error, not a missing wall.
 bool WallExists(door::Door& door);
 // For the readers, once WallExists has found the wall.
 WallFile OpenWallForReading(door::Door& door);
-// For the write path: the wall, created empty when it is missing.
+// For the write path: the wall, created empty when it is missing (never through a link:
+// a linked wall is opened at its file, and a link that points nowhere is fatal).
 WallFile OpenWallForWriting(door::Door& door);
 // The next entry in file order; false at the end of the wall.
 bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry);
@@ -107,7 +109,8 @@ struct CallerLookup {
   WallEntry entry;  // the caller's old entry, when found
 };
 
-// Scans the wall from its first entry for `callerName`, ignoring the case of a-z.
+// Scans the wall from its first entry for `callerName` as a record stores it (its first
+// 35 bytes), ignoring the case of a-z.
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName);
 
 // The entry the caller is about to write, stamped now: a new one, or the caller's own

@@ -21,7 +21,7 @@ FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, Wal
 }
 
 TempWall::TempWall(pc::DosFiles& files, std::string wallPath)
-    : files_(files), wallPath_(std::move(wallPath)), tempPath_(TempPathFor(wallPath_)) {}
+    : files_(files), wallPath_(std::move(wallPath)) {}
 
 TempWall::~TempWall() {
   if (handle_ != kClosed) files_.Close(handle_);
@@ -33,6 +33,11 @@ FileResult TempWall::Result(const std::string& file, int error) const {
 }
 
 FileResult TempWall::Create() {
+  // A linked wall is replaced where its file is, beside it, and the link stays a link.
+  std::string target;
+  if (int error = files_.FollowLinks(wallPath_, target)) return Result(wallPath_, error);
+  wallPath_ = std::move(target);
+  tempPath_ = TempPathFor(wallPath_);
   int error = files_.CreateFresh(tempPath_, handle_);
   created_ = error == 0;
   return Result(tempPath_, error);

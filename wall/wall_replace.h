@@ -35,7 +35,8 @@ class TempWall {
   TempWall& operator=(const TempWall&) = delete;
   ~TempWall();
 
-  // Creates the file afresh; a link planted at its name is never followed.
+  // Creates the file afresh beside the wall's file (a link at the wall's name is
+  // followed to it); a link planted at the work file's name is never followed.
   FileResult Create();
   FileResult Append(const EntryBytes& bytes);
   // Whole and on the disk before it takes the wall's place (keeping the wall's

@@ -63,7 +63,7 @@ constexpr BbsTypeWord kBbsTypeWords[] = {
     {"LOCAL", kLocal},   {"QUICK", kQuick},     {"PCB12", kPcb12},       {"WWIV", kWwiv},
     {"PCB15", kPcb15},   {"RBBS", kRbbs},       {"PHOENIX", kPhoenix},   {"DORINFO1", kDorinfo1},
     {"PCB14", kPcb14},   {"DOORSYS", kDoorSys}, {"SPITFIRE", kSpitfire}, {"2AM", kTwoAm},
-    {"TRIBBS", kTriBbs},
+    {"TRIBBS", kTriBbs}, {"DOOR32", kDoor32},
 };
 
 // PORT1 to PORT4 give their number, any other word 0.
@@ -222,16 +222,22 @@ void ReadControlFile(Door& door, const std::string& fileName) {
 
   pc::DosFiles& files = door.pc.files();
   pc::DosFiles::Handle handle;
-  if (files.OpenRead(name, handle) != 0 && files.OpenRead(kFallbackName, handle) != 0)
-    FatalStartError(door, "Configuration file, " + name + ", is missing!");
+  std::string opened = name;
+  if (files.OpenRead(name, handle) != 0) {
+    opened = kFallbackName;
+    if (files.OpenRead(opened, handle) != 0)
+      FatalStartError(door, "Configuration file, " + name + ", is missing!",
+                      "neither it nor " + opened + " could be opened");
+  }
 
   DosTextReader reader(files, handle);
   std::string line;
-  while (reader.NextLine(line)) {
+  for (int lineNumber = 1; reader.NextLine(line); ++lineNumber) {
     if (IsSkipped(line)) continue;
     if (!ApplyLine(door.config, SplitLine(line))) {
       files.Close(handle);
-      FatalStartError(door, "Invalid parameter");
+      FatalStartError(door, "Invalid parameter",
+                      opened + ", line " + std::to_string(lineNumber) + ": " + line);
     }
   }
   files.Close(handle);

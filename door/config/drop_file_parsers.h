@@ -19,6 +19,7 @@ constexpr int kInfoBbsLines = 9;
 constexpr int kJumperDatLines = 17;
 constexpr int kSfdoorsDatLines = 11;
 constexpr int kTribbsSysLines = 14;
+constexpr int kDoor32SysLines = 11;
 // The bytes of both PCBOARD.SYS records.
 constexpr size_t kPcboardRecordSize = 128;
 
@@ -31,6 +32,10 @@ void ParseInfoBbs(const DropFileLines& lines, SessionConfig& config);     // Pho
 void ParseJumperDat(const DropFileLines& lines, SessionConfig& config);   // 2AM
 void ParseSfdoorsDat(const DropFileLines& lines, SessionConfig& config);  // Spitfire
 void ParseTribbsSys(const DropFileLines& lines, SessionConfig& config);
+// `sysopAtKeyboard`: the program has the sysop's terminal, where a local session runs.
+// The start-up error for a file the door cannot go on with; empty when it can.
+[[nodiscard]] std::string ParseDoor32Sys(const DropFileLines& lines, SessionConfig& config,
+                                         bool sysopAtKeyboard);
 void ParsePcboardSys(std::string_view record, SessionConfig& config);  // PCBoard 14.x, 15.x
 void ParsePcboard12(std::string_view record, SessionConfig& config);
 

@@ -8,6 +8,7 @@
 #include "door/config/fatal_start_error.h"
 #include "door/config/local_logon.h"
 #include "door/door.h"
+#include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/text.h"
 
@@ -15,11 +16,22 @@ namespace door {
 
 namespace {
 
+std::string DropFilePath(Door& door, std::string_view name) {
+  return door.config.dropPath + std::string(name);
+}
+
+// The sysop reads afterwards which file it was and what went wrong.
+[[noreturn]] void FailOnDropFile(Door& door, std::string_view message, std::string_view name,
+                                 int error) {
+  FatalStartError(door, message,
+                  DropFilePath(door, name) + ": " + std::string(DosErrorText(error)));
+}
+
 // The file is found as dropPath + name.
 pc::DosFiles::Handle OpenDropFile(Door& door, std::string_view name, std::string_view failure) {
   pc::DosFiles::Handle handle = -1;
-  if (door.pc.files().OpenRead(door.config.dropPath + std::string(name), handle) != 0)
-    FatalStartError(door, failure);
+  if (int error = door.pc.files().OpenRead(DropFilePath(door, name), handle); error != 0)
+    FailOnDropFile(door, failure, name, error);
   return handle;
 }
 
@@ -46,8 +58,8 @@ std::string ReadRecord(Door& door, std::string_view name, std::string_view failu
   int error = files.ReadExactly(handle, record.data(), record.size());
   files.Close(handle);
   if (error == pc::DosFiles::kReadPastEnd)
-    FatalStartError(door, UpperCaseText(name) + " is too short");
-  if (error != 0) FatalStartError(door, failure);
+    FailOnDropFile(door, UpperCaseText(name) + " is too short", name, error);
+  if (error != 0) FailOnDropFile(door, failure, name, error);
   return record;
 }
 
@@ -100,6 +112,14 @@ void RunReader(Door& door) {
       ShowOpeningNotice(door, "Opening TRIBBS.SYS");
       return ParseTribbsSys(
           ReadLines(door, "TRIBBS.SYS", kTribbsSysLines, "Cannot open TRIBBS.SYS"), s);
+    case kDoor32: {
+      ShowOpeningNotice(door, "Opening \"DOOR32.SYS\".");
+      std::string fault =
+          ParseDoor32Sys(ReadLines(door, "DOOR32.SYS", kDoor32SysLines, "Cannot load DOOR32.SYS"),
+                         s, !door.pc.NoSysopTerminal());
+      if (!fault.empty()) FatalStartError(door, fault);
+      return;
+    }
     default:
       return;  // an unknown type reads nothing: the fields keep their values
   }

@@ -3,17 +3,20 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/session/farewell.h"
 
 namespace door {
 
-void FatalStartError(Door& door, std::string_view message) {
+void FatalStartError(Door& door, std::string_view message, std::string_view detail) {
   pc::Console& console = door.pc.console();
+  std::string line = "ERROR: " + std::string(message);
   console.Write("\a\a");
-  console.Write("ERROR: " + std::string(message));
+  console.Write(line);
   console.NewLine();
   console.Write("\a\a");
   door.pc.DelayMs(2000);
-  EndProgram(door, 0);
+  if (!detail.empty()) line += " (" + std::string(detail) + ")";
+  EndProgramWithNote(door, 0, "start error", line);
 }
 
 }  // namespace door

@@ -25,6 +25,7 @@ enum BbsType : uint8_t {
   kSpitfire = 12,
   kTwoAm = 13,
   kTriBbs = 14,
+  kDoor32 = 15,
 };
 
 // What the caller's terminal is taken to understand. A drop file may give a level past
@@ -50,6 +51,9 @@ struct SessionConfig {
   uint32_t lockedBaud = 0;  // 0 = use baudRate
   uint8_t nodeNumber = 1;
   bool localOnly = true;
+  // A telnet socket the BBS passed on for the caller, by its descriptor; -1: none (the
+  // caller's port is then its line as the settings name it).
+  int callerSocket = -1;
   GraphicsLevel graphicsLevel = kAnsiColourGraphics;
   bool colour1Flag = false;
   bool ansiCapable = true;

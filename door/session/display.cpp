@@ -4,6 +4,7 @@
 
 #include "door/comm/port_driver.h"
 #include "door/door.h"
+#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
 #include "door/text/dos_text_reader.h"
@@ -20,7 +21,7 @@ class ScreenFile {
  public:
   static constexpr size_t kBufferSize = 32768;
 
-  ScreenFile(pc::DosFiles& files, const std::string& name) : files_(files) {
+  ScreenFile(pc::DosFiles& files, const std::string& name) : files_(files), name_(name) {
     opened_ = files_.OpenRead(name, handle_) == 0;
     if (opened_) text_.emplace(files_, handle_, kBufferSize);
   }
@@ -33,12 +34,15 @@ class ScreenFile {
   // error ends the program.
   std::string_view NextRun(Door& door) {
     std::string_view run = text_->NextRun();
-    if (run.empty() && text_->error() != 0) EndProgram(door, text_->error());
+    if (run.empty() && text_->error() != 0)
+      EndProgramWithNote(door, text_->error(), "file error",
+                         name_ + ": read error (error " + std::to_string(text_->error()) + ")");
     return run;
   }
 
  private:
   pc::DosFiles& files_;
+  std::string name_;
   pc::DosFiles::Handle handle_ = -1;
   bool opened_ = false;
   std::optional<DosTextReader> text_;

@@ -1,15 +1,21 @@
 #include "door/session/session.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_driver.h"
 #include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
+#include "door/config/fatal_start_error.h"
 #include "door/door.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
+#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
@@ -59,27 +65,45 @@ void SessionExitHandler(Door& door) {
   ShowCursor(door.pc);
 }
 
-// The lines for the sysop when the port would not open; then the program ends.
+// The lines on the local screen when the port would not open, by the driver in use.
+std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
+  if (s.useFossil)
+    return {"Fossil was not initialized properly! You should change to INTERNAL",
+            "communications routines."};
+  if (s.useDigi) return {"DigiDriver was not initialized properly!"};
+  return {};  // the door's own UART driver says nothing
+}
+
+// The lines for the sysop when the port would not open; then the program ends. The sysop
+// reads them again afterwards as one line, with the port.
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
   console.NewLine();
-  if (door.config.useFossil) {
-    console.Write("Fossil was not initialized properly! You should change to INTERNAL");
+  std::string again = "COM" + std::to_string(door.config.comPort) + ":";
+  std::vector<std::string_view> lines = PortFailureLines(door.config);
+  for (std::string_view line : lines) {
+    console.Write(line);
     console.NewLine();
-    console.Write("communications routines.");
-    console.NewLine();
-  } else if (door.config.useDigi) {
-    console.Write("DigiDriver was not initialized properly!");
-    console.NewLine();
+    again += " " + std::string(line);
   }
+  if (lines.empty()) again += " the port could not be opened.";
   door.pc.DelayMs(3000);
-  EndProgram(door, 0);
+  EndProgramWithNote(door, 0, "port failed", again);
 }
 
 // A local session's keys come from the sysop's terminal only: without one nothing could
 // ever be typed, so the session ends before it waits.
 void RequireSysopTerminal(Door& door) {
-  if (door.pc.NoSysopTerminal()) EndProgram(door, kNoSysopTerminalStatus);
+  if (door.pc.NoSysopTerminal())
+    EndProgramWithNote(door, kNoSysopTerminalStatus, "no sysop terminal", "");
+}
+
+// The socket the BBS passed on becomes the caller's port, whatever its setting names;
+// why it cannot is on the local screen by then.
+void WireCallerSocket(Door& door) {
+  SessionConfig& s = door.config;
+  if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
+    FatalStartError(door, "Cannot use the caller's socket " + std::to_string(s.callerSocket));
 }
 
 // Chooses the back-end, opens the port; the driver's identification for the report.
@@ -92,6 +116,8 @@ std::string ConnectCaller(Door& door) {
     driverText = SelectBackEnd(door, kDigiPort);
   else
     SelectBackEnd(door, kUartPort);
+  // After the back-end is chosen: the exit work closes the port through it.
+  if (s.callerSocket > 0) WireCallerSocket(door);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;
@@ -156,6 +182,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   s.userLastName = UpperCaseText(s.userLastName).substr(0, kNameLimit);
   if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);
+  ReportSessionStart(door);
 }
 
 void HandleCarrierLoss(Door& door) {
@@ -163,7 +190,7 @@ void HandleCarrierLoss(Door& door) {
   console.NewLine();
   console.Write(texts::kCarrierDropped);
   console.NewLine();
-  EndProgram(door, 0);
+  EndProgramWithNote(door, 0, "carrier lost", std::string(texts::kCarrierDropped));
 }
 
 void ShowLocalScreenOff(Door& door) {

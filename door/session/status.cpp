@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/screen/video.h"
+#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/texts/texts.h"
 
@@ -144,11 +145,15 @@ void UpdateStatusLine(Door& door) {
     LeaveStatusRow(door, saved);
     ShowCursor(door.pc);
     PrintLine(door, "");
-    EndProgram(door, 0);
+    EndProgramWithNote(door, 0, "time up",
+                       "Time up: " + std::to_string(kHardLimitMargin) +
+                           " minutes past the end of the caller's time (the hard limit).");
   }
   if (door.statusLine.countdownOn) {
     int remaining = allowed - WholeMinutes(elapsed);
-    if (remaining == 0) EndProgram(door, 0);
+    if (remaining == 0)
+      EndProgramWithNote(door, 0, "time up",
+                         "Time up: the caller's time ran out (the countdown reached 0).");
     DrawCountdown(door, remaining, 60 - elapsed.seconds);
   }
   LeaveStatusRow(door, saved);

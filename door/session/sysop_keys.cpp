@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "door/session/chat.h"
 #include "door/session/environment.h"
+#include "door/session/farewell.h"
 #include "door/session/help_window.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
@@ -68,7 +69,7 @@ void HandleSysopKey(Door& door, uint8_t& key, int number) {
   if (number == 1) return ShowKeyHelpLine(door);
   if (number == 10) {
     AnnounceSysopAbort(door);
-    EndProgram(door, 0);
+    EndProgramWithNote(door, 0, "sysop abort", std::string(texts::kSysopAbort));
   }
   if (door.program.keys == SysopKeyTable::Standard)
     StandardKey(door, key, number);

@@ -3,6 +3,8 @@
 // for a caller that must not take a short text for a whole one.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,9 +22,10 @@ class DosTextReader {
   // Bytes a line keeps; the bytes past them are read and skipped.
   static constexpr size_t kLineLimit = 255;
 
-  // Reads the open file `handle` in blocks of `blockSize` bytes; the caller closes it.
+  // Reads the open file `handle` in blocks of `blockSize` bytes (at least the byte-order
+  // mark's three); the caller closes it.
   DosTextReader(pc::DosFiles& files, pc::DosFiles::Handle handle, size_t blockSize = 512)
-      : files_(files), handle_(handle), block_(blockSize) {}
+      : files_(files), handle_(handle), block_(std::max(blockSize, kByteOrderMark.size())) {}
 
   // The text byte by byte, line ends included; none from the end of the text on.
   std::optional<uint8_t> NextByte() {
@@ -43,18 +46,24 @@ class DosTextReader {
 
   // The text line by line: CR LF, a lone CR and a lone LF each end a line, and the last
   // line counts without a line end. False, and `line` empty, once the text has ended.
+  // A UTF-8 byte-order mark at the start of the text, which Windows editors write, is
+  // skipped: it is no part of the first line.
   bool NextLine(std::string& line);
 
   // The DOS error number of the read that ended the text, or 0.
   int error() const { return error_; }
 
  private:
+  static constexpr std::array<uint8_t, 3> kByteOrderMark = {0xEF, 0xBB, 0xBF};
+
   bool Refill();
+  void SkipByteOrderMark();
 
   pc::DosFiles& files_;
   pc::DosFiles::Handle handle_;
   std::vector<uint8_t> block_;
   size_t filled_ = 0, at_ = 0;
+  bool begun_ = false;  // a block has been read
   bool ended_ = false, afterCr_ = false;
   int error_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/host/box_drawing.h"
+
 namespace host {
 
 namespace {
@@ -30,6 +32,24 @@ constexpr std::string_view kOtherLineDrawing = "\x9C\xE3\xF1\xF2\xF3\xF8\xF9";
 
 static_assert(kControlGlyphs.size() == 0x20 && kHighGlyphs.size() == 0x81);
 
+// The VT100 line-drawing letter for a set of arms, indexed by up 1, right 2, down 4 and
+// left 8.
+constexpr std::string_view kLinesByArms = "   m xlt jqvkuwn";
+
+constexpr AsciiGlyph kBlank{' ', false};
+constexpr AsciiGlyph kHorizontalLine{'q', true};
+
+struct SymbolLookAlike {
+  char32_t character;
+  std::array<AsciiGlyph, 2> columns;
+};
+constexpr SymbolLookAlike kSymbols[] = {
+    {U'■', {{{'0', true}, {'0', true}}}},  // a solid block over both columns
+    {U'◆', {{{'`', true}, kBlank}}},
+    {U'￣', {{{'o', true}, {'o', true}}}},  // a line along the top of the cell
+    {U'\u3000', {{kBlank, kBlank}}},        // the full-width space
+};
+
 }  // namespace
 
 AsciiGlyph Cp437ToAscii(uint8_t byte) {
@@ -38,6 +58,19 @@ AsciiGlyph Cp437ToAscii(uint8_t byte) {
   bool lineDrawing = (byte >= 0xB0 && byte <= 0xDF) ||
                      kOtherLineDrawing.find(static_cast<char>(byte)) != std::string_view::npos;
   return {kHighGlyphs[byte - 0x7F], lineDrawing};
+}
+
+std::optional<std::array<AsciiGlyph, 2>> Gb2312ToAscii(char32_t character) {
+  if (std::optional<BoxArms> arms = BoxArmsOf(character)) {
+    int index =
+        (arms->up ? 1 : 0) | (arms->right ? 2 : 0) | (arms->down ? 4 : 0) | (arms->left ? 8 : 0);
+    return std::array{AsciiGlyph{kLinesByArms[index], true},
+                      arms->right ? kHorizontalLine : kBlank};
+  }
+  for (const SymbolLookAlike& symbol : kSymbols) {
+    if (symbol.character == character) return symbol.columns;
+  }
+  return std::nullopt;
 }
 
 }  // namespace host

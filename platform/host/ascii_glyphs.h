@@ -1,9 +1,11 @@
 // How the PC's bytes look on a terminal that is shown plain ASCII only: each code page
-// 437 glyph as a look-alike ASCII character or one of the terminal's line-drawing
-// characters.
+// 437 glyph, and the GB2312 characters that have one, as look-alike ASCII characters or
+// the terminal's line-drawing characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace host {
 
@@ -13,5 +15,10 @@ struct AsciiGlyph {
 };
 
 AsciiGlyph Cp437ToAscii(uint8_t byte);
+
+// A GB2312 character over its two columns: a box-drawing character as its line drawing
+// with its rightward line carried on through the second column (so frames join), a few
+// symbols as their look-alikes, the full-width space as two blanks. Nothing for the rest.
+std::optional<std::array<AsciiGlyph, 2>> Gb2312ToAscii(char32_t character);
 
 }  // namespace host

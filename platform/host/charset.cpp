@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <iterator>
+#include <vector>
 
 namespace host {
 
@@ -121,6 +122,38 @@ std::string EncodeUtf8(char32_t character) {
     put(0x80 | (character >> 12 & 0x3F));
     put(0x80 | (character >> 6 & 0x3F));
     put(0x80 | (character & 0x3F));
+  }
+  return utf8;
+}
+
+std::string PcTextToUtf8(std::string_view text) {
+  std::string utf8;
+  auto glyph = [&utf8](uint8_t byte) {
+    if (byte >= 0x20 && byte != 0x7F)
+      utf8 +=
+          byte < 0x80 ? std::string(1, static_cast<char>(byte)) : EncodeUtf8(Cp437ToUnicode(byte));
+  };
+  for (size_t start = 0; start < text.size();) {
+    std::vector<uint8_t> run;
+    while (start + run.size() < text.size() &&
+           IsGb2312Byte(static_cast<uint8_t>(text[start + run.size()])))
+      run.push_back(static_cast<uint8_t>(text[start + run.size()]));
+    if (run.empty()) {
+      glyph(static_cast<uint8_t>(text[start++]));
+      continue;
+    }
+    bool chinese = !IsLineDrawingRun(run);
+    for (size_t i = 0; i < run.size(); ++i) {
+      std::optional<char32_t> character;
+      if (chinese && i + 1 < run.size()) character = Gb2312PairToUnicode(run[i], run[i + 1]);
+      if (character) {
+        utf8 += EncodeUtf8(*character);
+        ++i;
+      } else {
+        glyph(run[i]);
+      }
+    }
+    start += run.size();
   }
   return utf8;
 }

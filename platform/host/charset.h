@@ -33,4 +33,8 @@ std::string Utf8ToGb2312(std::string_view utf8);
 // One character as UTF-8.
 std::string EncodeUtf8(char32_t character);
 
+// A line of the PC's text as UTF-8, for a terminal or a log: GB2312 pairs as their
+// characters, other bytes as their code page 437 glyphs; control bytes are dropped.
+std::string PcTextToUtf8(std::string_view text);
+
 }  // namespace host

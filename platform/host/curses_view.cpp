@@ -4,7 +4,6 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/host/ascii_glyphs.h"
+#include "platform/host/box_drawing.h"
 #include "platform/host/charset.h"
 
 namespace host {
@@ -51,7 +51,7 @@ constexpr int kEscapeDelayMs = 25;
 
 // What a Chinese character shows as on a terminal that is sent plain ASCII: a box, over
 // the character's two columns.
-constexpr char kChineseStandIn[] = "[]";
+constexpr std::array<AsciiGlyph, 2> kChineseStandIn{{{'[', false}, {']', false}}};
 
 bool HasCapability(const char* name) {
   char* text = tigetstr(name);
@@ -64,13 +64,6 @@ bool LocaleIsUtf8() {
   bool utf8 = std::strcmp(nl_langinfo_l(CODESET, sysops), "UTF-8") == 0;
   freelocale(sysops);
   return utf8;
-}
-
-bool SameFile(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
 }
 
 // What gives the sysop's terminal back when the program dies of a fatal signal or calls
@@ -304,25 +297,23 @@ void CursesTerminalView::PutGlyph(int row, int column, char32_t glyph, uint8_t a
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
-void CursesTerminalView::PutAscii(int row, int column, uint8_t byte, uint8_t attribute) {
+void CursesTerminalView::PutAscii(int row, int column, AsciiGlyph glyph, uint8_t attribute) {
   CellStyle style = StyleOf(attribute);
-  AsciiGlyph glyph = Cp437ToAscii(byte);
   chtype character = glyph.lineDrawing ? NCURSES_ACS(glyph.character)
                                        : static_cast<chtype>(static_cast<uint8_t>(glyph.character));
   mvwaddch(stdscr, row, column, character | style.attributes | COLOR_PAIR(style.pair));
 }
 
-void CursesTerminalView::PutChineseStandIn(int row, int column, int width, uint8_t attribute) {
-  CellStyle style = StyleOf(attribute);
+void CursesTerminalView::PutAsciiPair(int row, int column, int width,
+                                      const std::array<AsciiGlyph, 2>& glyphs, uint8_t attribute) {
   for (int half = 0; half < 2 && column + half < width; ++half)
-    mvwaddch(
-        stdscr, row, column + half,
-        static_cast<chtype>(kChineseStandIn[half]) | style.attributes | COLOR_PAIR(style.pair));
+    PutAscii(row, column + half, glyphs[half], attribute);
 }
 
 // A GB2312 pair in two adjacent cells is one Chinese character over both columns (a narrow
-// one such as a Greek letter gets a blank beside it; in plain ASCII each is a stand-in);
-// every other byte is its cp437 glyph, and so is every byte of a run that draws lines.
+// one such as a Greek letter or a box line gets a blank or its line run on beside it; in
+// plain ASCII box lines and a few symbols are drawn alike, the rest as a stand-in); every
+// other byte is its cp437 glyph, and so is every byte of a run that draws lines.
 void CursesTerminalView::DrawRow(int row) {
   int line = TerminalRow(row);
   if (line < 0) return;
@@ -338,7 +329,8 @@ void CursesTerminalView::DrawRow(int row) {
       chinese = Gb2312PairToUnicode(byte, cells[column * 2 + 2]);
     int glyphWidth = chinese ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
     if (chinese && ascii) {
-      PutChineseStandIn(line, column, width, attribute);
+      PutAsciiPair(line, column, width, Gb2312ToAscii(*chinese).value_or(kChineseStandIn),
+                   attribute);
       column += 2;
     } else if (glyphWidth == 2) {
       // Cut by the edge of a small terminal: a blank rather than half a character.
@@ -346,10 +338,11 @@ void CursesTerminalView::DrawRow(int row) {
       column += 2;
     } else if (glyphWidth == 1) {
       PutGlyph(line, column, *chinese, attribute);
-      if (column + 1 < width) PutGlyph(line, column + 1, U' ', cells[column * 2 + 3]);
+      if (column + 1 < width)
+        PutGlyph(line, column + 1, SecondColumnOf(*chinese), cells[column * 2 + 3]);
       column += 2;
     } else if (ascii) {
-      PutAscii(line, column, byte, attribute);
+      PutAscii(line, column, Cp437ToAscii(byte), attribute);
       column += 1;
     } else {
       PutGlyph(line, column, Cp437ToUnicode(byte), attribute);
@@ -456,15 +449,6 @@ SysopView OpenSysopView(const Settings& settings, bool callerOnStdio) {
   if (view != nullptr) return {std::move(view), ""};
   std::string fault = CursesTerminalView::TerminalFault(STDOUT_FILENO);
   return {nullptr, fault.empty() ? "curses could not start on the terminal" : fault, true};
-}
-
-void TellSysopWithoutView(const std::string& line, bool callerOnStdio) {
-  if (callerOnStdio &&
-      (SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO)))
-    return;
-  std::string text = line + "\n";
-  ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
-  (void)ignored;
 }
 
 }  // namespace host

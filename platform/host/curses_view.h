@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/ascii_glyphs.h"
 #include "platform/host/settings.h"
 #include "platform/host/terminal_view.h"
 
@@ -67,8 +68,10 @@ class CursesTerminalView final : public TerminalView {
   short PairFor(short foreground, short background) const;
   CellStyle StyleOf(uint8_t attribute) const;
   void PutGlyph(int row, int column, char32_t glyph, uint8_t attribute);
-  void PutAscii(int row, int column, uint8_t byte, uint8_t attribute);
-  void PutChineseStandIn(int row, int column, int width, uint8_t attribute);
+  void PutAscii(int row, int column, AsciiGlyph glyph, uint8_t attribute);
+  // Both columns of a two-column character, or the first where the second is past `width`.
+  void PutAsciiPair(int row, int column, int width, const std::array<AsciiGlyph, 2>& glyphs,
+                    uint8_t attribute);
   void DrawRow(int row);
   // The terminal row a PC row is drawn on; -1 when it is out of sight.
   int TerminalRow(int row) const;
@@ -104,9 +107,5 @@ struct SysopView {
   bool terminalUnfit = false;  // the sysop's terminal is there, but curses cannot use it
 };
 SysopView OpenSysopView(const Settings& settings, bool callerOnStdio);
-
-// One line for the sysop when there is no view: on standard error, unless that is the
-// caller's own line.
-void TellSysopWithoutView(const std::string& line, bool callerOnStdio);
 
 }  // namespace host

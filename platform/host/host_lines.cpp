@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -44,20 +45,25 @@ std::optional<Endpoint> EndpointOf(int descriptor) {
   return Endpoint{status.st_dev, status.st_ino};
 }
 
-bool ReachesEndpoint(const Endpoint& endpoint) {
-  return endpoint == EndpointOf(STDIN_FILENO) || endpoint == EndpointOf(STDOUT_FILENO);
+// Whether `endpoint` is what one of `descriptors` reaches.
+bool ReachesAny(const Endpoint& endpoint, std::initializer_list<int> descriptors) {
+  for (int descriptor : descriptors)
+    if (endpoint == EndpointOf(descriptor)) return true;
+  return false;
 }
 
 // A device path, seen without opening it: a terminal by its device number, anything else
-// by its file. /dev/tty stands for the controlling terminal, which is the one on
-// standard input or output whenever there is one.
-bool PathReachesStdio(const std::string& path) {
+// by its file. /dev/tty stands for the controlling terminal, which is the one on any of
+// the descriptors that is a terminal.
+bool PathReaches(const std::string& path, std::initializer_list<int> descriptors) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return false;
-  if (!S_ISCHR(status.st_mode)) return ReachesEndpoint(Endpoint{status.st_dev, status.st_ino});
-  if (status.st_rdev == makedev(5, 0)) return isatty(STDIN_FILENO) || isatty(STDOUT_FILENO);
-  return ReachesEndpoint(Endpoint{status.st_rdev, 0}) ||
-         ReachesEndpoint(Endpoint{status.st_dev, status.st_ino});
+  if (!S_ISCHR(status.st_mode))
+    return ReachesAny(Endpoint{status.st_dev, status.st_ino}, descriptors);
+  if (status.st_rdev == makedev(5, 0))
+    return std::any_of(descriptors.begin(), descriptors.end(), isatty);
+  return ReachesAny(Endpoint{status.st_rdev, 0}, descriptors) ||
+         ReachesAny(Endpoint{status.st_dev, status.st_ino}, descriptors);
 }
 
 // The rest of `text` after `prefix`, matched without regard to case.
@@ -180,7 +186,7 @@ RawModeGuard::~RawModeGuard() {
 
 bool ReachesStdio(int descriptor) {
   std::optional<Endpoint> endpoint = EndpointOf(descriptor);
-  return endpoint && ReachesEndpoint(*endpoint);
+  return endpoint && ReachesAny(*endpoint, {STDIN_FILENO, STDOUT_FILENO});
 }
 
 HostLine OpenInheritedLine(int descriptor, bool telnet) {
@@ -218,7 +224,19 @@ bool SettingReachesStdio(const std::string& setting) {
   if (strcasecmp(std::string(line).c_str(), "stdio") == 0) return true;
   if (std::optional<int> descriptor = InheritedDescriptor(line)) return ReachesStdio(*descriptor);
   if (After(line, "tcp:")) return false;
-  return PathReachesStdio(setting);
+  return PathReaches(setting, {STDIN_FILENO, STDOUT_FILENO});
+}
+
+bool SettingReaches(const std::string& setting, int descriptor) {
+  std::optional<Endpoint> endpoint = EndpointOf(descriptor);
+  if (!endpoint) return false;
+  std::string_view line = After(setting, "telnet:").value_or(setting);
+  if (strcasecmp(std::string(line).c_str(), "stdio") == 0)
+    return ReachesAny(*endpoint, {STDIN_FILENO, STDOUT_FILENO});
+  if (std::optional<int> inherited = InheritedDescriptor(line))
+    return ReachesAny(*endpoint, {*inherited});
+  if (After(line, "tcp:")) return false;  // a connection of its own
+  return PathReaches(setting, {descriptor});
 }
 
 }  // namespace host

@@ -51,4 +51,8 @@ bool SettingReachesStdio(const std::string& setting);
 // The same for an inherited descriptor.
 bool ReachesStdio(int descriptor);
 
+// Whether the line a setting names reaches the same file, socket or terminal as
+// `descriptor`; asked without opening anything.
+bool SettingReaches(const std::string& setting, int descriptor);
+
 }  // namespace host

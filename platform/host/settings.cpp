@@ -1,7 +1,7 @@
 #include "platform/host/settings.h"
 
-#include <strings.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -10,21 +10,6 @@ namespace host {
 
 namespace {
 
-bool SameText(const char* a, const char* b) {
-  return strcasecmp(a, b) == 0;
-}
-
-void ReadConsole(const EnvironmentLookup& lookup, Settings& settings) {
-  constexpr const char* kName = "PINBOD_CONSOLE";
-  const char* value = lookup(kName);
-  if (value == nullptr || *value == '\0' || SameText(value, "auto")) return;
-  if (SameText(value, "none")) {
-    settings.console = ConsoleSetting::None;
-    return;
-  }
-  settings.unrecognised.push_back({kName, value});
-}
-
 // The names of the virtual PC's environment profiles (the PC maps each to its answers).
 constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
                                        "nt",   "os2-1", "os2-2"};
@@ -32,21 +17,45 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
 // What the callers' terminals can speak.
 constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
+// Whether the sysop's view is drawn.
+constexpr const char* kConsoleChoices[] = {"auto", "none"};
 // What the sysop's terminal can be told to show.
 constexpr const char* kConsoleCharsets[] = {"auto", "utf8"};
 
-// A variable whose value is one of a few names, kept in the names' own case.
+// A value as it is matched: lower case, without '-' and '_'.
+std::string Folded(std::string_view value) {
+  std::string folded;
+  for (char c : value)
+    if (c != '-' && c != '_')
+      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// "a, b or c".
+std::string ChoiceList(std::span<const char* const> choices) {
+  std::string list;
+  for (size_t i = 0; i < choices.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
+  return list;
+}
+
+// A variable whose value is one of a few names, kept in the names' own spelling.
 void ReadChoice(const EnvironmentLookup& lookup, const char* name,
                 std::span<const char* const> choices, std::string& field, Settings& settings) {
   const char* value = lookup(name);
   if (value == nullptr || *value == '\0') return;
-  for (const char* choice : choices) {
-    if (SameText(value, choice)) {
-      field = choice;
-      return;
-    }
-  }
-  settings.unrecognised.push_back({name, value});
+  auto match = std::find_if(choices.begin(), choices.end(),
+                            [&](const char* choice) { return Folded(value) == Folded(choice); });
+  if (match != choices.end())
+    field = *match;
+  else
+    settings.unrecognised.push_back({name, value, ChoiceList(choices)});
+}
+
+void ReadConsole(const EnvironmentLookup& lookup, Settings& settings) {
+  std::string console = "auto";
+  ReadChoice(lookup, "PINBOD_CONSOLE", kConsoleChoices, console, settings);
+  if (console == "none") settings.console = ConsoleSetting::None;
 }
 
 // A variable taken as it is, unless empty.
@@ -74,7 +83,13 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadText(lookup, "PINBOD_DIGI_ID", settings.digiId);
   ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
   ReadChoice(lookup, "PINBOD_CONSOLE_CHARSET", kConsoleCharsets, settings.consoleCharset, settings);
+  ReadText(lookup, "PINBOD_LOG", settings.log);
   return settings;
+}
+
+std::string UnrecognisedSettingText(const UnrecognisedSetting& setting) {
+  return setting.name + "=" + setting.value + " is not understood: " + setting.name + " takes " +
+         setting.choices;
 }
 
 Settings ReadSettings() {

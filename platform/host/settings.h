@@ -14,12 +14,15 @@ enum class ConsoleSetting {
   None,  // "none": no view; the screen lives in memory only
 };
 
-// A variable whose value was not understood; its default was used instead, and the
-// program may warn about it.
+// A variable whose value was not understood: the program does not start with it.
 struct UnrecognisedSetting {
   std::string name;
   std::string value;
+  std::string choices;  // the values it takes, for the sysop: "gb2312 or utf8"
 };
+
+// The start-up error for a value not understood, naming the variable and its values.
+std::string UnrecognisedSettingText(const UnrecognisedSetting& setting);
 
 struct Settings {
   ConsoleSetting console = ConsoleSetting::Auto;
@@ -44,13 +47,16 @@ struct Settings {
   // default: UTF-8 where the locale's character set is UTF-8, plain ASCII elsewhere) or
   // "utf8" (the terminal shows UTF-8 whatever the locale says).
   std::string consoleCharset = "auto";
+  // PINBOD_LOG: the session log to append to, as given; empty: no log.
+  std::string log;
   std::vector<UnrecognisedSetting> unrecognised;
 };
 
 // Looks an environment variable up, as getenv does: null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// Values are matched without regard to case; an empty value counts as not set.
+// Values are matched without regard to case, '-' and '_' ("UTF-8" is "utf8"); an empty
+// value counts as not set.
 Settings ReadSettings(const EnvironmentLookup& lookup);
 // From the process environment.
 Settings ReadSettings();

@@ -1,8 +1,10 @@
 #include "platform/host/utf8_tables.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/host/box_drawing.h"
 #include "platform/host/charset.h"
 
 namespace host {
@@ -16,9 +18,10 @@ constexpr size_t kGb2312Bytes = 94;  // A1h-FEh, for the lead and the trail alik
 // punctuation, arrows and box lines below it take one.
 constexpr char32_t kFirstWideCharacter = 0x2E80;
 
-Utf8Glyph GlyphOf(char32_t character, bool padded) {
+// `second` fills the second column of a character drawn one column wide.
+Utf8Glyph GlyphOf(char32_t character, std::optional<char32_t> second) {
   std::string utf8 = EncodeUtf8(character);
-  if (padded) utf8 += ' ';
+  if (second) utf8 += EncodeUtf8(*second);
   Utf8Glyph glyph;
   utf8.copy(glyph.bytes.data(), glyph.bytes.size());
   glyph.size = static_cast<uint8_t>(utf8.size());
@@ -38,8 +41,9 @@ std::unique_ptr<Gb2312Tables> BuildGb2312Tables() {
       auto trailByte = static_cast<uint8_t>(kFirstGb2312Byte + trail);
       std::optional<char32_t> character = Gb2312PairToUnicode(leadByte, trailByte);
       if (!character || *character >= tables->pairs.size()) continue;
-      tables->glyphs[lead * kGb2312Bytes + trail] =
-          GlyphOf(*character, *character < kFirstWideCharacter);
+      std::optional<char32_t> second;
+      if (*character < kFirstWideCharacter) second = SecondColumnOf(*character);
+      tables->glyphs[lead * kGb2312Bytes + trail] = GlyphOf(*character, second);
       uint16_t& pair = tables->pairs[*character];
       if (pair == 0) pair = static_cast<uint16_t>(leadByte << 8 | trailByte);
     }
@@ -64,7 +68,7 @@ const Utf8Glyph& Cp437Glyph(uint8_t byte) {
   static const std::array<Utf8Glyph, 0x100> glyphs = [] {
     std::array<Utf8Glyph, 0x100> built;
     for (size_t b = 0; b < built.size(); ++b)
-      built[b] = GlyphOf(Cp437ToUnicode(static_cast<uint8_t>(b)), false);
+      built[b] = GlyphOf(Cp437ToUnicode(static_cast<uint8_t>(b)), std::nullopt);
     return built;
   }();
   return glyphs[byte];

@@ -8,15 +8,16 @@
 
 namespace host {
 
-// A glyph's UTF-8 bytes, ready to send.
+// A glyph's UTF-8 bytes, ready to send: a character and what fills its second column.
 struct Utf8Glyph {
-  std::array<char, 4> bytes{};
+  std::array<char, 6> bytes{};
   uint8_t size = 0;  // 0: no glyph
   std::string_view text() const { return {bytes.data(), size}; }
 };
 
 // What a GB2312 pair shows on a Unicode terminal, over the same two columns: a character
-// such terminals draw one column wide (a Greek letter, a quote mark) has a blank after it.
+// such terminals draw one column wide (a Greek letter, a quote mark) has a blank after it,
+// a box line with a rightward arm its own horizontal line, so that frames join.
 // No glyph (size 0) for a pair that is not an assigned character.
 const Utf8Glyph& Gb2312Glyph(uint8_t lead, uint8_t trail);
 

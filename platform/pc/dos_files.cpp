@@ -124,12 +124,21 @@ DosFiles::~DosFiles() {
 }
 
 int DosFiles::Open(const std::string& path, int flags, Handle& handle) {
-  int descriptor = OpenDescriptor(path, flags);
+  // O_NONBLOCK: a FIFO or a device opens at once instead of waiting for its other end,
+  // and is then refused. O_NOCTTY: a terminal is never made the program's own.
+  int descriptor = OpenDescriptor(path, flags | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return PathError(path, errno);
-  // Linux lets a directory be opened for reading; DOS never did.
+  // Only a plain file is a file here: DOS never opened a directory, and a FIFO or a
+  // device would make the program wait on it for good.
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    int error = S_ISDIR(status.st_mode) ? kAccessDenied : DosErrorFromErrno(errno);
+  int error = 0;
+  if (::fstat(descriptor, &status) != 0)
+    error = DosErrorFromErrno(errno);
+  else if (!S_ISREG(status.st_mode))
+    error = kAccessDenied;
+  else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = DosErrorFromErrno(errno);
+  if (error != 0) {
     ::close(descriptor);
     return error;
   }
@@ -147,7 +156,24 @@ int DosFiles::OpenReadWrite(const std::string& path, Handle& handle) {
 }
 
 int DosFiles::OpenOrCreate(const std::string& path, Handle& handle) {
-  return Open(path, O_RDWR | O_CREAT, handle);
+  std::string target;
+  if (int error = FollowLinks(path, target)) return error;
+  // O_NOFOLLOW: a link that appears at the name meanwhile fails the open; nothing is
+  // ever created through a link.
+  return Open(target, O_RDWR | O_CREAT | O_NOFOLLOW, handle);
+}
+
+int DosFiles::FollowLinks(const std::string& path, std::string& target) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+    target = path;  // what is, or is not, at the name is for the open to report
+    return 0;
+  }
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error) return DosErrorFromErrno(error.value());  // a link that points nowhere: 2
+  target = real.string();
+  return 0;
 }
 
 int DosFiles::CreateFresh(const std::string& path, Handle& handle) {
@@ -186,8 +212,6 @@ int DosFiles::ReadExactly(Handle handle, void* buffer, size_t count) {
   return got == count ? 0 : kReadPastEnd;
 }
 
-// Every handle that can write is also open for reading, so a pipe behind it always has
-// a reader and a write can never raise SIGPIPE.
 int DosFiles::Write(Handle handle, const void* buffer, size_t count) {
   const auto* bytes = static_cast<const char*>(buffer);
   size_t done = 0;
@@ -221,13 +245,10 @@ int DosFiles::Delete(const std::string& path) {
 }
 
 bool DosFiles::Exists(const std::string& path) {
-  // O_NONBLOCK: asking about a FIFO must not wait for its writer.
-  int descriptor = OpenDescriptor(ResolveDosPath(path), O_RDONLY | O_NONBLOCK);
-  if (descriptor < 0) return false;
-  struct stat status {};
-  bool isFile = ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
-  ::close(descriptor);
-  return isFile;
+  Handle handle = -1;
+  if (OpenRead(path, handle) != 0) return false;
+  Close(handle);
+  return true;
 }
 
 int DosFiles::LockExclusive(Handle handle) {

@@ -28,13 +28,18 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
   ~DosFiles();  // closes what the program left open
 
+  // Every open takes plain files only: a directory, a FIFO or a device at the name is
+  // refused at once with kAccessDenied, never waited on.
+  //
   // Opens an existing file for reading, found by its DOS name: backslashes separate
   // directories, and a path component that is not there exactly is matched regardless
   // of letter case when exactly one entry of its directory matches.
   int OpenRead(const std::string& path, Handle& handle);
   int OpenReadWrite(const std::string& path, Handle& handle);
   // Opens the file for reading and writing, creating it empty when it is missing; a file
-  // that is there (perhaps just made by another node) keeps its contents.
+  // that is there (perhaps just made by another node) keeps its contents. A link at the
+  // name is followed to its file, which is opened there; a link that points nowhere
+  // fails with kFileNotFound, for no file is ever created through a link.
   int OpenOrCreate(const std::string& path, Handle& handle);
   // Creates a work file afresh: an old file of that name is removed first, and a link
   // planted at the name is never followed.
@@ -51,9 +56,12 @@ class DosFiles {
   int Rewind(Handle handle);
 
   int Delete(const std::string& path);
-  // True when the file can be opened for reading (a directory cannot), found by its DOS
-  // name as OpenRead finds it; it is closed again at once.
+  // True when OpenRead would open the file; it is closed again at once.
   bool Exists(const std::string& path);
+  // The file `path` stands for: a symbolic link (or a chain of them) followed to the
+  // real file's whole path; any other name as it is, also when nothing is there. A link
+  // that points nowhere fails with kFileNotFound.
+  int FollowLinks(const std::string& path, std::string& target);
 
   // Exclusive advisory lock on the open file, waiting for other holders.
   int LockExclusive(Handle handle);

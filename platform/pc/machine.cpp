@@ -233,11 +233,15 @@ void Machine::PumpSysopKeys() {
 }
 
 void Machine::Idle() {
-  if (host::TakeTerminationRequest()) EndProgram(0);
+  if (host::TakeTerminationRequest()) {
+    report_.LeaveExitNote({"stopped by a signal", ""});
+    EndProgram(0);
+  }
   // A hang-up of a remote caller is found by the door's carrier tests first; one that
   // no carrier test sees (the sysop's terminal in a local session) ends the program here.
   if (host::HangUpReceived() && !hangUpSeen_) {
     hangUpSeen_ = true;
+    report_.LeaveExitNote({"hang-up", ""});
     EndProgram(0);
   }
   RefreshView();

@@ -22,6 +22,7 @@
 #include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic.h"
+#include "platform/pc/program_report.h"
 #include "platform/pc/registers.h"
 #include "platform/pc/uart.h"
 #include "platform/pc/video_bios.h"
@@ -148,6 +149,8 @@ class Machine {
   void AddExitWork(std::function<void()> work);
   [[noreturn]] void EndProgram(int exitCode);
   int RunProgram(const std::function<void()>& program);
+  // The session and the reason for the end, as the program reported them.
+  ProgramReport& report() { return report_; }
 
  private:
   void Trace(const Registers& r);
@@ -196,6 +199,7 @@ class Machine {
   int handlersRunning_ = 0;
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
+  ProgramReport report_;
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;

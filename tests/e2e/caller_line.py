@@ -147,10 +147,12 @@ class LineDoor:
     """A program in `node`, its COM1 wired to a caller's pty of its own; with `caller`,
     the name in a DOOR.SYS in a directory of its own. `settings`: the environment a
     port's back end needs. The sysop's terminal is `sysop`, a PtyTerminal, or none;
-    `wrapper` are words put before the program (a tracer)."""
+    `wrapper` are words put before the program (a tracer); `stderr` where its standard
+    error goes (as subprocess takes it; "caller" for the caller's pty)."""
 
     def __init__(self, test, node, program="pinbod", arguments=(), on_stdio=False,
-                 caller=None, settings=None, sysop=None, wrapper=()):
+                 caller=None, settings=None, sysop=None, wrapper=(),
+                 stderr=subprocess.DEVNULL):
         self.node = node
         self.caller = Caller()
         test.addCleanup(self.caller.close)
@@ -182,10 +184,11 @@ class LineDoor:
             if on_stdio:
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+        if stderr == "caller":
+            stderr = self.caller.slave
         self.process = subprocess.Popen([*wrapper, os.path.join(ARGS.bin, program), *words],
-                                        cwd=node.path, env=environment,
-                                        stderr=subprocess.DEVNULL, preexec_fn=prepare,
-                                        **streams)
+                                        cwd=node.path, env=environment, stderr=stderr,
+                                        preexec_fn=prepare, **streams)
         test.addCleanup(self.stop)
 
     def stop(self):

@@ -103,7 +103,8 @@ class PinwallTest(unittest.TestCase):
         over[RECORD_SIZE + FIELDS["line1"][0]] = 81
         cases = [
             (clean + b"tail", "length 988 is not a multiple of 492: 4 bytes of a cut-off record"
-                              " at the end"),
+                              " at the end; pinwall trim drops them, keeping the 2 whole entries"
+                              " before them"),
             (bytes(over), "entry 2: line 1 length 81, more than its capacity of 80"),
             # As a terminal's Backspace (DEL) was stored once, and an escape sequence.
             (record("Mara Quill", [b"\xc4\xe3\xba\xc3\x7f"]),
@@ -131,6 +132,25 @@ class PinwallTest(unittest.TestCase):
         self.assertEqual(self.pinwall("import", stdin=exported).returncode, 0)
         self.assertEqual(self.read_wall(), SAMPLE)
 
+    def test_trim_keeps_the_whole_entries_of_a_wall_with_a_cut_off_end(self):
+        self.write_wall(SAMPLE + b"tail")
+        result = self.pinwall("trim")
+        self.assertEqual((result.returncode, result.stdout.decode()), (0, (
+            "pinbod.dat: dropped 4 bytes of a cut-off record at the end; 2 entries kept\n")))
+        self.assertEqual(self.read_wall(), SAMPLE)
+        self.assertEqual(self.pinwall("check").returncode, 1)  # control bytes, as in SAMPLE
+        self.assertEqual(self.pinwall("list").returncode, 0)
+        result = self.pinwall("trim")
+        self.assertEqual((result.returncode, result.stdout.decode()),
+                         (0, "pinbod.dat: 2 entries, nothing to trim\n"))
+        self.assertEqual(self.read_wall(), SAMPLE)
+        self.write_wall(SAMPLE[:100])
+        result = self.pinwall("trim")
+        self.assertEqual(result.stdout.decode(), (
+            "pinbod.dat: dropped 100 bytes of a cut-off record at the end; 0 entries kept\n"))
+        self.assertEqual(self.read_wall(), b"")
+        self.assertEqual(os.listdir(self.dir), ["pinbod.dat"])
+
     def test_bad_command_lines_and_input(self):
         self.write_wall(SAMPLE)
         cases = [
@@ -139,6 +159,7 @@ class PinwallTest(unittest.TestCase):
             (("-f",), "-f needs a file name"),
             (("list", "--xml"), "list: unknown option '--xml'"),
             (("check", "now"), "check: unexpected argument 'now'"),
+            (("trim", "now"), "trim: unexpected argument 'now'"),
             (("delete",), "delete: which entry? (delete N, 1 = newest)"),
         ]
         for arguments, message in cases:

@@ -4,7 +4,8 @@ types or leaves on the wall, the sysop's terminal gets nothing from them but the
 own text and curses' own sequences: no title, no clipboard, no query that would make the
 terminal answer. A caller typing the bytes a terminal sends for the sysop's keys gets
 ordinary input, never a chat, a hang-up or a change of time. A whole session writes no
-file outside the node directory, and a link planted at the work file is never followed."""
+file outside the node directory (but, for a wall that is a link, the wall and its work
+file where the wall's file is), and a link planted at the work file is never followed."""
 
 import os
 import re
@@ -307,32 +308,60 @@ def changed_paths(log, cwd):
     return changes
 
 
-class FilesTest(unittest.TestCase):
-    """A whole session changes nothing outside the node directory but terminals."""
+OLDER_WALL = encode_record(b"Ilse Varga", [b"an older entry"])
 
-    def traced(self, program, session):
+
+def node_with_wall(test, linked):
+    """A node with a wall of one older entry; `linked`: the node's wall is a link to the
+    one wall of the nodes, in a directory beside the node."""
+    if not linked:
+        return Node(test, wall=OLDER_WALL)
+    node = Node(test)
+    shared = os.path.join(node.workdir, "shared")
+    os.mkdir(shared)
+    with open(os.path.join(shared, "pinbod.dat"), "wb") as file:
+        file.write(OLDER_WALL)
+    os.symlink(os.path.join(shared, "pinbod.dat"), node.file("pinbod.dat"))
+    return node
+
+
+def wall_directory(node):
+    """The directory of the file the node's wall stands for: the node's own, or the
+    linked wall's."""
+    return os.path.dirname(os.path.realpath(node.file("pinbod.dat")))
+
+
+class FilesTest(unittest.TestCase):
+    """A whole session changes nothing outside the node directory but terminals, and,
+    for a wall that is a link, the wall and its work file in the wall's own directory."""
+
+    def traced(self, program, session, linked=False):
         self.assertIsNotNone(shutil.which("strace"), "strace is missing: scripts/setup has it")
         log = os.path.join(tempfile.mkdtemp(prefix="pinbod-trace."), "trace")
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = PtyTerminal(self)
-        wall = encode_record(b"Ilse Varga", [b"an older entry"])
+        node = node_with_wall(self, linked)
         # LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
         asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        door = door_on_line(self, program, wall=wall, sysop=sysop, wrapper=(
+        door = LineDoor(self, node, program, sysop=sysop, wrapper=(
             "env", "ASAN_OPTIONS=" + asan,
             "strace", "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate",
             "-o", log, "--"))
         session(door)
         self.assertEqual(door.wait_for_exit(), 0)
         with open(log, encoding="latin-1") as trace:
-            changes = changed_paths(trace.read(), door.node.path)
-        node = os.path.realpath(door.node.path)
+            changes = changed_paths(trace.read(), node.path)
+        top = os.path.realpath(node.path)
         inside = set()
         for call, path in changes:
             if re.fullmatch(r"/dev/(pts/\d+|tty\w*|ptmx|null)", path):
                 continue
-            self.assertTrue(os.path.realpath(path).startswith(node + os.sep), f"{call} of {path}")
-            inside.add((call, os.path.relpath(os.path.realpath(path), node)))
+            real = os.path.realpath(path)
+            in_node = real.startswith(top + os.sep)
+            beside_wall = os.path.dirname(real) == wall_directory(node) and (
+                os.path.basename(real) in ("pinbod.dat", "temp.dat"))
+            self.assertTrue(in_node or beside_wall, f"{call} of {path}")
+            inside.add((call, os.path.relpath(real, top)))
         return inside
 
     def test_wall_door(self):
@@ -341,6 +370,12 @@ class FilesTest(unittest.TestCase):
 
     def test_viewer(self):
         self.assertEqual(self.traced("pinview", viewer_session), set(), "the viewer changes")
+
+    def test_wall_door_on_a_linked_wall(self):
+        changes = self.traced("pinbod", whole_session, linked=True)
+        self.assertIn(("rename", "../shared/pinbod.dat"), changes, "the trace saw the save")
+        self.assertEqual({path for _, path in changes},
+                         {"../shared/pinbod.dat", "../shared/temp.dat"})
 
 
 class PlantedWorkFileTest(unittest.TestCase):
@@ -352,11 +387,12 @@ class PlantedWorkFileTest(unittest.TestCase):
         return os.path.join(node.workdir, "outside.txt")
 
     def plant(self, node, how):
+        """At the work file beside the wall's file (for a linked wall, in its directory)."""
         outside = self.outside(node)
         with open(outside, "wb") as file:
             file.write(b"the sysop's own file\n")
         os.chmod(outside, 0o600)
-        temp = node.file("temp.dat")
+        temp = os.path.join(wall_directory(node), "temp.dat")
         if how == "link to a file outside":
             os.symlink(outside, temp)
         elif how == "dangling link":
@@ -369,19 +405,25 @@ class PlantedWorkFileTest(unittest.TestCase):
     def test_save_through_a_planted_work_file(self):
         for how in ("link to a file outside", "dangling link", "link to the wall",
                     "hard link to a file outside"):
-            with self.subTest(how):
-                node = Node(self, wall=encode_record(b"Ilse Varga", [b"an older entry"]))
-                self.plant(node, how)
-                door = LineDoor(self, node)
-                whole_session(door)
-                self.assertEqual(door.wait_for_exit(), 0)
-                self.assertEqual(wall_names(node.wall()), [b"Mara Quill", b"Ilse Varga"])
-                self.assertFalse(os.path.islink(node.file("pinbod.dat")))
-                self.assertFalse(os.path.lexists(node.file("temp.dat")))
-                with open(self.outside(node), "rb") as file:
-                    self.assertEqual(file.read(), b"the sysop's own file\n")
-                self.assertEqual(os.stat(self.outside(node)).st_mode & 0o777, 0o600)
-                self.assertFalse(os.path.lexists(os.path.join(node.workdir, "never-made.txt")))
+            for linked in (False, True):
+                with self.subTest(how, linked_wall=linked):
+                    node = node_with_wall(self, linked)
+                    self.plant(node, how)
+                    door = LineDoor(self, node)
+                    whole_session(door)
+                    self.assertEqual(door.wait_for_exit(), 0)
+                    self.assertEqual(wall_names(node.wall()), [b"Mara Quill", b"Ilse Varga"])
+                    self.assertEqual(os.path.islink(node.file("pinbod.dat")), linked)
+                    wall = os.path.join(wall_directory(node), "pinbod.dat")
+                    self.assertFalse(os.path.islink(wall))
+                    self.assertFalse(os.path.lexists(node.file("temp.dat")))
+                    self.assertFalse(os.path.lexists(os.path.join(wall_directory(node),
+                                                                  "temp.dat")))
+                    with open(self.outside(node), "rb") as file:
+                        self.assertEqual(file.read(), b"the sysop's own file\n")
+                    self.assertEqual(os.stat(self.outside(node)).st_mode & 0o777, 0o600)
+                    self.assertFalse(os.path.lexists(os.path.join(node.workdir,
+                                                                  "never-made.txt")))
 
 
 if __name__ == "__main__":

@@ -65,6 +65,28 @@ def cell_width(character, gb2312_terminal):
     return 2 if unicodedata.east_asian_width(character) in "WF" else 1
 
 
+def second_column(character):
+    """What a Unicode terminal shows beside a GB2312 character it draws one column wide:
+    a box line's rightward line run on (heavy or light as Unicode names that arm), else
+    a blank."""
+    words = unicodedata.name(character, "").split()
+    if words[:2] != ["BOX", "DRAWINGS"]:
+        return " "
+    rightward = {"RIGHT", "HORIZONTAL"}
+    weights = {"LIGHT": "─", "HEAVY": "━"}
+    if words[2] in weights:  # one weight for every arm
+        return weights[words[2]] if rightward & set(words) else " "
+    arms = []
+    for word in words[2:]:
+        if word in weights:
+            if rightward & set(arms):
+                return weights[word]
+            arms = []
+        else:
+            arms.append(word)
+    return " "
+
+
 def cells_of(screen, gb2312_terminal):
     """(row, column) -> what the cell shows, both from 1; '' for the second column of a
     two-column character."""
@@ -103,7 +125,8 @@ class ShippedScreensTest(unittest.TestCase):
 
     def assert_drawn(self, cells, name, gb2312_terminal):
         """Every cell the art draws shows its character; beside a two-column one stands
-        its own second column (or, where Unicode draws it narrow, a blank)."""
+        its own second column (or, where Unicode draws it narrow, what keeps a frame
+        joined there)."""
         wrong = []
         for (row, column), cell in self.art_cells(name).items():
             character, _, kind = cell
@@ -113,12 +136,18 @@ class ShippedScreensTest(unittest.TestCase):
             beside = cells.get((row, column + 1), "")
             if shown != character:
                 wrong.append(f"row {row} column {column}: {shown!r} for {character!r}")
-            elif kind == "w" and beside not in ("",) + (() if gb2312_terminal else (" ",)):
+            elif kind == "w" and beside != self.beside(character, gb2312_terminal):
                 wrong.append(f"row {row} column {column + 1}: {beside!r} beside {shown!r}")
         self.assertEqual(wrong, [])
         frame = [c for c, _, kind in self.art_cells(name).values()
                  if kind == "w" and self.tool.is_box_drawing(c)]
         self.assertGreater(len(frame), 100)  # the frames are among the cells checked
+
+    @staticmethod
+    def beside(character, gb2312_terminal):
+        if cell_width(character, gb2312_terminal) == 2:
+            return ""
+        return second_column(character)
 
     def art_cells(self, name):
         canvas = self.art[name]

@@ -43,6 +43,8 @@ class TerminalTest(unittest.TestCase):
                 self.assertTrue(status.startswith("ORVAN TELMIK"), status)
                 self.assertRegex(status, r"\d+:\d\d\s*$")
                 door.keys("w")
+                # Keys typed while the background screen is shown would stop its display.
+                door.wait_for("行1:")
                 for number in range(1, 6):
                     door.keys(f"typed line {number}")
                     screen = door.wait_for(f"typed line {number}")

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The wall door on a telnet line, its caller a raw socket that speaks the protocol by
-hand: on an inherited socket (PINBOD_COM1=telnet:fd:N) and on a connection the door
-makes to a waiting host (telnet:tcp:HOST:PORT). The door opens with its offers (binary
-both ways, echo, suppress-go-ahead), refuses what it does not do, and takes an entry
-typed with negotiations in the middle, an escaped FFh and the line ends a telnet client
-sends (CR NUL, CR LF), echoing the FFh doubled. The caller going away ends the door with
-status 0 and the wall as it was. A host that refuses the door's connection is named,
-with the reason, on the sysop's screen."""
+hand: on an inherited socket (PINBOD_COM1=telnet:fd:N, or the one a DOOR32.SYS names)
+and on a connection the door makes to a waiting host (telnet:tcp:HOST:PORT). The door
+opens with its offers (binary both ways, echo, suppress-go-ahead), refuses what it does
+not do, and takes an entry typed with negotiations in the middle, an escaped FFh and the
+line ends a telnet client sends (CR NUL, CR LF), echoing the FFh doubled. The caller
+going away ends the door with status 0 and the wall as it was. A host that refuses the
+door's connection is named, with the reason, on the sysop's screen."""
 
 import os
 import select
@@ -56,16 +56,19 @@ class SocketCaller:
 
 class TelnetDoor:
     """pinbod in a scratch node (DOOR.SYS on COM1, the FOSSIL), its COM1 a telnet line
-    of the kind `how` names: "fd" or "tcp"."""
+    of the kind `how` names: "fd" or "tcp"; or "door32": a socket DOOR32.SYS passes."""
 
     def __init__(self, test, how):
         self.node = Node(test)
         environment = dict(os.environ, PINBOD_CONSOLE="none", TERM="xterm-256color")
         passed = ()
-        if how == "fd":
+        if how in ("fd", "door32"):
             ours, theirs = socket.socketpair()
             test.addCleanup(theirs.close)
-            environment["PINBOD_COM1"] = f"telnet:fd:{theirs.fileno()}"
+            if how == "fd":
+                environment["PINBOD_COM1"] = f"telnet:fd:{theirs.fileno()}"
+            else:
+                self.pass_in_door32_sys(theirs.fileno())
             passed = (theirs.fileno(),)
         else:
             host = socket.create_server(("127.0.0.1", 0))
@@ -77,7 +80,7 @@ class TelnetDoor:
                                         stderr=subprocess.DEVNULL, start_new_session=True)
         test.addCleanup(self.process.wait)
         test.addCleanup(self.process.kill)
-        if how == "fd":
+        if passed:
             theirs.close()  # the door's now
         else:
             host.settimeout(20)
@@ -85,10 +88,17 @@ class TelnetDoor:
         test.addCleanup(ours.close)
         self.caller = SocketCaller(ours)
 
+    def pass_in_door32_sys(self, handle):
+        with open(self.node.file("pinbod.ctl"), "wb") as ctl:
+            ctl.write(b"BBSTYPE DOOR32\r\nFOSSIL\r\n")
+        with open(self.node.file("door32.sys"), "wb") as drop:
+            drop.write(b"2\r\n%d\r\n38400\r\nBoard\r\n1\r\nMara Quill\r\n\r\n"
+                       b"20\r\n45\r\n1\r\n1\r\n" % handle)
+
 
 class TelnetLineTest(unittest.TestCase):
     def test_an_entry_typed_through_telnet(self):
-        for how in ("fd", "tcp"):
+        for how in ("fd", "tcp", "door32"):
             with self.subTest(line=how):
                 door = TelnetDoor(self, how)
                 caller = door.caller

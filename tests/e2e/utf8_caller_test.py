@@ -65,9 +65,10 @@ class Utf8CallerTest(unittest.TestCase):
 
     def assert_drawn(self, screen):
         """A screen file's frames as Unicode box lines, its shadows and symbols, its
-        title in Chinese; GB2312's box lines and symbols keep a blank in their second
-        column, as Unicode draws them one column wide."""
-        for shown in ("┏ ━ ━ ", "━ ━ ┓ ", "┃ ", "■ ", "◇ ◆ ", "￣￣￣", "电子留言板"):
+        title in Chinese. Unicode draws GB2312's box lines and symbols one column wide:
+        a line with a rightward arm runs on through its second column, so frames join;
+        the others keep a blank there."""
+        for shown in ("┏━━━", "━━┓ ", "┃ ", "■ ", "◇ ◆ ", "￣￣￣", "电子留言板"):
             self.assertIn(shown, screen)
         self.assertNotIn("圹", screen)  # code page 437 blocks taken for Chinese
 

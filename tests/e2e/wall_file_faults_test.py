@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The wall's files failing under the built programs, at the sysop's terminal: a save
 that meets a write limit or a full disk, a wall that cannot be read or written, one
-whose length is no whole number of records, a directory in its place. Each time the
-sysop sees one line naming the file and the error, the program ends with the error's
-number, and nothing in the node has changed: the wall is as it was and no temp.dat is
-left."""
+whose length is no whole number of records, a directory, a FIFO or a device in its
+place. Each time the sysop sees one line naming the file and the error, the program
+ends with the error's number, and nothing in the node has changed: the wall is as it
+was and no temp.dat is left."""
 
 import os
 import subprocess
@@ -41,6 +41,14 @@ def read_only(node):
 
 def directory(node):
     os.mkdir(os.path.join(node, "pinbod.dat"))
+
+
+def fifo(node):
+    os.mkfifo(os.path.join(node, "pinbod.dat"))
+
+
+def device(node):
+    os.symlink("/dev/zero", os.path.join(node, "pinbod.dat"))
 
 
 class WallFileFaultsTest(unittest.TestCase):
@@ -128,6 +136,8 @@ class WallFileFaultsTest(unittest.TestCase):
             ("less than one record", wall_file(WALL[:300]), INCOMPLETE, 100,
              ["write", "read", "view"]),
             ("a directory", directory, DENIED, 5, ["write", "read", "view"]),
+            ("a FIFO", fifo, DENIED, 5, ["write", "read", "view"]),
+            ("a device", device, DENIED, 5, ["write", "read", "view"]),
         ]
         for what, prepare, line, status, paths in cases:
             for path in paths:

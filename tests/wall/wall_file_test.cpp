@@ -287,16 +287,22 @@ TEST_F(WallFileTest, NamesCompareIgnoringTheCaseOfAsciiLettersOnly) {
   }
 }
 
-TEST_F(WallFileTest, ACallerNameLongerThanTheFieldGetsANewEntryAtEverySave) {
+// The record keeps 35 bytes of the name; the caller is found again by them.
+TEST_F(WallFileTest, ACallerNameLongerThanTheFieldReplacesItsOwnEntry) {
+  WriteFile("pinbod.dat", WallOf(19));
   std::string first(20, 'A'), last(20, 'B');
   ASSERT_EQ(SaveAs(t, first, last, "one"), 0);
+  ASSERT_EQ(SaveAs(t, "WRITER", "NEWCOMER", "in between"), 0);
   ASSERT_EQ(SaveAs(t, first, last, "two"), 0);
+  ASSERT_EQ(SaveAs(t, first, last, "three"), 0);
   std::vector<EntryBytes> records = Records(ReadFile("pinbod.dat"));
-  ASSERT_EQ(records.size(), 2u);
-  std::string cut = wall::CallerName(t.door).substr(0, 35);
-  EXPECT_EQ(wall::DecodeEntry(records[0]).name, cut);
-  EXPECT_EQ(wall::DecodeEntry(records[1]).name, cut);
-  EXPECT_EQ(wall::DecodeEntry(records[0]).lines[0], "two");
+  ASSERT_EQ(records.size(), 20u);  // the long name's one entry, the newcomer's, 18 older
+  EXPECT_EQ(wall::DecodeEntry(records[0]).name, wall::CallerName(t.door).substr(0, 35));
+  EXPECT_EQ(wall::DecodeEntry(records[0]).lines[0], "three");
+  EXPECT_EQ(wall::DecodeEntry(records[0]).place, "Northvale Harbor");
+  EXPECT_EQ(wall::DecodeEntry(records[1]).name, "Writer Newcomer");
+  EXPECT_EQ(Bytes(records[2]), Bytes(wall::EncodeEntry(Writer(0))));
+  EXPECT_TRUE(WholeWall(ReadFile("pinbod.dat")));
 }
 
 TEST_F(WallFileTest, ATypedLineIsCutAtEightyBytesEvenInsideACharacter) {
@@ -369,18 +375,28 @@ TEST_F(WallFileTest, AWallThatCannotBeReadIsAnErrorNotAMissingWall) {
   const Case cases[] = {
       {"missing", [] {}, kNoWall},
       {"empty", [] { WriteFile("pinbod.dat", ""); }, kWall},
+      {"a link to a wall",
+       [] {
+         WriteFile("shared.dat", WallOf(1));
+         fs::create_symlink("shared.dat", "pinbod.dat");
+       },
+       kWall},
       {"a directory in its place", [] { fs::create_directory("pinbod.dat"); }, 5},
+      {"a FIFO in its place", [] { mkfifo("pinbod.dat", 0666); }, 5},
+      {"a link to a device", [] { fs::create_symlink("/dev/zero", "pinbod.dat"); }, 5},
       {"unreadable",
        [] {
          WriteFile("pinbod.dat", WallOf(1));
          chmod("pinbod.dat", 0);
        },
        5},
+      {"a link that points nowhere", [] { fs::create_symlink("never-made.dat", "pinbod.dat"); }, 2},
   };
   chmod(".", 0755);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all("pinbod.dat");
+    fs::remove("shared.dat");
     c.prepare();
     int result = InChild([] {
       if (geteuid() == 0 && setuid(65534) != 0) return 99;  // root ignores permissions
@@ -388,7 +404,9 @@ TEST_F(WallFileTest, AWallThatCannotBeReadIsAnErrorNotAMissingWall) {
       bool exists = false;
       int status = door.machine.RunProgram([&] { exists = wall::WallExists(door.door); });
       if (status == 0) return exists ? kWall : kNoWall;
-      return door.ScreenShows("pinbod.dat: access denied (error 5)") ? status : 200;
+      const char* line = status == 2 ? "pinbod.dat: file not found (error 2)"
+                                     : "pinbod.dat: access denied (error 5)";
+      return door.ScreenShows(line) ? status : 200;
     });
     EXPECT_EQ(result, c.result);
   }
@@ -401,6 +419,40 @@ TEST_F(WallFileTest, ASaveReplacesTheWallKeepingItsPermissions) {
   EXPECT_EQ(Records(ReadFile("pinbod.dat")).size(), 3u);
   EXPECT_FALSE(fs::exists("temp.dat"));
   EXPECT_EQ(fs::status("pinbod.dat").permissions(), fs::perms(0640));
+}
+
+// Nodes share a wall by a link to it: the save replaces the wall where its file is, with
+// the work file beside it, and the link stays as it was.
+TEST_F(WallFileTest, ASaveThroughALinkReplacesTheLinkedWall) {
+  fs::create_directory("shared");
+  WriteFile("shared/pinbod.dat", WallOf(2));
+  ASSERT_EQ(chmod("shared/pinbod.dat", 0664), 0);
+  WriteFile("victim.txt", "precious");
+  fs::create_symlink("../victim.txt", "shared/temp.dat");  // planted beside the real wall
+  fs::create_symlink("shared/pinbod.dat", "pinbod.dat");
+  ASSERT_EQ(SaveAs(t, "WRITER", "NEWCOMER", "words"), 0);
+  ASSERT_EQ(SaveAs(t, "WRITER", "01", "again"), 0);
+
+  EXPECT_TRUE(fs::is_symlink("pinbod.dat"));
+  EXPECT_EQ(fs::read_symlink("pinbod.dat"), "shared/pinbod.dat");
+  std::vector<EntryBytes> records = Records(ReadFile("shared/pinbod.dat"));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(wall::DecodeEntry(records[0]).lines[0], "again");
+  EXPECT_EQ(wall::DecodeEntry(records[1]).lines[0], "words");
+  EXPECT_EQ(fs::status("shared/pinbod.dat").permissions(), fs::perms(0664));
+  EXPECT_EQ(ReadFile("victim.txt"), "precious");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("shared/temp.dat")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("temp.dat")));
+}
+
+TEST_F(WallFileTest, ALinkThatPointsNowhereIsAnErrorAndNothingIsMadeThrough) {
+  fs::create_directory("shared");
+  fs::create_symlink("shared/pinbod.dat", "pinbod.dat");
+  EXPECT_EQ(SaveAs(t, "WRITER", "NEWCOMER", "words"), 2);
+  EXPECT_TRUE(t.ScreenShows("pinbod.dat: file not found (error 2)"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("shared/pinbod.dat")));
+  EXPECT_TRUE(fs::is_symlink("pinbod.dat"));
+  EXPECT_TRUE(fs::is_empty("shared"));
 }
 
 TEST_F(WallFileTest, ALinkPlantedAtTheWorkFileIsNotFollowed) {
@@ -444,6 +496,9 @@ TEST_F(WallFileTest, AFailedSaveLeavesTheWallAsItWas) {
       c.limit();
       TestDoor door;
       int exitStatus = SaveAs(door, "WRITER", "NEWCOMER", "words");
+      // The same line is the program's last word for the sysop.
+      const pc::ExitNote& note = door.machine.report().exitNote();
+      if (note.how != "file error" || note.line != c.line) return 201;
       return door.ScreenShows(c.line) ? exitStatus : 200;
     });
     chmod(".", 0700);

@@ -19,17 +19,18 @@ constexpr std::string_view kUsage =
     "  export [OUT]    the whole wall as JSON to OUT (default standard output)\n"
     "  import [IN]     replace the wall with the JSON from IN (default standard input)\n"
     "  check           report what is wrong with the wall file\n"
+    "  trim            keep the whole entries of a wall with a cut-off record at its end\n"
     "\n"
     "Exit status: 0 done, 1 check found faults, 2 bad command line or input,\n"
     "3 a file could not be read or written. See pinwall(1).\n";
 
 int Run(std::vector<std::string> arguments) {
-  if (arguments.size() == 1 && arguments[0] == "--help") {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     std::cout << kUsage;
     return kDone;
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::cout << "pinwall 1.0.0\n";
+    std::cout << "pinwall " << PINBOD_VERSION << "\n";
     return kDone;
   }
   std::string wallPath = "pinbod.dat";

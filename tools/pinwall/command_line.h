@@ -1,5 +1,5 @@
-// pinwall's command line: [-f FILE] COMMAND [ARGUMENTS], --help and --version. Failures
-// go to standard error as one line.
+// pinwall's command line: [-f FILE] COMMAND [ARGUMENTS], --help (or -h) and --version.
+// Failures go to standard error as one line.
 #pragma once
 
 #include <string>

@@ -100,6 +100,23 @@ int Import(const std::string& wallPath, const std::vector<std::string>& argument
   return kDone;
 }
 
+std::string EntryCount(size_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
+int Trim(const std::string& wallPath, const std::vector<std::string>& arguments) {
+  AtMost(arguments, 0, "trim");
+  pc::DosFiles files;
+  size_t kept = 0, dropped = 0;
+  CheckWallResult(TrimWall(files, wallPath, kept, dropped));
+  if (dropped == 0)
+    WriteStandardOutput(wallPath + ": " + EntryCount(kept) + ", nothing to trim\n");
+  else
+    WriteStandardOutput(wallPath + ": dropped " + std::to_string(dropped) +
+                        " bytes of a cut-off record at the end; " + EntryCount(kept) + " kept\n");
+  return kDone;
+}
+
 int Check(const std::string& wallPath, const std::vector<std::string>& arguments) {
   AtMost(arguments, 0, "check");
   pc::DosFiles files;
@@ -116,7 +133,8 @@ int Check(const std::string& wallPath, const std::vector<std::string>& arguments
 }
 
 constexpr Command kCommands[] = {
-    {"list", List}, {"delete", Delete}, {"export", Export}, {"import", Import}, {"check", Check},
+    {"list", List},     {"delete", Delete}, {"export", Export},
+    {"import", Import}, {"check", Check},   {"trim", Trim},
 };
 
 }  // namespace

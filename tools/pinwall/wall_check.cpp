@@ -35,6 +35,13 @@ bool HoldsControlBytes(std::string_view text) {
   });
 }
 
+// The rescue of a wall with a cut-off record after `records` whole ones.
+std::string WhatTrimKeeps(size_t records) {
+  if (records == 0) return "leaving an empty wall";
+  if (records == 1) return "keeping the whole entry before them";
+  return "keeping the " + std::to_string(records) + " whole entries before them";
+}
+
 }  // namespace
 
 bool SameCaller(std::string_view name, std::string_view other) {
@@ -77,7 +84,8 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
   if (size_t rest = bytes.size() % wall::kEntrySize)
     faults.push_back("length " + std::to_string(bytes.size()) + " is not a multiple of " +
                      std::to_string(wall::kEntrySize) + ": " + std::to_string(rest) +
-                     " bytes of a cut-off record at the end");
+                     " bytes of a cut-off record at the end; pinwall trim drops them, " +
+                     WhatTrimKeeps(records));
   return faults;
 }
 

@@ -84,6 +84,19 @@ wall::FileResult DeleteEntry(pc::DosFiles& files, const std::string& path, size_
   return result;
 }
 
+wall::FileResult TrimWall(pc::DosFiles& files, const std::string& path, size_t& kept,
+                          size_t& dropped) {
+  return ChangeWall(files, path, false, [&](const std::string& bytes) {
+    std::optional<std::vector<wall::EntryBytes>> next;
+    dropped = bytes.size() % wall::kEntrySize;
+    std::vector<wall::EntryBytes> records;
+    SplitRecords(bytes.substr(0, bytes.size() - dropped), records);
+    kept = records.size();
+    if (dropped != 0) next = std::move(records);
+    return next;
+  });
+}
+
 wall::FileResult ReplaceWall(pc::DosFiles& files, const std::string& path,
                              const std::vector<wall::WallEntry>& entries) {
   std::vector<wall::EntryBytes> records;

@@ -26,6 +26,12 @@ int SplitRecords(const std::string& bytes, std::vector<wall::EntryBytes>& record
 wall::FileResult DeleteEntry(pc::DosFiles& files, const std::string& path, size_t number,
                              size_t& count);
 
+// Keeps the whole records of a wall whose length is no multiple of the record size,
+// byte for byte, and drops the cut-off bytes at its end; `kept` gets the number of
+// whole records, `dropped` the number of bytes dropped (0: the wall stays as it is).
+wall::FileResult TrimWall(pc::DosFiles& files, const std::string& path, size_t& kept,
+                          size_t& dropped);
+
 // The wall becomes `entries`, whatever it held; a missing wall is created.
 wall::FileResult ReplaceWall(pc::DosFiles& files, const std::string& path,
                              const std::vector<wall::WallEntry>& entries);

@@ -42,11 +42,14 @@ class ControlFileTest : public ::testing::Test {
 
 TEST_F(ControlFileTest, EveryBbsTypeWordGivesItsCodeWhateverTheCase) {
   const std::pair<const char*, int> cases[] = {
-      {"BBSTYPE LOCAL", 1},    {"BBSTYPE QUICK", 3},     {"BBSTYPE PCB12", 4},
-      {"BBSTYPE WWIV", 5},     {"BBSTYPE PCB15", 6},     {"BBSTYPE RBBS", 7},
-      {"BBSTYPE PHOENIX", 8},  {"BBSTYPE DORINFO1", 9},  {"BBSTYPE PCB14", 10},
-      {"BBSTYPE DOORSYS", 11}, {"BBSTYPE SPITFIRE", 12}, {"BBSTYPE 2AM", 13},
-      {"BBSTYPE TRIBBS", 14},  {"bbstype doorsys", 11},  {"  BbsType   Wwiv  extra", 5},
+      {"BBSTYPE LOCAL", 1},     {"BBSTYPE QUICK", 3},
+      {"BBSTYPE PCB12", 4},     {"BBSTYPE WWIV", 5},
+      {"BBSTYPE PCB15", 6},     {"BBSTYPE RBBS", 7},
+      {"BBSTYPE PHOENIX", 8},   {"BBSTYPE DORINFO1", 9},
+      {"BBSTYPE PCB14", 10},    {"BBSTYPE DOORSYS", 11},
+      {"BBSTYPE SPITFIRE", 12}, {"BBSTYPE 2AM", 13},
+      {"BBSTYPE TRIBBS", 14},   {"bbstype Door32", 15},
+      {"bbstype doorsys", 11},  {"  BbsType   Wwiv  extra", 5},
   };
   for (auto [line, code] : cases) {
     ASSERT_EQ(Read(std::string(line) + "\r\n"), kWentOn) << line;

@@ -224,6 +224,7 @@ TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
       {door::kRbbs, ""},     {door::kPhoenix, ""},  {door::kWwiv, ""},
       {door::kSpitfire, ""}, {door::kTwoAm, ""},    {door::kTriBbs, ""},
       {door::kPcb14, ""},    {door::kPcb15, ""},    {door::kPcb12, "pcboard12/"},
+      {door::kDoor32, ""},
   };
   for (auto [type, folder] : cases) {
     config().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;

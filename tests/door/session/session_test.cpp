@@ -109,6 +109,8 @@ struct EndRoute {
   const char* controlFile;
   std::vector<std::string> parameters;
   const char* shown;  // what the sysop sees of the route
+  const char* how;    // the program's last word: for a log,
+  const char* line;   // and for the sysop once the screen is gone
   bool callerOnCom1 = false;
   bool carrier = true;
 };
@@ -128,32 +130,83 @@ TEST_P(SessionEndTest, RunsTheExitHandler) {
   EXPECT_TRUE(t.machine.video().cursorVisible());
   EXPECT_EQ(t.machine.video().cursorStart(), 14);
   EXPECT_TRUE(t.ScreenShows(route.shown)) << route.shown;
+  EXPECT_EQ(t.machine.report().exitNote().how, route.how);
+  EXPECT_EQ(t.machine.report().exitNote().line, route.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, SessionEndTest,
     ::testing::Values(
-        EndRoute{"NormalEnd", "BBSTYPE LOCAL\r\n", {}, "No Multiplexer Detected"},
+        EndRoute{"NormalEnd", "BBSTYPE LOCAL\r\n", {}, "No Multiplexer Detected", "normal end", ""},
         EndRoute{"ControlFileMissing",
                  nullptr,
                  {},
-                 "ERROR: Configuration file, pinbod.ctl, is missing!"},
-        EndRoute{"InvalidParameter", "BBSTYPE NONE\r\n", {}, "ERROR: Invalid parameter"},
+                 "ERROR: Configuration file, pinbod.ctl, is missing!",
+                 "start error",
+                 "ERROR: Configuration file, pinbod.ctl, is missing! (neither it nor "
+                 "ravkit.ctl could be opened)"},
+        EndRoute{"InvalidParameter",
+                 "MONO\r\n; the board\r\nBBSTYPE NONE\r\n",
+                 {},
+                 "ERROR: Invalid parameter",
+                 "start error",
+                 "ERROR: Invalid parameter (pinbod.ctl, line 3: BBSTYPE NONE)"},
         EndRoute{"DropFileMissing",
                  "BBSTYPE PCB15\r\n",
-                 {},
-                 "ERROR: ... Unable to open pcboard.sys file..."},
+                 {"/Pnowhere"},
+                 "ERROR: ... Unable to open pcboard.sys file...",
+                 "start error",
+                 "ERROR: ... Unable to open pcboard.sys file... (NOWHERE\\PCBoard.Sys: path "
+                 "not found)"},
         // The FOSSIL finds no line on COM1: the port did not open.
         EndRoute{"PortFailed",
                  "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
                  {},
-                 "Fossil was not initialized properly! You should change to INTERNAL"},
+                 "Fossil was not initialized properly! You should change to INTERNAL",
+                 "port failed",
+                 "COM1: Fossil was not initialized properly! You should change to INTERNAL "
+                 "communications routines."},
+        EndRoute{"InternalPortFailed",
+                 "BBSTYPE DOORSYS\r\nPORT1 0 4\r\n",
+                 {},
+                 "",
+                 "port failed",
+                 "COM1: the port could not be opened."},
         EndRoute{"CarrierLost",
                  "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
                  {},
                  "Carrier Dropped, returning to BBS.",
+                 "carrier lost",
+                 "Carrier Dropped, returning to BBS.",
                  true,
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Once the session is up, the host learns who it is for and where the caller is.
+TEST_F(SessionTest, ReportsTheSessionOnceItIsUp) {
+  ScratchDirectory::Write("pinbod.ctl", "BBSTYPE DOORSYS\r\nFOSSIL\r\n");
+  ScratchDirectory::Write("DOOR.SYS", RemoteDoorSys());
+  t.machine.AttachLine(1, &t.caller);
+  std::vector<pc::SessionFacts> reported;
+  t.machine.report().SetSessionListener(
+      [&](const pc::SessionFacts& facts) { reported.push_back(facts); });
+  EXPECT_EQ(Run({"/N3"}, [&] { EXPECT_EQ(reported.size(), 1u); }), 0);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].node, 3);
+  EXPECT_EQ(reported[0].caller, "MARA QUILL");
+  EXPECT_EQ(reported[0].comPort, 1);
+
+  // A local session is on no port; a session that never came up is not reported.
+  LocalNode();
+  testing_support::TestDoor local;
+  local.TypeLocal("ann lee\r");
+  local.machine.RunProgram([&] { door::StartSession(local.door, "pinbod.ctl"); });
+  EXPECT_EQ(local.machine.report().session().comPort, 0);
+  EXPECT_EQ(local.machine.report().session().caller, "ANN LEE");
+  std::filesystem::remove("pinbod.ctl");
+  testing_support::TestDoor failed;
+  failed.machine.RunProgram([&] { door::StartSession(failed.door, "pinbod.ctl"); });
+  EXPECT_FALSE(failed.machine.report().sessionReported());
+}
 
 }  // namespace

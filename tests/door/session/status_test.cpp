@@ -142,6 +142,10 @@ TEST_F(StatusTest, CountdownIsRedrawnOnlyWhenItsSecondsChange) {
 TEST_F(StatusTest, NoMinutesAllowedEndsAtTheFirstRefresh) {
   config().minutesAllowed = 0;
   ExpectEndsThroughExitChain([&] { Refresh(); });
+  // Nothing on the screen; the sysop reads why once it is gone.
+  EXPECT_EQ(t.machine.report().exitNote().how, "time up");
+  EXPECT_EQ(t.machine.report().exitNote().line,
+            "Time up: the caller's time ran out (the countdown reached 0).");
 }
 
 TEST_F(StatusTest, KeyWaitEndsTheSessionWhenTheTimeRunsOutOverMidnight) {
@@ -174,6 +178,9 @@ TEST_F(StatusTest, NegativeReadingRunsOnToTheHardLimit) {
   EXPECT_EQ(t.TakeSent(), "\r\n");
   EXPECT_TRUE(t.machine.video().cursorVisible());
   EXPECT_EQ(t.console().windowBottom(), 24);
+  EXPECT_EQ(t.machine.report().exitNote().how, "time up");
+  EXPECT_EQ(t.machine.report().exitNote().line,
+            "Time up: 100 minutes past the end of the caller's time (the hard limit).");
 }
 
 TEST_F(StatusTest, F7InTheLastMinuteKeepsTheSessionAlive) {

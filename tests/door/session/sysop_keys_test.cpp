@@ -69,6 +69,9 @@ TEST_P(SysopKeysTest, F10SaysGoodbyeAndEndsThroughTheExitChain) {
   // returns to the BBS), and half a second for the caller to read it.
   EXPECT_EQ(t.TakeSent(), "\r\n\r\n\x1b[1;37m" + std::string(texts::kSysopAbort));
   EXPECT_GE(t.clock.milliseconds - before, 500);
+  // The sysop reads the notice again once the screen is gone.
+  EXPECT_EQ(t.machine.report().exitNote().how, "sysop abort");
+  EXPECT_EQ(t.machine.report().exitNote().line, texts::kSysopAbort);
 }
 
 TEST_P(SysopKeysTest, F1ShowsTheSameKeyHelpInEveryProgram) {

@@ -51,6 +51,35 @@ TEST_F(DosTextReaderTest, CrLfALoneCrAndALoneLfEachEndALineAndSubEndsTheText) {
   for (const auto& [text, lines] : cases) EXPECT_EQ(Lines(text), lines) << text;
 }
 
+// Windows editors begin a text with EF BB BF; a control file or drop file saved there
+// must read as the same lines. A screen is sent as it is, the mark too.
+TEST_F(DosTextReaderTest, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+  using LineList = std::vector<std::string>;
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::pair<std::string, LineList> cases[] = {
+      {mark + "BBSTYPE DOORSYS\r\nFOSSIL\r\n", {"BBSTYPE DOORSYS", "FOSSIL"}},
+      {mark + "\r\nCOM1:", {"", "COM1:"}},
+      {mark, {}},
+      {mark + mark + "a", {mark + "a"}},          // one mark is skipped, not two
+      {"a\r\n" + mark + "b", {"a", mark + "b"}},  // only at the start
+      {"\xEF\xBBx\r\n", {"\xEF\xBBx"}},           // not a whole mark
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {mark + "\x1a" + "after", {}},
+  };
+  for (size_t blockSize : {1, 3, 4, 512})
+    for (const auto& [text, lines] : cases)
+      EXPECT_EQ(Lines(text, blockSize), lines) << text << " in blocks of " << blockSize;
+
+  ScratchDirectory::Write("screen.ans", mark + "a");
+  pc::DosFiles::Handle handle;
+  ASSERT_EQ(files.OpenRead("screen.ans", handle), 0);
+  door::DosTextReader reader(files, handle);
+  std::string bytes;
+  while (std::optional<uint8_t> c = reader.NextByte()) bytes += static_cast<char>(*c);
+  EXPECT_EQ(bytes, mark + "a");
+  files.Close(handle);
+}
+
 TEST_F(DosTextReaderTest, ALineKeepsItsFirst255BytesAcrossBlocks) {
   std::string longLine(300, 'x');
   EXPECT_EQ(Lines(longLine + "\r\nend", 7),

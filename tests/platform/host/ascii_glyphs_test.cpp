@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -38,6 +39,34 @@ TEST(AsciiGlyphsTest, GlyphsLookLikeThePcs) {
     EXPECT_EQ(glyph.character, c.character) << "byte " << int{c.byte};
     EXPECT_EQ(glyph.lineDrawing, c.lineDrawing) << "byte " << int{c.byte};
   }
+}
+
+// Frames join: a box character's rightward line carries on through its second column.
+TEST(AsciiGlyphsTest, Gb2312BoxLinesAndSymbolsAreDrawnOverBothColumns) {
+  struct PairCase {
+    char32_t character;
+    std::string_view columns;  // two characters, each with '+' when it is line drawing
+  };
+  const PairCase cases[] = {
+      {U'━', "q+q+"},      {U'─', "q+q+"}, {U'┏', "l+q+"}, {U'┌', "l+q+"}, {U'┓', "k+  "},
+      {U'┐', "k+  "},      {U'┗', "m+q+"}, {U'┛', "j+  "}, {U'┃', "x+  "}, {U'│', "x+  "},
+      {U'┣', "t+q+"},      {U'┫', "u+  "}, {U'┳', "w+q+"}, {U'┻', "v+q+"}, {U'╋', "n+q+"},
+      {U'┄', "q+q+"},      {U'┭', "w+q+"}, {U'■', "0+0+"}, {U'◆', "`+  "}, {U'￣', "o+o+"},
+      {U'\u3000', "    "},
+  };
+  for (const PairCase& c : cases) {
+    std::optional<std::array<AsciiGlyph, 2>> glyphs = Gb2312ToAscii(c.character);
+    ASSERT_TRUE(glyphs.has_value()) << uint32_t{c.character};
+    std::string columns;
+    for (AsciiGlyph glyph : *glyphs) {
+      columns += glyph.character;
+      columns += glyph.lineDrawing ? '+' : ' ';
+    }
+    EXPECT_EQ(columns, c.columns) << uint32_t{c.character};
+  }
+  // Chinese characters and symbols without a look-alike get the view's stand-in.
+  for (char32_t other : {U'中', U'◇', U'★', U'【', U'Ａ', U'α'})
+    EXPECT_FALSE(Gb2312ToAscii(other).has_value()) << uint32_t{other};
 }
 
 }  // namespace

@@ -154,6 +154,20 @@ TEST(CharsetTest, CharactersEncodeAsUtf8) {
   EXPECT_EQ(EncodeUtf8(0x110000), "");
 }
 
+// The door's last line, as the sysop reads it outside the PC's screen.
+TEST(CharsetTest, PcTextBecomesUtf8WithoutControlBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Carrier Dropped, returning to BBS.", "Carrier Dropped, returning to BBS."},
+      {"\xD5\xBE\xB3\xA4"
+       "BBS!",
+       "站长BBS!"},                                // the sysop ... BBS
+      {"\a\aERROR: x\r\n\x1b[0m", "ERROR: x[0m"},  // bells, line ends and ESC dropped
+      {"\xB3 \xC4\xC4\xC4", "│ ───"},              // code page 437 where no pair is
+      {"end \xD5", "end ╒"},                       // a lead byte with no trail
+  };
+  for (const auto& [pc, utf8] : cases) EXPECT_EQ(PcTextToUtf8(pc), utf8) << pc;
+}
+
 TEST(CharsetTest, LineDrawingRunsAreToldFromChineseText) {
   auto run = [](std::string_view bytes) {
     return IsLineDrawingRun({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});

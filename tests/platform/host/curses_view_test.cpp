@@ -333,6 +333,18 @@ TEST_F(CursesViewTest, Gb2312PairsShowAsChineseOverTwoColumns) {
   EXPECT_EQ(std::count(text->begin(), text->end(), U'╟'), 2);  // 0xC7 in cp437
 }
 
+// Unicode draws GB2312's box lines one column wide: a rightward line runs on through the
+// second column, so frames join; other narrow characters keep a blank there.
+TEST_F(CursesViewTest, Gb2312FramesJoinOverTheirTwoColumns) {
+  PcScreen screen;
+  screen.Put(0, 0, "\xA9\xB3\xA9\xA5\xA9\xB7\xA6\xC1X");  // ┏━┓α then X
+  screen.Put(1, 0, "\xA9\xB0\xA9\xA4\xA9\xC8X");          // ┌─┤ then X
+  TerminalOutput output = DrawAndInterpret(screen);
+
+  EXPECT_NE(output.text.find(Utf8(U"┏━━━┓ α X")), std::string::npos) << output.text;
+  EXPECT_NE(output.text.find(Utf8(U"┌───┤ X")), std::string::npos) << output.text;
+}
+
 TEST_F(CursesViewTest, PcColoursBecomeTerminalColours) {
   struct ColourCase {
     uint8_t attribute;
@@ -608,6 +620,10 @@ TEST(CursesViewOpenTest, PlainAsciiViewSendsNoByteAbove7Fh) {
              "\xC7\xEB\xC7\xF3"
              "A \x9B\x9C\x9D");           // 请求A, then three box glyphs
   screen.Put(11, 0, "\xC4\xC4\xC4\xC4");  // a line: ────
+  // GB2312's frames and shadows: ┏━┓■ and ┃◆┃, ┗━┛ then ￣
+  screen.Put(12, 0, "\xA9\xB3\xA9\xA5\xA9\xB7\xA1\xF6X");
+  screen.Put(13, 0, "\xA9\xA7\xA1\xF4\xA9\xA7X");
+  screen.Put(14, 0, "\xA9\xBB\xA9\xA5\xA9\xBF\xA3\xFEX");
   view->Draw(PcScreen().Image());
   received.Take();
   view->Draw(screen.Image());
@@ -617,6 +633,10 @@ TEST(CursesViewOpenTest, PlainAsciiViewSendsNoByteAbove7Fh) {
   EXPECT_EQ(interpreted.strayControls, "");
   EXPECT_NE(interpreted.text.find("[][]A"), std::string::npos);
   EXPECT_NE(interpreted.text.find("qqqq"), std::string::npos);
+  // xterm has no solid block among its line drawing: curses draws '#' for it.
+  EXPECT_NE(interpreted.text.find("lqqqk ##X"), std::string::npos) << interpreted.text;
+  EXPECT_NE(interpreted.text.find("x ` x X"), std::string::npos) << interpreted.text;
+  EXPECT_NE(interpreted.text.find("mqqqj ooX"), std::string::npos) << interpreted.text;
   EXPECT_NE(std::find(interpreted.sequences.begin(), interpreted.sequences.end(), "\x1b(0"),
             interpreted.sequences.end())
       << "no line drawing";

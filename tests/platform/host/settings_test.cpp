@@ -51,6 +51,9 @@ TEST(SettingsTest, PcProfileIsDos6UnlessAnotherIsNamed) {
       {"NT", "nt"},
       {"os2-1", "os2-1"},
       {"OS2-2", "os2-2"},
+      {"OS2_1", "os2-1"},
+      {"Windows-3", "windows3"},
+      {"DOS-33", "dos33"},
   };
   for (const auto& [value, pc] : cases) {
     std::map<std::string, std::string> environment;
@@ -103,8 +106,9 @@ TEST(SettingsTest, UnknownSerialDriverCountsAsTheFossilAndIsKeptForAWarning) {
 
 TEST(SettingsTest, CallersSpeakGb2312UnlessUtf8IsNamed) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
-      {std::nullopt, "gb2312"}, {"", "gb2312"},   {"GB2312", "gb2312"},
-      {"utf8", "utf8"},         {"UTF8", "utf8"},
+      {std::nullopt, "gb2312"}, {"", "gb2312"},    {"GB2312", "gb2312"},
+      {"utf8", "utf8"},         {"UTF8", "utf8"},  {"UTF-8", "utf8"},
+      {"utf-8", "utf8"},        {"Utf_8", "utf8"}, {"GB-2312", "gb2312"},
   };
   for (const auto& [value, charset] : cases) {
     std::map<std::string, std::string> environment;
@@ -121,6 +125,34 @@ TEST(SettingsTest, UnknownCallerCharsetCountsAsGb2312AndIsKeptForAWarning) {
   ASSERT_EQ(settings.unrecognised.size(), 1u);
   EXPECT_EQ(settings.unrecognised[0].name, "PINBOD_CALLER_CHARSET");
   EXPECT_EQ(settings.unrecognised[0].value, "big5");
+}
+
+// Every value not understood is kept with the values its variable takes, for the start-up
+// error that names them.
+TEST(SettingsTest, AValueNotUnderstoodIsNamedWithTheValuesItsVariableTakes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"PINBOD_CONSOLE",
+       "PINBOD_CONSOLE=tty2 is not understood: PINBOD_CONSOLE takes auto or none"},
+      {"PINBOD_PC",
+       "PINBOD_PC=tty2 is not understood: PINBOD_PC takes dos6, dos33, desqview, windows3, nt, "
+       "os2-1 or os2-2"},
+      {"PINBOD_INT14",
+       "PINBOD_INT14=tty2 is not understood: PINBOD_INT14 takes fossil, digi or none"},
+      {"PINBOD_CALLER_CHARSET",
+       "PINBOD_CALLER_CHARSET=tty2 is not understood: PINBOD_CALLER_CHARSET takes gb2312 or utf8"},
+      {"PINBOD_CONSOLE_CHARSET",
+       "PINBOD_CONSOLE_CHARSET=tty2 is not understood: PINBOD_CONSOLE_CHARSET takes auto or utf8"},
+  };
+  for (const auto& [name, text] : cases) {
+    Settings settings = ReadFrom({{name, "tty2"}});
+    ASSERT_EQ(settings.unrecognised.size(), 1u) << name;
+    EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[0]), text);
+  }
+}
+
+TEST(SettingsTest, TheSessionLogIsOffUnlessNamed) {
+  EXPECT_EQ(ReadFrom({}).log, "");
+  EXPECT_EQ(ReadFrom({{"PINBOD_LOG", "/var/log/pinbod.log"}}).log, "/var/log/pinbod.log");
 }
 
 TEST(SettingsTest, SysopsTerminalFollowsTheLocaleUnlessUtf8IsNamed) {

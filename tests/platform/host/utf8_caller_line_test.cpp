@@ -397,10 +397,13 @@ TEST_F(Utf8CallerLineTest, ShippedScreensKeepTheirFramesAndColumns) {
     std::string screen = ReadNodeFile(name);
     ASSERT_FALSE(screen.empty()) << name;
     std::string shown = Shown(screen);
-    // GB2312's box lines and symbols are one column wide in Unicode: each keeps its
-    // second column as a blank.
-    EXPECT_NE(shown.find("┏ ━ ━ "), std::string::npos) << name;
-    EXPECT_NE(shown.find("━ ━ ┓ "), std::string::npos) << name;
+    // GB2312's box lines and symbols are one column wide in Unicode: a line with a
+    // rightward arm runs on through its second column, so frames join; the others keep
+    // a blank there.
+    EXPECT_NE(shown.find("┏━━━"), std::string::npos) << name;
+    EXPECT_NE(shown.find("━━┓ "), std::string::npos) << name;
+    EXPECT_NE(shown.find("┗━━━"), std::string::npos) << name;
+    EXPECT_NE(shown.find("━━┛ "), std::string::npos) << name;
     EXPECT_NE(shown.find("┃ "), std::string::npos) << name;
     EXPECT_NE(shown.find("■ "), std::string::npos) << name;
     EXPECT_NE(shown.find("￣￣￣"), std::string::npos) << name;

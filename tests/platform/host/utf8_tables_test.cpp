@@ -39,16 +39,39 @@ TEST(Utf8TablesTest, EveryGb2312CharacterTakesTwoColumns) {
       std::optional<char32_t> character = Gb2312PairToUnicode(lead, trail);
       if (!character) continue;
       std::string_view text = Gb2312Glyph(lead, trail).text();
-      bool padded = text.size() > EncodeUtf8(*character).size();
-      if (padded) {
-        EXPECT_EQ(text.back(), ' ');
+      std::string_view second = text.substr(EncodeUtf8(*character).size());
+      int secondWidth = 0;
+      if (!second.empty()) {
+        // A blank, or a box line run on.
+        wchar_t filler = 0;
+        ASSERT_EQ(mbrtowc(&filler, second.data(), second.size(), nullptr), second.size());
+        EXPECT_TRUE(filler == L' ' || (filler >= 0x2500 && filler <= 0x254B)) << uint32_t(filler);
+        secondWidth = wcwidth(filler);
       }
-      EXPECT_EQ(wcwidth(static_cast<wchar_t>(*character)) + (padded ? 1 : 0), 2)
+      EXPECT_EQ(wcwidth(static_cast<wchar_t>(*character)) + secondWidth, 2)
           << lead << " " << trail << " U+" << std::hex << uint32_t{*character};
     }
   }
   uselocale(previous);
   freelocale(utf8);
+}
+
+// Unicode draws these one column wide: a line with a rightward arm runs on through the
+// second column, so frames join; anything else keeps a blank there.
+TEST(Utf8TablesTest, NarrowCharactersKeepTheirSecondColumn) {
+  struct GlyphCase {
+    uint8_t lead, trail;
+    std::string_view text;
+  };
+  const GlyphCase cases[] = {
+      {0xA9, 0xA5, "━━"}, {0xA9, 0xB3, "┏━"}, {0xA9, 0xC7, "┣━"}, {0xA9, 0xEF, "╋━"},
+      {0xA9, 0xA4, "──"}, {0xA9, 0xB0, "┌─"}, {0xA9, 0xC0, "├─"}, {0xA9, 0xE0, "┼─"},
+      {0xA9, 0xB1, "┍━"}, {0xA9, 0xB2, "┎─"}, {0xA9, 0xA8, "┄┄"},  // mixed, dashed
+      {0xA9, 0xB7, "┓ "}, {0xA9, 0xA7, "┃ "}, {0xA9, 0xCF, "┫ "}, {0xA9, 0xC8, "┤ "},
+      {0xA1, 0xF6, "■ "}, {0xA6, 0xC1, "α "}, {0xA1, 0xB0, "“ "}, {0xA3, 0xFE, "￣"},
+      {0xD6, 0xD0, "中"},  // wide: nothing beside
+  };
+  for (const GlyphCase& c : cases) EXPECT_EQ(Gb2312Glyph(c.lead, c.trail).text(), c.text) << c.text;
 }
 
 TEST(Utf8TablesTest, WhatIsNoGb2312PairHasNone) {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ class DosFilesTest : public testing::Test {
 TEST_F(DosFilesTest, OpenFailuresGiveDosErrorNumbers) {
   WriteFile("plain.dat", "x");
   fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);  // no writer: an open that waited would never end
+  fs::create_symlink("fifo", "fifo-link");
   struct Case {
     const char* path;
     int (DosFiles::*open)(const std::string&, DosFiles::Handle&);
@@ -50,6 +54,14 @@ TEST_F(DosFilesTest, OpenFailuresGiveDosErrorNumbers) {
       {"folder", &DosFiles::OpenRead, DosFiles::kAccessDenied},
       {"folder", &DosFiles::OpenReadWrite, DosFiles::kAccessDenied},
       {"folder", &DosFiles::OpenOrCreate, DosFiles::kAccessDenied},
+      {"fifo", &DosFiles::OpenRead, DosFiles::kAccessDenied},
+      {"fifo", &DosFiles::OpenReadWrite, DosFiles::kAccessDenied},
+      {"fifo", &DosFiles::OpenOrCreate, DosFiles::kAccessDenied},
+      {"fifo-link", &DosFiles::OpenRead, DosFiles::kAccessDenied},
+      {"fifo-link", &DosFiles::OpenOrCreate, DosFiles::kAccessDenied},
+      {"/dev/null", &DosFiles::OpenRead, DosFiles::kAccessDenied},
+      {"/dev/null", &DosFiles::OpenReadWrite, DosFiles::kAccessDenied},
+      {"/dev/zero", &DosFiles::OpenOrCreate, DosFiles::kAccessDenied},
   };
   for (const Case& c : cases) {
     DosFiles::Handle handle = -1;
@@ -73,7 +85,8 @@ TEST_F(DosFilesTest, ExistsOnlyForReadableFiles) {
   fs::create_directory("folder");
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   EXPECT_TRUE(files.Exists("plain.dat"));
-  EXPECT_TRUE(files.Exists("fifo"));  // answered at once, without waiting for a writer
+  EXPECT_FALSE(files.Exists("fifo"));  // answered at once, without waiting for a writer
+  EXPECT_FALSE(files.Exists("/dev/null"));
   EXPECT_FALSE(files.Exists("folder"));
   EXPECT_FALSE(files.Exists("missing.dat"));
 }
@@ -102,10 +115,28 @@ TEST_F(DosFilesTest, ReadsToTheEndAndReportsAnIncompleteRecord) {
   EXPECT_NE(files.Close(handle), 0);  // closed already
 }
 
+// A disk of one page, mounted over the test's directory in a mount namespace of the
+// child's own; only where the test may mount (root).
 TEST_F(DosFilesTest, WriteToAFullDiskFails) {
-  DosFiles::Handle handle = -1;
-  ASSERT_EQ(files.OpenReadWrite("/dev/full", handle), 0);
-  EXPECT_EQ(files.Write(handle, "record", 6), DosFiles::kWriteFailed);
+  constexpr int kCannotMount = 77;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", ".", "tmpfs", 0, "size=4k") != 0 || chdir(directory.path().c_str()) != 0)
+      _exit(kCannotMount);
+    DosFiles full;
+    DosFiles::Handle handle = -1;
+    if (full.OpenOrCreate("wall.dat", handle) != 0) _exit(1);
+    std::string record(8192, 'x');
+    _exit(full.Write(handle, record.data(), record.size()) == DosFiles::kWriteFailed ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no disk can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(DosFilesTest, OpenOrCreateKeepsAFileThatIsThere) {
@@ -122,6 +153,62 @@ TEST_F(DosFilesTest, OpenOrCreateKeepsAFileThatIsThere) {
   EXPECT_EQ(files.ReadExactly(handle, buffer, 3), 0);  // open for reading too
   ASSERT_EQ(files.Close(handle), 0);
   EXPECT_EQ(ReadFile("new.dat"), "abc");
+}
+
+// A wall shared between nodes is a link to it: the wall is opened where its file is,
+// and nothing is ever made at a link's target.
+TEST_F(DosFilesTest, OpenOrCreateFollowsALinkButNeverCreatesThroughOne) {
+  fs::create_directories("shared/node");
+  WriteFile("shared/wall.dat", "shared");
+  fs::create_symlink("../wall.dat", "shared/node/relative.dat");
+  fs::create_symlink(directory.path() / "shared/wall.dat", "absolute.dat");
+  fs::create_symlink("absolute.dat", "chained.dat");
+  fs::create_symlink("shared/never-made.dat", "dangling.dat");
+  for (const char* link : {"shared/node/relative.dat", "absolute.dat", "chained.dat"}) {
+    SCOPED_TRACE(link);
+    DosFiles::Handle handle = -1;
+    ASSERT_EQ(files.OpenOrCreate(link, handle), 0);
+    char buffer[6];
+    EXPECT_EQ(files.ReadExactly(handle, buffer, 6), 0);
+    EXPECT_EQ(std::string(buffer, 6), "shared");
+    EXPECT_TRUE(files.SameFile(handle, "shared/wall.dat"));
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  DosFiles::Handle handle = -1;
+  EXPECT_EQ(files.OpenOrCreate("dangling.dat", handle), DosFiles::kFileNotFound);
+  EXPECT_FALSE(fs::exists("shared/never-made.dat"));
+  EXPECT_TRUE(fs::is_symlink("dangling.dat"));
+}
+
+TEST_F(DosFilesTest, FollowLinksGivesTheFileANameStandsFor) {
+  fs::create_directory("shared");
+  WriteFile("shared/wall.dat", "");
+  fs::create_symlink("shared/wall.dat", "link.dat");
+  fs::create_symlink("link.dat", "chained.dat");
+  fs::create_symlink("shared/never-made.dat", "dangling.dat");
+  fs::create_symlink("loop.dat", "loop.dat");
+  std::string real = (fs::canonical(directory.path()) / "shared/wall.dat").string();
+  struct Case {
+    const char* path;
+    int error;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"shared/wall.dat", 0, "shared/wall.dat"},  // no link: as it is
+      {"missing.dat", 0, "missing.dat"},
+      {"link.dat", 0, real},
+      {"chained.dat", 0, real},
+      {"dangling.dat", DosFiles::kFileNotFound, ""},
+      {"loop.dat", ELOOP, ""},
+  };
+  for (const Case& c : cases) {
+    std::string target;
+    EXPECT_EQ(files.FollowLinks(c.path, target), c.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(target, c.target) << c.path;
+    }
+  }
 }
 
 TEST_F(DosFilesTest, CreateFreshNeverWritesThroughWhatWasAtTheName) {

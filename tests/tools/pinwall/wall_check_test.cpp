@@ -59,10 +59,16 @@ TEST(WallCheck, ReportsEachKindOfBrokenWall) {
   const Case cases[] = {
       {"cut-off record",
        WallOf(2) + std::string(100, '\0'),
-       {"length 1084 is not a multiple of 492: 100 bytes of a cut-off record at the end"}},
+       {"length 1084 is not a multiple of 492: 100 bytes of a cut-off record at the end; "
+        "pinwall trim drops them, keeping the 2 whole entries before them"}},
+      {"a cut-off record after one entry",
+       WallOf(1) + std::string(7, '\0'),
+       {"length 499 is not a multiple of 492: 7 bytes of a cut-off record at the end; "
+        "pinwall trim drops them, keeping the whole entry before them"}},
       {"only a cut-off record",
        std::string(491, '\0'),
-       {"length 491 is not a multiple of 492: 491 bytes of a cut-off record at the end"}},
+       {"length 491 is not a multiple of 492: 491 bytes of a cut-off record at the end; "
+        "pinwall trim drops them, leaving an empty wall"}},
       {"length bytes over the capacity",
        overLong,
        {"entry 2: name length 36, more than its capacity of 35",

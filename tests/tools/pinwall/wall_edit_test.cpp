@@ -163,6 +163,76 @@ TEST_F(WallEditTest, ALinkPlantedAtTheWorkFileIsNotFollowed) {
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({3}));
 }
 
+// The rescue of a wall a few bytes too long or short: the whole records stay byte for
+// byte, under the same lock and replacement as every change.
+TEST_F(WallEditTest, TrimKeepsTheWholeRecordsAndDropsTheCutOffEnd) {
+  struct Case {
+    std::string wall, trimmed;
+    size_t kept, dropped;
+  };
+  const Case cases[] = {
+      {WallOf({0, 1}) + "partial", WallOf({0, 1}), 2, 7},
+      {WallOf({0, 1, 2}).substr(0, 2 * 492 + 491), WallOf({0, 1}), 2, 491},
+      {"partial", "", 0, 7},
+      {WallOf({0, 1}), WallOf({0, 1}), 2, 0},  // nothing to trim: left as it is
+      {"", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wall.size());
+    ScratchDirectory::Write(path, c.wall);
+    fs::file_time_type before = fs::last_write_time(path);
+    size_t kept = 99, dropped = 99;
+    wall::FileResult result = pinwall::TrimWall(files, path, kept, dropped);
+    EXPECT_EQ(result.error, 0) << result.file;
+    EXPECT_EQ(ScratchDirectory::Read(path), c.trimmed);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(dropped, c.dropped);
+    if (c.dropped == 0) {
+      EXPECT_EQ(fs::last_write_time(path), before);
+    }
+    EXPECT_FALSE(fs::exists("temp.dat"));
+  }
+  fs::remove(path);
+  size_t kept = 0, dropped = 0;
+  EXPECT_EQ(pinwall::TrimWall(files, path, kept, dropped).error, pc::DosFiles::kFileNotFound);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+// The same as the door's saves: a linked wall changes where its file is, the link stays,
+// and a link that points nowhere makes nothing.
+TEST_F(WallEditTest, AChangeThroughALinkChangesTheLinkedWall) {
+  fs::create_directory("shared");
+  fs::create_symlink("shared/pinbod.dat", path);
+  size_t count = 0;
+  EXPECT_EQ(pinwall::DeleteEntry(files, path, 1, count).error, pc::DosFiles::kFileNotFound);
+  wall::FileResult dangling = pinwall::ReplaceWall(files, path, {Writer(1)});
+  EXPECT_EQ(dangling.file, path);
+  EXPECT_EQ(dangling.error, pc::DosFiles::kFileNotFound);
+  EXPECT_TRUE(fs::is_empty("shared"));
+
+  ScratchDirectory::Write("shared/pinbod.dat", WallOf({0, 1, 2}));
+  ASSERT_EQ(pinwall::DeleteEntry(files, path, 2, count).error, 0);
+  EXPECT_EQ(ScratchDirectory::Read("shared/pinbod.dat"), WallOf({0, 2}));
+  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(5)}).error, 0);
+  EXPECT_EQ(ScratchDirectory::Read("shared/pinbod.dat"), WallOf({5}));
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("shared/temp.dat")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("temp.dat")));
+}
+
+TEST_F(WallEditTest, AFifoOrADeviceAsTheWallIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("fifo.dat", 0600), 0);
+  for (const std::string name : {"fifo.dat", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    std::string bytes;
+    size_t count = 0;
+    EXPECT_EQ(pinwall::ReadWallBytes(files, name, bytes).error, pc::DosFiles::kAccessDenied);
+    EXPECT_EQ(pinwall::DeleteEntry(files, name, 1, count).error, pc::DosFiles::kAccessDenied);
+    EXPECT_EQ(pinwall::ReplaceWall(files, name, {Writer(1)}).error, pc::DosFiles::kAccessDenied);
+  }
+  EXPECT_FALSE(fs::exists("temp.dat"));
+}
+
 // True once /proc/locks shows a process waiting for a lock on `path`'s file.
 bool SomeoneWaitsToLock(const std::string& path) {
   struct stat status {};

@@ -1,0 +1,67 @@
+#include "apps/door_report.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/host/charset.h"
+#include "platform/host/host_lines.h"
+#include "platform/host/sysop_notice.h"
+
+namespace apps {
+
+namespace {
+
+// How the caller is connected: "local", or the COM port and the line it is wired to.
+std::string ConnectionOf(int comPort, const host::Settings& settings) {
+  if (comPort == 0) return "local";
+  std::string port = "COM" + std::to_string(comPort);
+  if (comPort > static_cast<int>(settings.com.size())) return port;
+  return port + " " + settings.com[comPort - 1];
+}
+
+}  // namespace
+
+DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock,
+                       bool asciiOnly)
+    : name_(std::move(name)), settings_(settings), clock_(clock), asciiOnly_(asciiOnly) {
+  standardErrorIsCallerLine_ = std::any_of(
+      settings.com.begin(), settings.com.end(),
+      [](const std::string& line) { return host::SettingReaches(line, STDERR_FILENO); });
+  entry_ = {name_ + "[" + std::to_string(getpid()) + "]", "-", "", "-"};
+  std::string error;
+  if (!settings.log.empty() && !log_.Open(settings.log, error))
+    TellSysop(false,
+              "session log " + settings.log + ": " + error + "; the session goes on without it");
+}
+
+bool DoorReport::AcceptSettings() {
+  for (const host::UnrecognisedSetting& setting : settings_.unrecognised)
+    TellSysop(false, host::UnrecognisedSettingText(setting));
+  if (settings_.unrecognised.empty()) return true;
+  log_.Write(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus));
+  return false;
+}
+
+void DoorReport::SessionStarted(const pc::SessionFacts& session) {
+  entry_.node = std::to_string(session.node);
+  entry_.caller = host::PcTextToUtf8(session.caller);
+  entry_.connection = ConnectionOf(session.comPort, settings_);
+  log_.Write(host::SessionStartLine(clock_.Now(), entry_));
+}
+
+void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
+  for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
+  const pc::ExitNote& note = report.exitNote();
+  if (!note.line.empty()) TellSysop(viewWasOpen, host::PcTextToUtf8(note.line));
+  log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));
+}
+
+void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
+  std::string text = name_ + ": " + line;
+  host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
+                  asciiOnly_ ? host::AsciiOnly(text) : text);
+}
+
+}  // namespace apps

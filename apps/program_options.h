@@ -1,0 +1,16 @@
+// The options every program of the suite answers without doing its work: --help and
+// --version. A board never passes a parameter beginning with "--".
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace apps {
+
+// With --help or --version among `arguments`: the text printed on standard output and
+// exit status 0. Nothing otherwise.
+std::optional<int> AnswerProgramOptions(std::string_view name, std::string_view usage,
+                                        const std::vector<std::string_view>& arguments);
+
+}  // namespace apps

@@ -1,0 +1,68 @@
+#include "platform/host/session_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+std::string Stamp(const DateTime& now) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
+  return text;
+}
+
+// A text between double quotes: its own quotes become single ones, control characters
+// spaces.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    quoted += c == '"' ? '\'' : byte < 0x20 || byte == 0x7F ? ' ' : c;
+  }
+  return quoted + "\"";
+}
+
+std::string Fields(const DateTime& now, const SessionLogEntry& entry, std::string_view event) {
+  return Stamp(now) + " " + entry.program + " " + std::string(event) + " node=" + entry.node +
+         " caller=" + Quoted(entry.caller) + " line=" + Quoted(entry.connection);
+}
+
+}  // namespace
+
+SessionLog::~SessionLog() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool SessionLog::Open(const std::string& path, std::string& error) {
+  descriptor_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (descriptor_ >= 0) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
+void SessionLog::Write(std::string_view line) {
+  if (descriptor_ < 0) return;
+  std::string text = std::string(line) + "\n";
+  // Tried again only when a signal came before anything was written: a second write for
+  // the rest of a line could come after another program's line.
+  while (write(descriptor_, text.data(), text.size()) < 0 && errno == EINTR) {
+  }
+}
+
+std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry) {
+  return Fields(now, entry, "start");
+}
+
+std::string SessionEndLine(const DateTime& now, const SessionLogEntry& entry, std::string_view how,
+                           int status) {
+  return Fields(now, entry, "end") + " how=" + Quoted(how) + " status=" + std::to_string(status);
+}
+
+}  // namespace host

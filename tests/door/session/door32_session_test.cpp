@@ -1,0 +1,115 @@
+// A session from DOOR32.SYS: the socket the host passed on is the caller's port, spoken to
+// in telnet through the FOSSIL; without a socket the caller is on the COM port's line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "door/session/session.h"
+#include "door/session/terminal.h"
+#include "platform/host/com_lines.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/test_door.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::ScratchDirectory;
+
+const std::string kOffers = "\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x01\xFF\xFB\x03"s;
+
+class Door32SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    // COM1's own setting is the scripted caller, as PINBOD_COM1=stdio would be.
+    t.machine.SetLineOpeners(pc::Machine::LineOpeners{
+        [this](int comPort) -> host::Line* { return comPort == 1 ? &t.caller : nullptr; },
+        [this](int comPort, int descriptor, bool telnet) {
+          return lines.OpenInherited(comPort, descriptor, telnet);
+        }});
+    ScratchDirectory::Write("pinbod.ctl", "BBSTYPE DOOR32\r\nFOSSIL\r\n");
+  }
+  void TearDown() override {
+    close(ends[0]);
+    close(ends[1]);
+  }
+
+  void WriteDoor32(const std::string& commType, const std::string& handle) {
+    ScratchDirectory::Write("door32.sys", commType + "\r\n" + handle +
+                                              "\r\n115200\r\nQuillmere 1.0\r\n17\r\nJonas "
+                                              "Berger\r\nMara Quill\r\n20\r\n45\r\n1\r\n2\r\n");
+  }
+  // Starts the session and greets the caller; the exit status.
+  int Run() {
+    return t.machine.RunProgram([&] {
+      door::StartSession(t.door, "pinbod.ctl");
+      door::Print(t.door, "hello");
+      door::DrainOutput(t.door);
+    });
+  }
+  // What the door sent on the socket until `marker`; empty when it did not come.
+  std::string ReceivedUntil(const std::string& marker) {
+    std::string received;
+    pollfd polled{ends[1], POLLIN, 0};
+    char buffer[4096];
+    while (received.find(marker) == std::string::npos && poll(&polled, 1, 5000) > 0) {
+      ssize_t count = read(ends[1], buffer, sizeof buffer);
+      if (count <= 0) break;
+      received.append(buffer, static_cast<size_t>(count));
+    }
+    return received.find(marker) == std::string::npos ? "" : received;
+  }
+
+  ScratchDirectory dir;
+  testing_support::TestDoor t;
+  host::ComLines lines{{"/nonexistent/ttyS0", "", "", ""}, false, false};
+  int ends[2] = {-1, -1};
+};
+
+TEST_F(Door32SessionTest, TheSocketIsTheCallersPortInTelnet) {
+  WriteDoor32("2", std::to_string(ends[0]));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(t.door.config.localOnly);
+  EXPECT_EQ(t.door.config.comPort, 1);
+  std::string received = ReceivedUntil("hello");
+  EXPECT_EQ(received.substr(0, kOffers.size()), kOffers) << received;
+  EXPECT_EQ(t.TakeSent(), "") << "nothing on COM1's own line";
+  EXPECT_EQ(t.door.config.userFirstName, "MARA");
+  EXPECT_EQ(t.door.config.nodeNumber, 2);
+}
+
+TEST_F(Door32SessionTest, WithoutASocketTheCallerIsOnTheComPortsLine) {
+  const std::pair<const char*, const char*> cases[] = {{"2", "-1"}, {"2", "0"}, {"1", "5"}};
+  for (auto [commType, handle] : cases) {
+    testing_support::TestDoor fresh;
+    std::swap(t.door.config, fresh.door.config);
+    WriteDoor32(commType, handle);
+    t.caller.sent.clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(t.door.config.localOnly) << commType << " " << handle;
+    EXPECT_NE(t.caller.sent.find("hello"), std::string::npos) << commType << " " << handle;
+  }
+  pollfd polled{ends[1], POLLIN, 0};
+  EXPECT_EQ(poll(&polled, 1, 0), 0) << "the socket stayed silent";
+}
+
+TEST_F(Door32SessionTest, ASocketThatIsNoLineIsAStartUpError) {
+  int file = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  for (int handle : {987, file}) {
+    t.console().ClearWindow();
+    WriteDoor32("2", std::to_string(handle));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(t.ScreenShows("ERROR: Cannot use the caller's socket " + std::to_string(handle)))
+        << handle;
+    EXPECT_FALSE(t.ScreenShows("hello"));
+    EXPECT_EQ(t.TakeSent(), "") << "nothing went to COM1's own line";
+    EXPECT_TRUE(t.machine.video().cursorVisible()) << "the exit work ran";
+  }
+  close(file);
+}
+
+}  // namespace
