@@ -308,15 +308,16 @@ void EmulateAnsiChar(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
 }
 
 // The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
-// plain text is written, a run of plain sequence bytes is stored in one piece; any other
-// byte takes the full step.
+// plain text is written in one call, a run of plain sequence bytes is stored in one piece; any
+// other byte takes the full step.
 void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end) {
     if (!a.inSequence) {
-      while (at != end && kPlainText[static_cast<uint8_t>(*at)])
-        screen.WriteChar(static_cast<uint8_t>(*at++));
+      const char* run = at;
+      while (at != end && kPlainText[static_cast<uint8_t>(*at)]) ++at;
+      screen.Write(std::string_view(run, static_cast<size_t>(at - run)));
     } else if (!a.escapeJustSeen) {
       const char* run = at;
       while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;

@@ -65,8 +65,25 @@ void Console::WriteAtEdgeOrAct(uint8_t c) {
   video_.SetCursor(y - 1, x - 1);
 }
 
+// As WriteChar for each byte: a run of glyphs that ends short of the row's right edge
+// goes into the row at once, every other byte one at a time.
 void Console::Write(std::string_view text) {
-  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end) {
+    int row = video_.cursorRow();
+    int column = video_.cursorColumn();
+    int room = row < bottom_ ? right_ - 1 - column : 0;
+    const char* run = at;
+    while (at != end && at - run < room && !Acts(static_cast<uint8_t>(*at))) ++at;
+    if (at == run) {
+      WriteChar(static_cast<uint8_t>(*at++));
+      continue;
+    }
+    int count = static_cast<int>(at - run);
+    video_.PutCells(row, column, run, count, attribute_);
+    video_.SetCursor(row, column + count);
+  }
 }
 
 void Console::ClearWindow() {

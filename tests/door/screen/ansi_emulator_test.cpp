@@ -307,6 +307,58 @@ TEST(AnsiEmulator, TextIsTheSameAsOneCharAtATime) {
   }
 }
 
+// The same on long pseudo-random mixes in windows of several shapes: runs of glyphs
+// that reach and pass the row's right edge and scroll, broken by line ends, BS, BEL,
+// tabs, form feeds and sequences, fed in pieces of several sizes.
+TEST(AnsiEmulator, RandomMixesAreTheSameAsOneCharAtATime) {
+  const std::vector<std::string> pieces = {"a",
+                                           "Hello, world",
+                                           std::string(79, 'x'),
+                                           std::string(200, '#'),
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\b",
+                                           "\a",
+                                           "\t",
+                                           "\f",
+                                           E + "[1;33m",
+                                           E + "[0m",
+                                           E + "[5;10H",
+                                           E + "[2C",
+                                           E + "[K",
+                                           E + "x",
+                                           E + "[12",
+                                           "\x0e",
+                                           std::string("\0\x01\xff\x1a", 4)};
+  struct Window {
+    int left, top, right, bottom;
+  };
+  const Window windows[] = {{1, 1, 80, 24}, {1, 1, 80, 25}, {30, 5, 60, 12}, {79, 1, 80, 3}};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (const Window& w : windows) {
+    for (int round = 0; round < 20; ++round) {
+      std::string input;
+      while (input.size() < 3000) input += pieces[next() % pieces.size()];
+      SessionDoor byChar, byText;
+      byChar.console().SetWindow(w.left, w.top, w.right, w.bottom);
+      byText.console().SetWindow(w.left, w.top, w.right, w.bottom);
+      byChar.Feed(input);
+      for (size_t at = 0; at < input.size();) {
+        size_t piece = 1 + next() % 300;
+        door::EmulateAnsiText(byText.door.ansi, byText.door.pc.console(),
+                              std::string_view(input).substr(at, piece));
+        at += piece;
+      }
+      ASSERT_EQ(byText.machine.video().screen(), byChar.machine.video().screen()) << round;
+      ASSERT_EQ(byText.console().CursorColumn(), byChar.console().CursorColumn()) << round;
+      ASSERT_EQ(byText.console().CursorRow(), byChar.console().CursorRow()) << round;
+      ASSERT_EQ(byText.console().textAttribute(), byChar.console().textAttribute()) << round;
+    }
+  }
+}
+
 TEST(AnsiEmulator, SequenceSplitAcrossCallsIsPutTogether) {
   SessionDoor t;
   door::EmulateAnsiText(t.door.ansi, t.door.pc.console(), E + "[3");
