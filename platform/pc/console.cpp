@@ -1,5 +1,7 @@
 #include "platform/pc/console.h"
 
+#include <algorithm>
+
 #include "platform/pc/machine.h"
 
 namespace pc {
@@ -73,9 +75,10 @@ void Console::Write(std::string_view text) {
   while (at != end) {
     int row = video_.cursorRow();
     int column = video_.cursorColumn();
-    int room = row < bottom_ ? right_ - 1 - column : 0;
+    int room = row < bottom_ ? std::max(right_ - 1 - column, 0) : 0;
     const char* run = at;
-    while (at != end && at - run < room && !Acts(static_cast<uint8_t>(*at))) ++at;
+    const char* const stop = end - at > room ? at + room : end;
+    while (at != stop && !Acts(static_cast<uint8_t>(*at))) ++at;
     if (at == run) {
       WriteChar(static_cast<uint8_t>(*at++));
       continue;

@@ -36,13 +36,11 @@ class VideoBios {
   // `count` cells from `column` of `row` take the characters given, all in one attribute.
   void PutCells(int row, int column, const char* characters, int count, uint8_t attribute) {
     uint8_t* cell = &screen_[(row * kColumns + column) * 2];
-    bool changed = false;
     for (int i = 0; i < count; ++i, cell += 2) {
-      changed |= cell[0] != static_cast<uint8_t>(characters[i]) || cell[1] != attribute;
       cell[0] = static_cast<uint8_t>(characters[i]);
       cell[1] = attribute;
     }
-    changed_ |= changed;
+    changed_ = true;
   }
   // Columns [left, right] of `row` all become one character in one attribute.
   void FillCells(int row, int left, int right, uint8_t character, uint8_t attribute) {
