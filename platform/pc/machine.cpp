@@ -1,5 +1,7 @@
 #include "platform/pc/machine.h"
 
+#include <bit>
+
 #include "platform/host/signals.h"
 
 namespace pc {
@@ -13,6 +15,21 @@ namespace {
 constexpr int kBusyWaitMs = 1;
 constexpr int kQuietWaitMs = 100;
 constexpr int64_t kQuietAfterMs = 1500;
+
+// Who answers at each port below 400h, the only ones that decode: the PIC, a COM port's
+// UART by its number, or nobody.
+constexpr uint8_t kNoDevice = 0;
+constexpr uint8_t kPicDevice = 0xFF;
+constexpr std::array<uint8_t, 0x400> MakePortDevices() {
+  std::array<uint8_t, 0x400> devices{};
+  for (uint16_t port : {pic::kMasterCommand, pic::kMasterMask, pic::kSlaveCommand, pic::kSlaveMask})
+    devices[port] = kPicDevice;
+  for (size_t i = 0; i < kComBase.size(); ++i)
+    for (uint16_t offset = 0; offset < uart::kRegisterCount; ++offset)
+      devices[kComBase[i] + offset] = static_cast<uint8_t>(i + 1);
+  return devices;
+}
+constexpr std::array<uint8_t, 0x400> kPortDevices = MakePortDevices();
 
 // Thrown by EndProgram, caught only by RunProgram.
 struct ProgramEnd {
@@ -116,12 +133,12 @@ bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
 
 uint8_t Machine::In(uint16_t port) {
   uint8_t value = 0xFF;
-  if (Pic::Decodes(port)) value = pic_.In(port);
-  for (size_t i = 0; i < uarts_.size(); ++i) {
-    Uart& uart = uarts_[i];
-    if (!uart.Decodes(port)) continue;
-    LineOf(static_cast<int>(i + 1));  // the program reaches the port
-    value = uart.In(port);
+  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
+  if (device == kPicDevice) {
+    value = pic_.In(port);
+  } else if (device != kNoDevice) {
+    LineOf(device);  // the program reaches the port
+    value = uarts_[device - 1].In(port);
     uartsQuiet_ = false;
   }
   InstructionBoundary();
@@ -129,12 +146,12 @@ uint8_t Machine::In(uint16_t port) {
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
-  if (Pic::Decodes(port)) pic_.Out(port, value);
-  for (size_t i = 0; i < uarts_.size(); ++i) {
-    Uart& uart = uarts_[i];
-    if (!uart.Decodes(port)) continue;
-    LineOf(static_cast<int>(i + 1));
-    uart.Out(port, value);
+  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
+  if (device == kPicDevice) {
+    pic_.Out(port, value);
+  } else if (device != kNoDevice) {
+    LineOf(device);
+    uarts_[device - 1].Out(port, value);
     uartsQuiet_ = false;
   }
   InstructionBoundary();
@@ -174,9 +191,11 @@ void Machine::MoveDevices() {
 
 // Two UARTs on one IRQ share its wire: either one pulls it up. Usually no wire moves.
 void Machine::SetIrqLines(uint16_t high) {
-  uint16_t changed = (high ^ pic_.inputs()) & uartIrqs_;
-  for (int irq = 0; changed != 0; ++irq, changed >>= 1)
-    if (changed & 1) pic_.SetInput(irq, (high >> irq) & 1);
+  for (unsigned changed = (high ^ pic_.inputs()) & uartIrqs_; changed != 0;
+       changed &= changed - 1) {
+    int irq = std::countr_zero(changed);
+    pic_.SetInput(irq, (high >> irq) & 1);
+  }
 }
 
 void Machine::RunInterruptHandler(int irq) {

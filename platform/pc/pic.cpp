@@ -1,5 +1,7 @@
 #include "platform/pc/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 using namespace pic;
@@ -12,13 +14,15 @@ uint8_t Bit(int line) {
 
 }  // namespace
 
+// The lowest unmasked line asking, unless a line in service at or above its priority
+// holds it back.
 std::optional<int> Pic::Controller::Highest(uint8_t lines) const {
-  if ((lines & ~mask) == 0) return std::nullopt;  // the usual case: nothing asks
-  for (int line = 0; line < 8; ++line) {
-    if (inService & Bit(line)) return std::nullopt;  // holds back itself and all below
-    if (lines & ~mask & Bit(line)) return line;
-  }
-  return std::nullopt;
+  unsigned asking = lines & ~mask & 0xFFu;
+  if (asking == 0) return std::nullopt;  // the usual case: nothing asks
+  int line = std::countr_zero(asking);
+  if (inService != 0 && std::countr_zero(static_cast<unsigned>(inService)) <= line)
+    return std::nullopt;
+  return line;
 }
 
 void Pic::Controller::Command(uint8_t value) {

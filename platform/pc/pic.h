@@ -12,10 +12,6 @@ namespace pc {
 
 class Pic {
  public:
-  static bool Decodes(uint16_t port) {
-    return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
-           port == pic::kSlaveMask;
-  }
   uint8_t In(uint16_t port) const;
   void Out(uint16_t port, uint8_t value);
 

@@ -18,7 +18,6 @@ class Uart {
 
   uint16_t base() const { return base_; }
   int irq() const { return irq_; }
-  bool Decodes(uint16_t port) const { return port >= base_ && port < base_ + uart::kRegisterCount; }
 
   void Attach(host::Line* line);
   uint8_t In(uint16_t port);
