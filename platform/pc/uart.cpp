@@ -127,12 +127,11 @@ void Uart::ReceiveBreak() {
 
 // The highest priority enabled condition, as IIR names it.
 uint8_t Uart::PendingInterrupt() const {
-  if ((interruptEnable_ & kLineStatusInterrupt) && lineErrors_) return kLineStatusPending;
-  if ((interruptEnable_ & kReceivedDataInterrupt) && dataReady_) return kReceivedDataPending;
-  if ((interruptEnable_ & kHoldingEmptyInterrupt) && holdingEmptyInterrupt_)
-    return kHoldingEmptyPending;
-  if ((interruptEnable_ & kModemStatusInterrupt) && (modemStatus_ & kModemLineChanges))
-    return kModemStatusPending;
+  uint8_t enabled = EnabledConditions();
+  if (enabled & kLineStatusInterrupt) return kLineStatusPending;
+  if (enabled & kReceivedDataInterrupt) return kReceivedDataPending;
+  if (enabled & kHoldingEmptyInterrupt) return kHoldingEmptyPending;
+  if (enabled & kModemStatusInterrupt) return kModemStatusPending;
   return kNonePending;
 }
 

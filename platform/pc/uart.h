@@ -43,8 +43,7 @@ class Uart {
   // The IRQ wire: an enabled interrupt is pending and OUT2 lets it onto the bus, as on
   // a PC.
   bool InterruptOutput() const {
-    return line_ != nullptr && (modemControl_ & uart::kOut2) &&
-           PendingInterrupt() != uart::kNonePending;
+    return line_ != nullptr && (modemControl_ & uart::kOut2) && EnabledConditions() != 0;
   }
   // Nothing to move: with the wire down too, a Tick would change nothing until the
   // program touches the registers.
@@ -61,6 +60,14 @@ class Uart {
   // far more than the byte. While it is idle, every time: the line then asks its host
   // only once an idle call or a millisecond, as for a FOSSIL's status.
   bool LookDue();
+  // The conditions that are both present and enabled, as their IER bits.
+  uint8_t EnabledConditions() const {
+    uint8_t present = (dataReady_ ? uart::kReceivedDataInterrupt : 0) |
+                      (holdingEmptyInterrupt_ ? uart::kHoldingEmptyInterrupt : 0) |
+                      (lineErrors_ != 0 ? uart::kLineStatusInterrupt : 0) |
+                      ((modemStatus_ & uart::kModemLineChanges) ? uart::kModemStatusInterrupt : 0);
+    return interruptEnable_ & present;
+  }
   uint8_t PendingInterrupt() const;
   uint8_t ReadInterruptId();
   uint8_t ReadLineStatus();
