@@ -179,7 +179,8 @@ void Machine::MoveDevices() {
       if (raised) high |= static_cast<uint16_t>(1 << uart->irq());
       quiet = quiet && !raised && uart->NothingToMove();
     }
-    SetIrqLines(high);
+    // Usually no wire moves.
+    if ((high ^ pic_.inputs()) & uartIrqs_) SetIrqLines(high);
     uartsQuiet_ = quiet;
   }
   if (!interruptsEnabled_ || !pic_.Requesting()) return;
@@ -189,7 +190,7 @@ void Machine::MoveDevices() {
   }
 }
 
-// Two UARTs on one IRQ share its wire: either one pulls it up. Usually no wire moves.
+// Two UARTs on one IRQ share its wire: either one pulls it up.
 void Machine::SetIrqLines(uint16_t high) {
   for (unsigned changed = (high ^ pic_.inputs()) & uartIrqs_; changed != 0;
        changed &= changed - 1) {
