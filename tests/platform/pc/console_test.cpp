@@ -111,28 +111,47 @@ const Case kCases[] = {
 
 class ConsoleTeletype : public testing::TestWithParam<Case> {};
 
-TEST_P(ConsoleTeletype, LeavesTheCellsAndCursorOfThePlainRules) {
-  const Case& c = GetParam();
+// The case's window and cursor on a screen of cells nobody wrote yet, in an attribute
+// nobody uses, so every write shows; the model starts from the same screen.
+struct TeletypeScreen {
+  explicit TeletypeScreen(const Case& c) {
+    for (int row = 0; row < pc::VideoBios::kRows; ++row)
+      for (int column = 0; column < kColumns; ++column) video.PutCell(row, column, '.', 0x5A);
+    console.SetWindow(c.window.left, c.window.top, c.window.right, c.window.bottom);
+    console.SetTextAttribute(0x1E);
+    video.SetCursor(c.row - 1, c.column - 1);
+    model = Model{video.screen(), c.row - 1, c.column - 1};
+  }
   testing_support::ManualClock clock;
-  pc::Machine machine(clock, nullptr);
+  pc::Machine machine{clock, nullptr};
   pc::VideoBios& video = machine.video();
   pc::Console& console = machine.console();
-  // Cells nobody wrote yet, in an attribute nobody uses, so every write shows.
-  for (int row = 0; row < pc::VideoBios::kRows; ++row)
-    for (int column = 0; column < kColumns; ++column) video.PutCell(row, column, '.', 0x5A);
-  console.SetWindow(c.window.left, c.window.top, c.window.right, c.window.bottom);
-  console.SetTextAttribute(0x1E);
-  video.SetCursor(c.row - 1, c.column - 1);
-  Model model{video.screen(), c.row - 1, c.column - 1};
+  Model model{};
+};
 
+TEST_P(ConsoleTeletype, LeavesTheCellsAndCursorOfThePlainRules) {
+  const Case& c = GetParam();
+  TeletypeScreen t(c);
   for (size_t at = 0; at < c.text.size(); ++at) {
     uint8_t byte = static_cast<uint8_t>(c.text[at]);
-    console.WriteChar(byte);
-    ModelWrite(model, c.window, console.textAttribute(), byte);
-    ASSERT_EQ(video.cursorRow(), model.row) << "after byte " << at;
-    ASSERT_EQ(video.cursorColumn(), model.column) << "after byte " << at;
+    t.console.WriteChar(byte);
+    ModelWrite(t.model, c.window, t.console.textAttribute(), byte);
+    ASSERT_EQ(t.video.cursorRow(), t.model.row) << "after byte " << at;
+    ASSERT_EQ(t.video.cursorColumn(), t.model.column) << "after byte " << at;
   }
-  EXPECT_TRUE(video.screen() == model.cells);
+  EXPECT_TRUE(t.video.screen() == t.model.cells);
+}
+
+// Write takes runs of glyphs at once: the same cells and cursor as the plain rules.
+TEST_P(ConsoleTeletype, WriteOfTheWholeTextLeavesTheSame) {
+  const Case& c = GetParam();
+  TeletypeScreen t(c);
+  t.console.Write(c.text);
+  for (char byte : c.text)
+    ModelWrite(t.model, c.window, t.console.textAttribute(), static_cast<uint8_t>(byte));
+  EXPECT_EQ(t.video.cursorRow(), t.model.row);
+  EXPECT_EQ(t.video.cursorColumn(), t.model.column);
+  EXPECT_TRUE(t.video.screen() == t.model.cells);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ConsoleTeletype, testing::ValuesIn(kCases),
