@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/host/charset.h"
+#include "platform/host/curses_view.h"
 #include "platform/host/host_lines.h"
 #include "platform/host/sysop_notice.h"
 
@@ -23,9 +24,8 @@ std::string ConnectionOf(int comPort, const host::Settings& settings) {
 
 }  // namespace
 
-DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock,
-                       bool asciiOnly)
-    : name_(std::move(name)), settings_(settings), clock_(clock), asciiOnly_(asciiOnly) {
+DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock)
+    : name_(std::move(name)), settings_(settings), clock_(clock) {
   standardErrorIsCallerLine_ = std::any_of(
       settings.com.begin(), settings.com.end(),
       [](const std::string& line) { return host::SettingReaches(line, STDERR_FILENO); });
@@ -60,8 +60,11 @@ void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool 
 
 void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
   std::string text = name_ + ": " + line;
+  // The sysop's locale is looked up only for a line to tell: a session that tells nothing
+  // never loads its tables.
+  bool asciiOnly = host::SysopCharset(settings_) == host::ViewCharset::Ascii;
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
-                  asciiOnly_ ? host::AsciiOnly(text) : text);
+                  asciiOnly ? host::AsciiOnly(text) : text);
 }
 
 }  // namespace apps
