@@ -40,7 +40,8 @@ bool DoorReport::AcceptSettings() {
   for (const host::UnrecognisedSetting& setting : settings_.unrecognised)
     TellSysop(false, host::UnrecognisedSettingText(setting));
   if (settings_.unrecognised.empty()) return true;
-  log_.Write(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus));
+  if (log_.on())
+    log_.Write(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus));
   return false;
 }
 
@@ -48,14 +49,16 @@ void DoorReport::SessionStarted(const pc::SessionFacts& session) {
   entry_.node = std::to_string(session.node);
   entry_.caller = host::PcTextToUtf8(session.caller);
   entry_.connection = ConnectionOf(session.comPort, settings_);
-  log_.Write(host::SessionStartLine(clock_.Now(), entry_));
+  // Without a log its lines are not even made: formatting them pages in more of the C
+  // library than a whole session uses otherwise.
+  if (log_.on()) log_.Write(host::SessionStartLine(clock_.Now(), entry_));
 }
 
 void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
   for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
   const pc::ExitNote& note = report.exitNote();
   if (!note.line.empty()) TellSysop(viewWasOpen, host::PcTextToUtf8(note.line));
-  log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));
+  if (log_.on()) log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));
 }
 
 void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
