@@ -79,8 +79,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
   host::SystemClock clock;
-  DoorReport report(name, settings, clock,
-                    host::SysopCharset(settings) == host::ViewCharset::Ascii);
+  DoorReport report(name, settings, clock);
   if (!report.AcceptSettings()) return kBadSettingStatus;
   bool callerOnStdio =
       std::any_of(settings.com.begin(), settings.com.end(),

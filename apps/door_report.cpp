@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/host/charset.h"
+#include "platform/host/curses_view.h"
 #include "platform/host/host_lines.h"
 #include "platform/host/sysop_notice.h"
 
@@ -23,9 +24,8 @@ std::string ConnectionOf(int comPort, const host::Settings& settings) {
 
 }  // namespace
 
-DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock,
-                       bool asciiOnly)
-    : name_(std::move(name)), settings_(settings), clock_(clock), asciiOnly_(asciiOnly) {
+DoorReport::DoorReport(std::string name, const host::Settings& settings, host::Clock& clock)
+    : name_(std::move(name)), settings_(settings), clock_(clock) {
   standardErrorIsCallerLine_ = std::any_of(
       settings.com.begin(), settings.com.end(),
       [](const std::string& line) { return host::SettingReaches(line, STDERR_FILENO); });
@@ -40,7 +40,8 @@ bool DoorReport::AcceptSettings() {
   for (const host::UnrecognisedSetting& setting : settings_.unrecognised)
     TellSysop(false, host::UnrecognisedSettingText(setting));
   if (settings_.unrecognised.empty()) return true;
-  log_.Write(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus));
+  if (log_.on())
+    log_.Write(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus));
   return false;
 }
 
@@ -48,20 +49,25 @@ void DoorReport::SessionStarted(const pc::SessionFacts& session) {
   entry_.node = std::to_string(session.node);
   entry_.caller = host::PcTextToUtf8(session.caller);
   entry_.connection = ConnectionOf(session.comPort, settings_);
-  log_.Write(host::SessionStartLine(clock_.Now(), entry_));
+  // Without a log its lines are not even made: formatting them pages in more of the C
+  // library than a whole session uses otherwise.
+  if (log_.on()) log_.Write(host::SessionStartLine(clock_.Now(), entry_));
 }
 
 void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
   for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
   const pc::ExitNote& note = report.exitNote();
   if (!note.line.empty()) TellSysop(viewWasOpen, host::PcTextToUtf8(note.line));
-  log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));
+  if (log_.on()) log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));
 }
 
 void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
   std::string text = name_ + ": " + line;
+  // The sysop's locale is looked up only for a line to tell: a session that tells nothing
+  // never loads its tables.
+  bool asciiOnly = host::SysopCharset(settings_) == host::ViewCharset::Ascii;
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
-                  asciiOnly_ ? host::AsciiOnly(text) : text);
+                  asciiOnly ? host::AsciiOnly(text) : text);
 }
 
 }  // namespace apps

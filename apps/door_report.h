@@ -21,8 +21,7 @@ class DoorReport {
  public:
   // `name`: the program's name; the settings' lines and the log are taken from
   // `settings`. A log that cannot be opened is a warning to the sysop, and no log.
-  // `asciiOnly`: the sysop's terminal shows plain ASCII.
-  DoorReport(std::string name, const host::Settings& settings, host::Clock& clock, bool asciiOnly);
+  DoorReport(std::string name, const host::Settings& settings, host::Clock& clock);
 
   // Tells the sysop (and the log) of every value not understood; false when there was one.
   bool AcceptSettings();
@@ -41,7 +40,6 @@ class DoorReport {
   std::string name_;
   const host::Settings& settings_;
   host::Clock& clock_;
-  bool asciiOnly_;
   bool standardErrorIsCallerLine_;
   host::SessionLog log_;
   host::SessionLogEntry entry_;

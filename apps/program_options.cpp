@@ -1,7 +1,7 @@
 #include "apps/program_options.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 
 namespace apps {
 
@@ -11,9 +11,10 @@ std::optional<int> AnswerProgramOptions(std::string_view name, std::string_view 
     return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
   };
   if (given("--help")) {
-    std::cout << usage;
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
   } else if (given("--version")) {
-    std::cout << name << " " << PINBOD_VERSION << "\n";
+    // Plain stdio: the streams' start-up would set up every locale facet in each door.
+    std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), PINBOD_VERSION);
   } else {
     return std::nullopt;
   }

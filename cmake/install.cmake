@@ -51,7 +51,7 @@ function(copyright_field_body text out)
 endfunction()
 
 # The copyright file, in Debian's machine-readable form: the project's licence from
-# LICENSE, and that of the curses the doors carry when they carry it.
+# LICENSE, and those of the libraries the programs carry when they carry them.
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
 string(FIND "${licence}" "Permission" permission)
 string(SUBSTRING "${licence}" ${permission} -1 licence)
@@ -64,6 +64,21 @@ if(curses_embedded)
   file(READ ${CMAKE_SOURCE_DIR}/cmake/curses-licence.txt curses_licence)
   copyright_field_body("${curses_licence}" curses_licence)
   set(embedded_curses_licence "\n\nLicense: MIT/X11\n${curses_licence}")
+endif()
+set(embedded_telnet_comment)
+set(embedded_telnet_licence)
+if(telnet_embedded)
+  set(telnet_comment
+      "pinbod, pinbodx and pinview carry a static copy of libtelnet by Sean\n Middleditch, which its authors dedicate to the public domain, and of the\n zlib it uses, Copyright 1995-2022 Jean-loup Gailly and Mark Adler, under the licence\n Zlib below.\n")
+  # The header paragraph has one Comment field: a second note is its next paragraph.
+  if(curses_embedded)
+    set(embedded_telnet_comment " .\n ${telnet_comment}")
+  else()
+    set(embedded_telnet_comment "Comment: ${telnet_comment}")
+  endif()
+  file(READ ${CMAKE_SOURCE_DIR}/cmake/zlib-licence.txt zlib_licence)
+  copyright_field_body("${zlib_licence}" zlib_licence)
+  set(embedded_telnet_licence "\n\nLicense: Zlib\n${zlib_licence}")
 endif()
 set(package_doc ${CMAKE_BINARY_DIR}/package-doc)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/copyright.in ${package_doc}/copyright @ONLY)
