@@ -45,6 +45,10 @@ size_t EntryNumber(const std::string& text) {
   return std::stoi(text);
 }
 
+std::string EntryCount(size_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
 int List(const std::string& wallPath, const std::vector<std::string>& arguments) {
   AtMost(arguments, 1, "list");
   if (!arguments.empty() && arguments[0] != "--json")
@@ -74,8 +78,7 @@ int Delete(const std::string& wallPath, const std::vector<std::string>& argument
   pc::DosFiles files;
   CheckWallResult(DeleteEntry(files, wallPath, number, count));
   if (number > count)
-    BadInput("delete: no entry " + arguments[0] + ": " + wallPath + " holds " +
-             std::to_string(count) + (count == 1 ? " entry" : " entries"));
+    BadInput("delete: no entry " + arguments[0] + ": " + wallPath + " holds " + EntryCount(count));
   return kDone;
 }
 
@@ -98,10 +101,6 @@ int Import(const std::string& wallPath, const std::vector<std::string>& argument
   pc::DosFiles files;
   CheckWallResult(ReplaceWall(files, wallPath, entries));
   return kDone;
-}
-
-std::string EntryCount(size_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
 int Trim(const std::string& wallPath, const std::vector<std::string>& arguments) {
