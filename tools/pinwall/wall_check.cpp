@@ -52,11 +52,12 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
   std::vector<std::string> faults;
   size_t records = bytes.size() / wall::kEntrySize;
   std::vector<std::string> names;
+  const std::vector<NamedField> fields = Fields();
   for (size_t record = 0; record < records; ++record) {
     wall::EntryBytes entry;
     std::copy_n(bytes.begin() + record * wall::kEntrySize, wall::kEntrySize, entry.begin());
     std::string number = "entry " + std::to_string(record + 1);
-    for (const NamedField& named : Fields()) {
+    for (const NamedField& named : fields) {
       size_t length = entry[named.field.offset];
       if (length > named.field.capacity) {
         faults.push_back(number + ": " + named.name + " length " + std::to_string(length) +
