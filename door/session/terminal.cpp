@@ -132,7 +132,7 @@ std::string PopStackedInput(Door& door) {
 
 void SendRemote(Door& door, std::string_view text) {
   if (!CarrierPresent(door)) HandleCarrierLoss(door);
-  for (char c : text) SendByte(door, static_cast<uint8_t>(c));
+  SendBlock(door, text);
 }
 
 void PrintChar(Door& door, uint8_t c) {

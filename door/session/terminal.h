@@ -11,6 +11,7 @@ namespace door {
 
 struct Door;
 
+// The text to the caller in one block; a carrier already gone ends the program.
 void SendRemote(Door& door, std::string_view text);
 void PrintChar(Door& door, uint8_t c);
 // The bytes as PrintChar shows them one by one, sent to the caller in one block.

@@ -30,11 +30,16 @@ using testing_support::TestDoor;
 using testing_support::UseBackEnd;
 
 // The function numbers of the calls, leaving out the sends and status polls of a session
-// (functions 01h-03h of both drivers).
+// (functions 01h-03h and the block sends of both drivers).
+bool IsDataTransfer(uint8_t function) {
+  return (function != fossil::kSetRate && function <= fossil::kStatus) ||
+         function == fossil::kTransmitBlock || function == digi::kSendBlock;
+}
+
 std::vector<int> FunctionsOf(TestDoor& t) {
   std::vector<int> functions;
   for (const pc::Registers& r : t.machine.TakeTrace())
-    if (r.ah() == fossil::kSetRate || r.ah() > fossil::kStatus) functions.push_back(r.ah());
+    if (!IsDataTransfer(r.ah())) functions.push_back(r.ah());
   return functions;
 }
 
