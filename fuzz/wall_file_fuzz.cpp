@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "door/config/drop_file_fields.h"
+#include "door/text/text.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 #include "tests/support/wall_files.h"
@@ -39,8 +40,8 @@ void CheckSavedWall(door::Door& door, size_t recordsBefore) {
   auto entries = testing_support::ReadWall();
   if (bytes.size() % wall::kEntrySize != 0 || entries.empty() ||
       entries.size() > std::max<size_t>(wall::kEntriesKept, recordsBefore) ||
-      wall::UpperText(entries.front().name) !=
-          wall::UpperText(wall::CallerName(door).substr(0, wall::kNameCapacity)))
+      door::UpperCaseText(entries.front().name) !=
+          door::UpperCaseText(wall::CallerName(door).substr(0, wall::kNameCapacity)))
     std::abort();
 }
 

@@ -148,10 +148,6 @@ std::string TimeText(door::Door& door) {
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
 }
 
-std::string UpperText(std::string_view text) {
-  return door::UpperCaseText(text);
-}
-
 std::string CallerName(door::Door& door) {
   return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
 }
@@ -222,10 +218,10 @@ void CloseWall(door::Door& door, WallFile& wall) {
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
   Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
   // As the record stores it: a long name is found again by its first 35 bytes.
-  std::string wanted = UpperText(callerName.substr(0, kNameCapacity));
+  std::string wanted = door::UpperCaseText(callerName.substr(0, kNameCapacity));
   WallEntry entry;
   for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
-    if (UpperText(entry.name) == wanted) return CallerLookup{true, index, entry};
+    if (door::UpperCaseText(entry.name) == wanted) return CallerLookup{true, index, entry};
   }
   return CallerLookup{};
 }

@@ -65,7 +65,6 @@ WallEntry DecodeEntry(const EntryBytes& bytes);
 
 std::string DateText(door::Door& door);  // mm-dd-yy
 std::string TimeText(door::Door& door);  // hh:mm
-std::string UpperText(std::string_view text);
 // NameCase of the caller's first and last name, uncut; the record keeps 35 bytes of it.
 std::string CallerName(door::Door& door);
 

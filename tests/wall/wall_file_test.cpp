@@ -83,7 +83,7 @@ testing::AssertionResult WholeWall(const std::string& bytes) {
   std::set<std::string> names;
   for (const EntryBytes& record : Records(bytes)) {
     if (!WellFormed(record)) return testing::AssertionFailure() << "malformed record";
-    std::string name = wall::UpperText(wall::DecodeEntry(record).name);
+    std::string name = door::UpperCaseText(wall::DecodeEntry(record).name);
     if (!names.insert(name).second) return testing::AssertionFailure() << name << " twice";
   }
   return testing::AssertionSuccess();
@@ -195,7 +195,7 @@ TEST(WallTexts, DateAndTimeStamps) {
 }
 
 TEST(WallTexts, UpperTextAndCallerName) {
-  EXPECT_EQ(wall::UpperText("John smith \xd5\xc5 z{"), "JOHN SMITH \xd5\xc5 Z{");
+  EXPECT_EQ(door::UpperCaseText("John smith \xd5\xc5 z{"), "JOHN SMITH \xd5\xc5 Z{");
   TestDoor t;
   t.door.config.userFirstName = "JOHN";
   t.door.config.userLastName = "MCDONALD-SMITH";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
 #include "wall/wall_file.h"
 
@@ -45,7 +46,7 @@ std::string WhatTrimKeeps(size_t records) {
 }  // namespace
 
 bool SameCaller(std::string_view name, std::string_view other) {
-  return wall::UpperText(name) == wall::UpperText(other);
+  return door::UpperCaseText(name) == door::UpperCaseText(other);
 }
 
 std::vector<std::string> CheckWall(std::string_view bytes) {
