@@ -90,6 +90,9 @@ class PinwallTest(unittest.TestCase):
         self.assert_fails(self.pinwall("delete", "x1"), 2,
                           "delete: 'x1' is not an entry number (1 = newest)")
         self.assertEqual(self.read_wall(), SAMPLE[:RECORD_SIZE] + record("Third"))
+        self.assertEqual(self.pinwall("delete", "2").returncode, 0)
+        self.assert_fails(self.pinwall("delete", "2"), 2,
+                          "delete: no entry 2: pinbod.dat holds 1 entry")
 
     def test_check(self):
         # The sample without its control bytes: a wall the door could have written.
