@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/line_write.h"
+
 namespace host {
 
 namespace {
@@ -48,12 +50,7 @@ bool SessionLog::Open(const std::string& path, std::string& error) {
 }
 
 void SessionLog::Write(std::string_view line) {
-  if (descriptor_ < 0) return;
-  std::string text = std::string(line) + "\n";
-  // Tried again only when a signal came before anything was written: a second write for
-  // the rest of a line could come after another program's line.
-  while (write(descriptor_, text.data(), text.size()) < 0 && errno == EINTR) {
-  }
+  if (descriptor_ >= 0) WriteLine(descriptor_, line);
 }
 
 std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry) {

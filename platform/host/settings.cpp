@@ -44,8 +44,9 @@ void ReadChoice(const EnvironmentLookup& lookup, const char* name,
                 std::span<const char* const> choices, std::string& field, Settings& settings) {
   const char* value = lookup(name);
   if (value == nullptr || *value == '\0') return;
+  std::string folded = Folded(value);
   auto match = std::find_if(choices.begin(), choices.end(),
-                            [&](const char* choice) { return Folded(value) == Folded(choice); });
+                            [&](const char* choice) { return Folded(choice) == folded; });
   if (match != choices.end())
     field = *match;
   else

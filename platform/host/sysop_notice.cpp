@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "platform/host/line_write.h"
 
 namespace host {
 
@@ -27,9 +28,7 @@ std::string AsciiOnly(std::string_view utf8) {
 void TellSysop(NoticeTarget target, std::string_view line) {
   if (target == NoticeTarget::Nowhere) return;
   int descriptor = target == NoticeTarget::Terminal ? STDOUT_FILENO : STDERR_FILENO;
-  std::string text = std::string(line) + "\n";
-  while (write(descriptor, text.data(), text.size()) < 0 && errno == EINTR) {
-  }
+  WriteLine(descriptor, line);
 }
 
 }  // namespace host

@@ -22,7 +22,7 @@ constexpr telnet_telopt_t kOptions[] = {
 }  // namespace
 
 TelnetLine::TelnetLine(std::unique_ptr<Line> line)
-    : line_(std::move(line)), telnet_(telnet_init(kOptions, HandleEvent, 0, this)) {
+    : LineAround(std::move(line)), telnet_(telnet_init(kOptions, HandleEvent, 0, this)) {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);

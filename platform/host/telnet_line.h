@@ -12,14 +12,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/line.h"
+#include "platform/host/line_around.h"
 
 struct telnet_t;
 union telnet_event_t;
 
 namespace host {
 
-class TelnetLine final : public Line {
+class TelnetLine final : public LineAround {
  public:
   // The line's own offers go out with its first flush.
   explicit TelnetLine(std::unique_ptr<Line> line);
@@ -35,12 +35,6 @@ class TelnetLine final : public Line {
   void DiscardOutput() override { line_->DiscardOutput(); }
   void DiscardInput() override;
   size_t OutputPending() override { return line_->OutputPending(); }
-  bool CarrierDetect() override { return line_->CarrierDetect(); }
-  bool ClearToSend() override { return line_->ClearToSend(); }
-  void SetDataTerminalReady(bool on) override { line_->SetDataTerminalReady(on); }
-  void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
-  void NoteIdle() override { line_->NoteIdle(); }
-  int ReadinessDescriptor() override { return line_->ReadinessDescriptor(); }
 
  private:
   static void HandleEvent(telnet_t* telnet, telnet_event_t* event, void* self);
@@ -48,7 +42,6 @@ class TelnetLine final : public Line {
   void TakeFromCaller(uint8_t byte);
   void TakeData(const char* bytes, size_t size);
 
-  std::unique_ptr<Line> line_;
   telnet_t* telnet_;
   // The caller's keys, with what came before keysStart_ taken by the door.
   std::string keys_;

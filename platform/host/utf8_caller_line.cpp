@@ -22,7 +22,7 @@ bool IsDigit(uint8_t byte) {
 
 }  // namespace
 
-Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line) : line_(std::move(line)) {
+Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line) : LineAround(std::move(line)) {
   held_.reserve(kMostHeld);
   run_.reserve(kMostHeld);
   runOffsets_.reserve(kMostHeld);

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/line.h"
+#include "platform/host/line_around.h"
 
 namespace host {
 
-class Utf8CallerLine final : public Line {
+class Utf8CallerLine final : public LineAround {
  public:
   explicit Utf8CallerLine(std::unique_ptr<Line> line);
   // What is still held goes out.
@@ -33,12 +33,6 @@ class Utf8CallerLine final : public Line {
   void DiscardInput() override;
   // Held bytes count as queued.
   size_t OutputPending() override { return held_.size() + line_->OutputPending(); }
-  bool CarrierDetect() override { return line_->CarrierDetect(); }
-  bool ClearToSend() override { return line_->ClearToSend(); }
-  void SetDataTerminalReady(bool on) override { line_->SetDataTerminalReady(on); }
-  void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
-  void NoteIdle() override { line_->NoteIdle(); }
-  int ReadinessDescriptor() override { return line_->ReadinessDescriptor(); }
 
  private:
   // Where an escape sequence inside a run stands.
@@ -54,8 +48,6 @@ class Utf8CallerLine final : public Line {
   // Incoming.
   void TakeFromCaller(uint8_t byte);
   void Deliver(uint8_t byte) { ready_[readyEnd_++] = byte; }
-
-  std::unique_ptr<Line> line_;
 
   // A run of GB2312-range bytes not yet decided, with the colour changes inside it.
   std::vector<uint8_t> held_;

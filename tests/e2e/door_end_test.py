@@ -7,6 +7,7 @@ before it starts; --help and --version start no session."""
 
 import os
 import re
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -126,6 +127,17 @@ class SessionLogTest(unittest.TestCase):
         ends = {entry[1]: entry[6:] for entry in seen if entry[2] == "end"}
         self.assertEqual(ends, {first_pid: ("normal end", "0"),
                                 second_pid: ("carrier lost", "0")})
+
+    def test_a_door_stopped_by_a_signal_logs_so(self):
+        log = os.path.join(tempfile.mkdtemp(prefix="pinbod-log."), "sessions.log")
+        door = LineDoor(self, Node(self), settings={"PINBOD_LOG": log})
+        door.caller.read_until(CHOOSE)
+        door.process.send_signal(signal.SIGTERM)
+        self.assertEqual(door.wait_for_exit(), 0)
+        with open(log) as stored:
+            last = self.LINE.fullmatch(stored.read().splitlines()[-1])
+        self.assertIsNotNone(last)
+        self.assertEqual(last.group(4, 8, 9), ("end", "stopped by a signal", "0"))
 
     def test_a_log_that_cannot_be_opened_is_a_warning_and_the_session_goes_on(self):
         door = LineDoor(self, Node(self), settings={"PINBOD_LOG": "/nonexistent/sessions.log"},
