@@ -241,6 +241,16 @@ def give_to_unprivileged(workdir, node):
                      follow_symlinks=False)
 
 
+def program_for_unprivileged(workdir, program):
+    """`program` where that user can run it: a copy in `workdir`, since the build may lie
+    in a directory only root may enter (a checkout in a `mktemp -d` directory)."""
+    if os.geteuid() != 0:
+        return program
+    copy = os.path.join(workdir, program)
+    shutil.copy2(os.path.join(ARGS.bin, program), copy)
+    return copy
+
+
 # The words that start a program as that user, when the tests run as root (whom
 # permissions do not stop).
 UNPRIVILEGED_COMMAND = (["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}",

@@ -11,7 +11,8 @@ import subprocess
 import time
 import unittest
 
-from caller_line import UNPRIVILEGED_COMMAND, give_to_unprivileged, snapshot
+from caller_line import (UNPRIVILEGED_COMMAND, give_to_unprivileged, program_for_unprivileged,
+                         snapshot)
 from door_terminal import DoorTerminal, main
 from wall_record import RECORD_SIZE, encode_record
 
@@ -61,6 +62,7 @@ class WallFileFaultsTest(unittest.TestCase):
         prepare(door.node)
         if unprivileged:
             give_to_unprivileged(door.workdir, door.node)
+            program = program_for_unprivileged(door.workdir, program)
             before = UNPRIVILEGED_COMMAND
         files = snapshot(door.node)
         door.start(program, before=before, shell=shell)
