@@ -29,11 +29,12 @@ DoorReport::DoorReport(std::string name, const host::Settings& settings, host::C
   standardErrorIsCallerLine_ = std::any_of(
       settings.com.begin(), settings.com.end(),
       [](const std::string& line) { return host::SettingReaches(line, STDERR_FILENO); });
-  entry_ = {name_ + "[" + std::to_string(getpid()) + "]", "-", "", "-"};
   std::string error;
   if (!settings.log.empty() && !log_.Open(settings.log, error))
     TellSysop(false,
               "session log " + settings.log + ": " + error + "; the session goes on without it");
+  // Only the log's lines name the process: without a log its number is not even asked.
+  if (log_.on()) entry_ = {name_ + "[" + std::to_string(getpid()) + "]", "-", "", "-"};
 }
 
 bool DoorReport::AcceptSettings() {
@@ -46,12 +47,13 @@ bool DoorReport::AcceptSettings() {
 }
 
 void DoorReport::SessionStarted(const pc::SessionFacts& session) {
+  // Without a log its lines are not even made: formatting them pages in more of the C
+  // library than a whole session uses otherwise.
+  if (!log_.on()) return;
   entry_.node = std::to_string(session.node);
   entry_.caller = host::PcTextToUtf8(session.caller);
   entry_.connection = ConnectionOf(session.comPort, settings_);
-  // Without a log its lines are not even made: formatting them pages in more of the C
-  // library than a whole session uses otherwise.
-  if (log_.on()) log_.Write(host::SessionStartLine(clock_.Now(), entry_));
+  log_.Write(host::SessionStartLine(clock_.Now(), entry_));
 }
 
 void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
