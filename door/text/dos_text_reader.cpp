@@ -8,7 +8,7 @@ bool DosTextReader::Refill() {
   if (ended_) return false;
   begun_ = true;
   at_ = 0;
-  error_ = files_.Read(handle_, block_.data(), block_.size(), filled_);
+  error_ = files_.Read(handle_, block_.get(), blockSize_, filled_);
   if (error_ != 0) filled_ = 0;
   ended_ = filled_ == 0;
   return !ended_;
@@ -16,7 +16,7 @@ bool DosTextReader::Refill() {
 
 std::string_view DosTextReader::NextRun() {
   if (at_ == filled_ && !Refill()) return {};
-  const char* start = reinterpret_cast<const char*>(block_.data()) + at_;
+  const char* start = reinterpret_cast<const char*>(block_.get()) + at_;
   size_t left = filled_ - at_;
   const void* lineFeed = std::memchr(start, kLineFeed, left);
   size_t length = lineFeed ? static_cast<const char*>(lineFeed) - start + 1 : left;
@@ -32,7 +32,7 @@ std::string_view DosTextReader::NextRun() {
 // whole up to the end of the file, and is never shorter than the mark.
 void DosTextReader::SkipByteOrderMark() {
   if (filled_ >= kByteOrderMark.size() &&
-      std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), block_.begin()))
+      std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), block_.get()))
     at_ = kByteOrderMark.size();
 }
 

@@ -7,10 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "door/text/control_bytes.h"
 #include "platform/pc/dos_files.h"
@@ -25,7 +25,10 @@ class DosTextReader {
   // Reads the open file `handle` in blocks of `blockSize` bytes (at least the byte-order
   // mark's three); the caller closes it.
   DosTextReader(pc::DosFiles& files, pc::DosFiles::Handle handle, size_t blockSize = 512)
-      : files_(files), handle_(handle), block_(std::max(blockSize, kByteOrderMark.size())) {}
+      : files_(files),
+        handle_(handle),
+        blockSize_(std::max(blockSize, kByteOrderMark.size())),
+        block_(std::make_unique_for_overwrite<uint8_t[]>(blockSize_)) {}
 
   // The text byte by byte, line ends included; none from the end of the text on.
   std::optional<uint8_t> NextByte() {
@@ -61,7 +64,10 @@ class DosTextReader {
 
   pc::DosFiles& files_;
   pc::DosFiles::Handle handle_;
-  std::vector<uint8_t> block_;
+  size_t blockSize_;
+  // Not cleared first: only the bytes read are ever looked at, and a large block then
+  // takes memory only for what a short file fills.
+  std::unique_ptr<uint8_t[]> block_;
   size_t filled_ = 0, at_ = 0;
   bool begun_ = false;  // a block has been read
   bool ended_ = false, afterCr_ = false;
