@@ -1,9 +1,9 @@
 #include "apps/door_main.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/door_report.h"
@@ -68,11 +68,17 @@ void ConfigureDriverModels(const host::Settings& settings, pc::Machine& machine)
   if (!settings.digiId.empty()) machine.digi().SetName(settings.digiId);
 }
 
+// The name the program was started by, without its directory. (Cut by hand: the
+// library's path type would map 64 KiB of the C++ runtime for this one name.)
+std::string ProgramName(std::string_view started) {
+  return std::string(started.substr(started.rfind('/') + 1));
+}
+
 }  // namespace
 
 int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
                    const ProgramHelp& help) {
-  std::string name = std::filesystem::path(argv[0]).filename().string();
+  std::string name = ProgramName(argv[0]);
   if (std::optional<int> status =
           AnswerProgramOptions(name, Usage(name, help), {argv + 1, argv + argc}))
     return *status;
