@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "door/text/control_bytes.h"
 #include "platform/pc/console.h"
@@ -218,9 +219,9 @@ bool IsFinal(uint8_t c) {
   return kFinalActions[c] != nullptr;
 }
 
-// The bytes that the common steps handle alone, for the fast loop of EmulateAnsiText:
-// outside a sequence, all but form feed, tab and ESC are written; inside one (after its
-// '['), all but those, CR and the finals are stored.
+// The bytes that the common steps handle alone. Outside a sequence, all but form feed, tab
+// and ESC are written; inside one (after its '['), all but those, CR and the finals are
+// stored.
 constexpr std::array<bool, 256> MakePlainBytes(bool inSequence) {
   std::array<bool, 256> plain{};
   for (int c = 0; c < 256; ++c) {
@@ -232,6 +233,28 @@ constexpr std::array<bool, 256> MakePlainBytes(bool inSequence) {
 
 constexpr std::array<bool, 256> kPlainText = MakePlainBytes(false);
 constexpr std::array<bool, 256> kPlainSequence = MakePlainBytes(true);
+
+// Outside a sequence every byte from a blank up is a glyph to the console: the bytes the
+// interpreter or the console acts on all lie below it.
+constexpr uint8_t kFirstGlyphOnly = 0x20;
+static_assert(kFormFeed < kFirstGlyphOnly && kTab < kFirstGlyphOnly && kEscape < kFirstGlyphOnly &&
+              kCarriageReturn < kFirstGlyphOnly);
+
+// How many bytes at the start of `text` are from a blank up. Eight bytes are looked at
+// together: (word - 0x20 in every byte) & ~word has the top bit of a byte set exactly
+// where some byte so far is below 0x20, so a word without one is passed in one step.
+size_t GlyphRun(std::string_view text) {
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kTopBits = 0x8080808080808080;
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (((word - kEachByte * kFirstGlyphOnly) & ~word & kTopBits) != 0) break;
+  }
+  while (at < text.size() && static_cast<uint8_t>(text[at]) >= kFirstGlyphOnly) ++at;
+  return at;
+}
 
 // --- The byte-level steps.
 
@@ -308,16 +331,16 @@ void EmulateAnsiChar(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
 }
 
 // The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
-// plain text is written in one call, a run of plain sequence bytes is stored in one piece; any
+// glyphs is written in one call, a run of plain sequence bytes is stored in one piece; any
 // other byte takes the full step.
 void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end) {
     if (!a.inSequence) {
-      const char* run = at;
-      while (at != end && kPlainText[static_cast<uint8_t>(*at)]) ++at;
-      screen.Write(std::string_view(run, static_cast<size_t>(at - run)));
+      size_t glyphs = GlyphRun(std::string_view(at, static_cast<size_t>(end - at)));
+      screen.WriteGlyphs(std::string_view(at, glyphs));
+      at += glyphs;
     } else if (!a.escapeJustSeen) {
       const char* run = at;
       while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;

@@ -154,6 +154,26 @@ TEST_P(ConsoleTeletype, WriteOfTheWholeTextLeavesTheSame) {
   EXPECT_TRUE(t.video.screen() == t.model.cells);
 }
 
+// WriteGlyphs takes a run with no byte that acts: each run of glyphs through it and
+// each byte that acts through WriteChar leave the same cells and cursor.
+TEST_P(ConsoleTeletype, WriteGlyphsOfEachRunLeavesTheSame) {
+  const Case& c = GetParam();
+  TeletypeScreen t(c);
+  auto acts = [](char byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13; };
+  for (size_t at = 0; at < c.text.size();) {
+    size_t end = at;
+    while (end < c.text.size() && !acts(c.text[end])) ++end;
+    t.console.WriteGlyphs(std::string_view(c.text).substr(at, end - at));
+    if (end < c.text.size()) t.console.WriteChar(static_cast<uint8_t>(c.text[end++]));
+    at = end;
+  }
+  for (char byte : c.text)
+    ModelWrite(t.model, c.window, t.console.textAttribute(), static_cast<uint8_t>(byte));
+  EXPECT_EQ(t.video.cursorRow(), t.model.row);
+  EXPECT_EQ(t.video.cursorColumn(), t.model.column);
+  EXPECT_TRUE(t.video.screen() == t.model.cells);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, ConsoleTeletype, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
