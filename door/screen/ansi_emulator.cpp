@@ -246,14 +246,14 @@ static_assert(kFormFeed < kFirstGlyphOnly && kTab < kFirstGlyphOnly && kEscape <
 size_t GlyphRun(std::string_view text) {
   constexpr uint64_t kEachByte = 0x0101010101010101;
   constexpr uint64_t kTopBits = 0x8080808080808080;
-  size_t at = 0;
-  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (uint64_t word; end - at >= 8; at += 8) {
+    std::memcpy(&word, at, sizeof word);
     if (((word - kEachByte * kFirstGlyphOnly) & ~word & kTopBits) != 0) break;
   }
-  while (at < text.size() && static_cast<uint8_t>(text[at]) >= kFirstGlyphOnly) ++at;
-  return at;
+  while (at != end && static_cast<uint8_t>(*at) >= kFirstGlyphOnly) ++at;
+  return static_cast<size_t>(at - text.data());
 }
 
 // --- The byte-level steps.
@@ -331,8 +331,8 @@ void EmulateAnsiChar(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
 }
 
 // The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
-// glyphs is written in one call, a run of plain sequence bytes is stored in one piece; any
-// other byte takes the full step.
+// glyphs is written in one call, a run of plain sequence bytes is stored in one piece; the
+// byte after either goes as EmulateAnsiChar takes it.
 void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
@@ -347,7 +347,7 @@ void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text
       size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
       a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
     }
-    if (at != end) EmulateAnsiStep(a, screen, static_cast<uint8_t>(*at++));
+    if (at != end) EmulateAnsiChar(a, screen, static_cast<uint8_t>(*at++));
   }
 }
 
