@@ -80,12 +80,22 @@ class StreamLine : public Line {
   static constexpr size_t kBlockSize = 4096;
   static constexpr uint64_t kSendsPerLook = 1024;
 
+  // Whether input is to be looked for now (see LookDue).
+  bool InputLookDue();
   void ReadBlock();
+  // What one poll of the descriptors found.
+  struct HostLook {
+    bool inputWaiting;  // or the input's end or an error, which a read tells
+    bool otherEndGone;
+  };
+  HostLook LookAtHost();
+  // CarrierDetect, taking the other end's going from `look` when the caller has just
+  // polled.
+  bool AnswerCarrier(const HostLook* look);
   // Room in the queue for one more byte; false when the carrier is gone.
   bool MakeRoom();
   // Waits until `output` takes bytes again; false when interrupted or the carrier went.
   bool WaitUntilWritable();
-  bool OtherEndGone();
   void LoseCarrier();
 
   int input_;

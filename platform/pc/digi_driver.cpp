@@ -51,13 +51,15 @@ void DigiDriver::SendBlock(Registers& r, host::Line& line) {
   r.ax = static_cast<uint16_t>(bytes.size());
 }
 
+// The board's full buffer goes to the host first, so the rest tells of the line as the
+// hand-over left it; input, output and carrier in one question of the line.
 uint16_t DigiDriver::Status(host::Line& line) {
-  uint16_t status = 0;
-  if (line.ReceiveReady()) status |= kDataReady;
-  if (RoomToSend(line)) status |= kRoomToSend;
-  if (line.OutputPending() == 0) status |= kTransmitEmpty;
+  uint16_t status = RoomToSend(line) ? kRoomToSend : 0;
+  host::Line::Status found = line.ReadStatus();
+  if (found.receiveReady) status |= kDataReady;
+  if (!found.outputQueued) status |= kTransmitEmpty;
   if (line.ClearToSend()) status |= kClearToSend;
-  if (line.CarrierDetect()) status |= kCarrierDetect;
+  if (found.carrierDetect) status |= kCarrierDetect;
   return status;
 }
 
