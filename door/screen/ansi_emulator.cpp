@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "door/text/control_bytes.h"
@@ -241,8 +242,10 @@ static_assert(kFormFeed < kFirstGlyphOnly && kTab < kFirstGlyphOnly && kEscape <
               kCarriageReturn < kFirstGlyphOnly);
 
 // How many bytes at the start of `text` are from a blank up. Eight bytes are looked at
-// together: (word - 0x20 in every byte) & ~word has the top bit of a byte set exactly
-// where some byte so far is below 0x20, so a word without one is passed in one step.
+// together: (word - 0x20 in every byte) & ~word marks the top bit of the lowest byte
+// below 0x20, and of none when there is none (above a marked byte, a borrow may mark
+// one more). On a little-endian machine the lowest byte is the first, so the mark gives
+// the run's end at once.
 size_t GlyphRun(std::string_view text) {
   constexpr uint64_t kEachByte = 0x0101010101010101;
   constexpr uint64_t kTopBits = 0x8080808080808080;
@@ -250,7 +253,11 @@ size_t GlyphRun(std::string_view text) {
   const char* const end = at + text.size();
   for (uint64_t word; end - at >= 8; at += 8) {
     std::memcpy(&word, at, sizeof word);
-    if (((word - kEachByte * kFirstGlyphOnly) & ~word & kTopBits) != 0) break;
+    uint64_t below = (word - kEachByte * kFirstGlyphOnly) & ~word & kTopBits;
+    if (below == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return static_cast<size_t>(at - text.data()) + std::countr_zero(below) / 8;
+    break;
   }
   while (at != end && static_cast<uint8_t>(*at) >= kFirstGlyphOnly) ++at;
   return static_cast<size_t>(at - text.data());

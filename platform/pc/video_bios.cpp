@@ -73,16 +73,15 @@ void VideoBios::PutCells(int row, int column, const char* characters, int count,
 }
 
 void VideoBios::FillCells(int row, int left, int right, uint8_t character, uint8_t attribute) {
+  std::array<char, kCellsAtOnce> same;
+  same.fill(static_cast<char>(character));
   CellRow cells;
-  for (size_t i = 0; i < cells.size(); i += 2) {
-    cells[i] = character;
-    cells[i + 1] = attribute;
-  }
+  Interleave(cells.data(), same.data(), kCellsAtOnce, attribute);
   uint8_t* cell = &screen_[(row * kColumns + left) * 2];
-  size_t bytes = static_cast<size_t>(right - left + 1) * 2;
-  for (; bytes >= cells.size(); bytes -= cells.size(), cell += cells.size())
+  int count = right - left + 1;
+  for (; count >= kCellsAtOnce; count -= kCellsAtOnce, cell += cells.size())
     std::memcpy(cell, cells.data(), cells.size());
-  std::memcpy(cell, cells.data(), bytes);
+  Interleave(cell, same.data(), count, attribute);
   changed_ = true;
 }
 
