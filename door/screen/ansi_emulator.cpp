@@ -346,7 +346,7 @@ void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text
   while (at != end) {
     if (!a.inSequence) {
       size_t glyphs = GlyphRun(std::string_view(at, static_cast<size_t>(end - at)));
-      screen.WriteGlyphs(std::string_view(at, glyphs));
+      if (glyphs != 0) screen.WriteGlyphs(std::string_view(at, glyphs));
       at += glyphs;
     } else if (!a.escapeJustSeen) {
       const char* run = at;

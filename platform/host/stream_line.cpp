@@ -193,23 +193,17 @@ Line::Status StreamLine::ReadStatus() {
   return Status{ready, pendingCount_ > 0, AnswerCarrier(look ? &*look : nullptr)};
 }
 
-bool StreamLine::LookDue(Question& question) {
-  bool waiting = sent_ == question.sentAtLastAsk;
-  question.sentAtLastAsk = sent_;
-  bool due;
-  if (question.waitsAtLastLook != waits_)
-    due = true;
-  else if (!waiting)
-    due = sent_ - question.sentAtLastLook >= kSendsPerLook;
-  else  // the clock only here: a screen going out asks twice a byte
-    due = idles_ == 0 || question.sentAtLastLook != sent_ || question.idlesAtLastLook != idles_ ||
-          question.msAtLastLook != MonotonicMilliseconds();
-  if (!due) return false;
+// The clock only here: a screen going out asks twice a run.
+bool StreamLine::WaitingLookDue(const Question& question) const {
+  return idles_ == 0 || question.sentAtLastLook != sent_ || question.idlesAtLastLook != idles_ ||
+         question.msAtLastLook != MonotonicMilliseconds();
+}
+
+void StreamLine::NoteLook(Question& question) const {
   question.sentAtLastLook = sent_;
   question.waitsAtLastLook = waits_;
   question.idlesAtLastLook = idles_;
   question.msAtLastLook = MonotonicMilliseconds();
-  return true;
 }
 
 // poll() tells of input, and of a hang-up, an error or a peer that shut its socket

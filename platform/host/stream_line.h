@@ -75,7 +75,17 @@ class StreamLine : public Line {
     int64_t msAtLastLook = 0;
   };
   // Whether this time the host must be asked.
-  bool LookDue(Question& question);
+  bool LookDue(Question& question) {
+    bool waiting = sent_ == question.sentAtLastAsk;
+    question.sentAtLastAsk = sent_;
+    bool due =
+        question.waitsAtLastLook != waits_ ||
+        (waiting ? WaitingLookDue(question) : sent_ - question.sentAtLastLook >= kSendsPerLook);
+    if (due) NoteLook(question);
+    return due;
+  }
+  bool WaitingLookDue(const Question& question) const;
+  void NoteLook(Question& question) const;
 
   static constexpr size_t kBlockSize = 4096;
   static constexpr uint64_t kSendsPerLook = 1024;

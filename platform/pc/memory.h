@@ -58,7 +58,9 @@ class Memory {
   }
   // How many of `count` bytes from `at` lie one after the other in memory.
   static size_t PieceLength(FarPointer at, size_t count) {
-    return std::min({count, size_t{0x10000} - at.offset, size_t{kSize} - Linear(at)});
+    size_t toSegmentEnd = 0x10000 - size_t{at.offset};
+    size_t toMemoryEnd = kSize - Linear(at);
+    return std::min(count, std::min(toSegmentEnd, toMemoryEnd));
   }
 
   struct Free {
