@@ -348,11 +348,15 @@ void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text
       size_t glyphs = GlyphRun(std::string_view(at, static_cast<size_t>(end - at)));
       if (glyphs != 0) screen.WriteGlyphs(std::string_view(at, glyphs));
       at += glyphs;
-    } else if (!a.escapeJustSeen) {
-      const char* run = at;
-      while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;
-      size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
-      a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
+    } else {
+      // The '[' after the ESC is stored as the plain bytes after it are.
+      if (a.escapeJustSeen && *at == '[') a.escapeJustSeen = false;
+      if (!a.escapeJustSeen) {
+        const char* run = at;
+        while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;
+        size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
+        a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
+      }
     }
     if (at != end) EmulateAnsiChar(a, screen, static_cast<uint8_t>(*at++));
   }
