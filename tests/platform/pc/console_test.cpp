@@ -101,6 +101,7 @@ const Case kCases[] = {
     {"LinesOfExactly80Columns", {1, 1, 80, 24}, 1, 20, Lines(8, 80)},
     {"NarrowWindowWrapsAndScrollsInside", {10, 5, 20, 8}, 10, 5, std::string(60, 'n') + "\r\nend"},
     {"LastColumnOfANarrowWindow", {10, 5, 20, 8}, 19, 8, "abc"},
+    {"WindowOf36ColumnsWrapsAndScrolls", {5, 3, 40, 6}, 5, 3, Lines(6, 50) + std::string(150, 'w')},
     {"ControlsAtTheEdges", {1, 1, 80, 24}, 1, 24, "\b\a\rA\n\n\r\b" + std::string(79, 'c') + "\bD\n"},
     {"EveryByteThatIsAGlyph", {1, 1, 80, 24}, 1, 1, GlyphBytes()},
     {"CursorBelowTheWindowScrollsFirst", {1, 1, 80, 24}, 5, 25, "below"},
