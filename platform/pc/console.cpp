@@ -104,14 +104,13 @@ void Console::Write(std::string_view text) {
 
 void Console::ClearWindow() {
   for (int y = top_; y <= bottom_; ++y)
-    for (int x = left_; x <= right_; ++x) video_.PutCell(y - 1, x - 1, ' ', attribute_);
+    video_.FillCells(y - 1, left_ - 1, right_ - 1, ' ', attribute_);
   video_.SetCursor(top_ - 1, left_ - 1);
 }
 
 void Console::ClearToEndOfLine() {
-  int y = video_.cursorRow();
-  for (int x = video_.cursorColumn() + 1; x <= right_; ++x)
-    video_.PutCell(y, x - 1, ' ', attribute_);
+  int column = video_.cursorColumn();
+  if (column < right_) video_.FillCells(video_.cursorRow(), column, right_ - 1, ' ', attribute_);
 }
 
 void Console::SetTextColour(int colour) {
