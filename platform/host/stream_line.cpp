@@ -193,7 +193,8 @@ Line::Status StreamLine::ReadStatus() {
   return Status{ready, pendingCount_ > 0, AnswerCarrier(look ? &*look : nullptr)};
 }
 
-// The clock only here: a screen going out asks twice a run.
+// Only a program asking twice without sending in between gets here, so a screen going
+// out, which asks at every run, never reads the clock.
 bool StreamLine::WaitingLookDue(const Question& question) const {
   return idles_ == 0 || question.sentAtLastLook != sent_ || question.idlesAtLastLook != idles_ ||
          question.msAtLastLook != MonotonicMilliseconds();
