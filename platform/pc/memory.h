@@ -29,10 +29,11 @@ class Memory {
 
   uint8_t Read(FarPointer at) const { return bytes_[Linear(at)]; }
   void Write(FarPointer at, uint8_t value) { bytes_[Linear(at)] = value; }
-  // Both go on within the segment of `at`, its offset wrapping as a program's does.
+  // The bytes go on within the segment of `at`, its offset wrapping as a program's
+  // does, and an address past the last byte wraps to the first.
   void WriteBytes(FarPointer at, std::string_view bytes);
-  // The `count` bytes from `at`, handed to `take` as they lie in memory: in one piece,
-  // or in more where the offset wraps or the address passes the last byte.
+  // The `count` bytes from `at`, taken as WriteBytes lays them, handed to `take` as
+  // they lie in memory: in one piece, or in more where the offset or the address wraps.
   template <typename Take>
   void ReadPieces(FarPointer at, size_t count, Take take) const {
     while (count > 0) {
