@@ -1,6 +1,7 @@
 // Throughput of the local ANSI interpreter: a 1 MiB stream of ANSI screens (text, SGR
 // colours, cursor moves, line clears) fed the way the output primitives feed it, in texts
-// of at most 255 bytes, onto the session window (columns 1-80, rows 1-24).
+// of at most 255 bytes, and the display benchmark's screen fed a line at a time, onto
+// the session window (columns 1-80, rows 1-24).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,7 +83,26 @@ std::string MakeStream(bool wrapLines) {
   return stream;
 }
 
-void Feed(benchmark::State& state, const std::string& stream) {
+// The screen the display benchmark sends: lines of 70 printable bytes, each in its own SGR
+// colour, ended by CR LF, so every line scrolls the window.
+std::string MakeColouredLines() {
+  std::string printable;
+  for (int c = 0x21; c < 0x7F; ++c) printable += static_cast<char>(c);
+  printable += printable;
+  std::string stream;
+  stream.reserve(kStreamBytes + 128);
+  for (int n = 0; stream.size() < kStreamBytes; ++n) {
+    stream += "\x1b[" + std::to_string(n % 2) + ";" + std::to_string(31 + n % 7) + "m";
+    stream += printable.substr(n % 94, 70) + "\r\n";
+  }
+  stream.resize(kStreamBytes);
+  return stream;
+}
+
+// Fed as `pieceEnd` cuts it: texts of at most 255 bytes, or a line at a time as the
+// display shows a file.
+template <typename PieceEnd>
+void Feed(benchmark::State& state, const std::string& stream, PieceEnd pieceEnd) {
   StillClock clock;
   pc::Machine machine(clock, nullptr);
   door::Door door(machine, door::Program{"bench", door::SysopKeyTable::Standard});
@@ -91,8 +111,9 @@ void Feed(benchmark::State& state, const std::string& stream) {
   for (auto _ : state) {
     std::string_view rest = stream;
     while (!rest.empty()) {
-      door::EmulateAnsiText(door.ansi, door.pc.console(), rest.substr(0, kMaxText));
-      rest.remove_prefix(std::min(rest.size(), kMaxText));
+      size_t piece = pieceEnd(rest);
+      door::EmulateAnsiText(door.ansi, door.pc.console(), rest.substr(0, piece));
+      rest.remove_prefix(piece);
     }
     benchmark::DoNotOptimize(machine.video().screen().data());
   }
@@ -100,16 +121,31 @@ void Feed(benchmark::State& state, const std::string& stream) {
                           static_cast<int64_t>(stream.size()));
 }
 
+size_t TextPiece(std::string_view rest) {
+  return std::min(rest.size(), kMaxText);
+}
+
+size_t LinePiece(std::string_view rest) {
+  size_t lineFeed = rest.find('\n');
+  return lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1;
+}
+
 void BM_EmulateAnsiText(benchmark::State& state) {
-  Feed(state, MakeStream(false));
+  Feed(state, MakeStream(false), TextPiece);
 }
 BENCHMARK(BM_EmulateAnsiText)->Unit(benchmark::kMillisecond);
 
 // The same mix with long lines: most of the time goes to the console's scrolling.
 void BM_EmulateAnsiTextScrolling(benchmark::State& state) {
-  Feed(state, MakeStream(true));
+  Feed(state, MakeStream(true), TextPiece);
 }
 BENCHMARK(BM_EmulateAnsiTextScrolling)->Unit(benchmark::kMillisecond);
+
+// The display's 1 MiB screen, a line at a time.
+void BM_EmulateAnsiTextColouredLines(benchmark::State& state) {
+  Feed(state, MakeColouredLines(), LinePiece);
+}
+BENCHMARK(BM_EmulateAnsiTextColouredLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

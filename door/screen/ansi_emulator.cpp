@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "door/text/control_bytes.h"
 #include "platform/pc/console.h"
@@ -218,9 +220,9 @@ bool IsFinal(uint8_t c) {
   return kFinalActions[c] != nullptr;
 }
 
-// The bytes that the common steps handle alone, for the fast loop of EmulateAnsiText:
-// outside a sequence, all but form feed, tab and ESC are written; inside one (after its
-// '['), all but those, CR and the finals are stored.
+// The bytes that the common steps handle alone. Outside a sequence, all but form feed, tab
+// and ESC are written; inside one (after its '['), all but those, CR and the finals are
+// stored.
 constexpr std::array<bool, 256> MakePlainBytes(bool inSequence) {
   std::array<bool, 256> plain{};
   for (int c = 0; c < 256; ++c) {
@@ -232,6 +234,34 @@ constexpr std::array<bool, 256> MakePlainBytes(bool inSequence) {
 
 constexpr std::array<bool, 256> kPlainText = MakePlainBytes(false);
 constexpr std::array<bool, 256> kPlainSequence = MakePlainBytes(true);
+
+// Outside a sequence every byte from a blank up is a glyph to the console: the bytes the
+// interpreter or the console acts on all lie below it.
+constexpr uint8_t kFirstGlyphOnly = 0x20;
+static_assert(kFormFeed < kFirstGlyphOnly && kTab < kFirstGlyphOnly && kEscape < kFirstGlyphOnly &&
+              kCarriageReturn < kFirstGlyphOnly);
+
+// How many bytes at the start of `text` are from a blank up. Eight bytes are looked at
+// together: (word - 0x20 in every byte) & ~word marks the top bit of the lowest byte
+// below 0x20, and of none when there is none (above a marked byte, a borrow may mark
+// one more). On a little-endian machine the lowest byte is the first, so the mark gives
+// the run's end at once.
+size_t GlyphRun(std::string_view text) {
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kTopBits = 0x8080808080808080;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (uint64_t word; end - at >= 8; at += 8) {
+    std::memcpy(&word, at, sizeof word);
+    uint64_t below = (word - kEachByte * kFirstGlyphOnly) & ~word & kTopBits;
+    if (below == 0) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return static_cast<size_t>(at - text.data()) + std::countr_zero(below) / 8;
+    break;
+  }
+  while (at != end && static_cast<uint8_t>(*at) >= kFirstGlyphOnly) ++at;
+  return static_cast<size_t>(at - text.data());
+}
 
 // --- The byte-level steps.
 
@@ -308,23 +338,27 @@ void EmulateAnsiChar(AnsiEmulator& a, pc::Console& screen, uint8_t c) {
 }
 
 // The same as EmulateAnsiChar for each byte, with its two common steps in line: a run of
-// plain text is written in one call, a run of plain sequence bytes is stored in one piece; any
-// other byte takes the full step.
+// glyphs is written in one call, a run of plain sequence bytes is stored in one piece; the
+// byte after either goes as EmulateAnsiChar takes it.
 void EmulateAnsiText(AnsiEmulator& a, pc::Console& screen, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at != end) {
     if (!a.inSequence) {
-      const char* run = at;
-      while (at != end && kPlainText[static_cast<uint8_t>(*at)]) ++at;
-      screen.Write(std::string_view(run, static_cast<size_t>(at - run)));
-    } else if (!a.escapeJustSeen) {
-      const char* run = at;
-      while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;
-      size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
-      a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
+      size_t glyphs = GlyphRun(std::string_view(at, static_cast<size_t>(end - at)));
+      if (glyphs != 0) screen.WriteGlyphs(std::string_view(at, glyphs));
+      at += glyphs;
+    } else {
+      // The '[' after the ESC is stored as the plain bytes after it are.
+      if (a.escapeJustSeen && *at == '[') a.escapeJustSeen = false;
+      if (!a.escapeJustSeen) {
+        const char* run = at;
+        while (at != end && kPlainSequence[static_cast<uint8_t>(*at)]) ++at;
+        size_t room = a.sequence.size() < kMaxSequence ? kMaxSequence - a.sequence.size() : 0;
+        a.sequence.append(run, std::min(static_cast<size_t>(at - run), room));
+      }
     }
-    if (at != end) EmulateAnsiStep(a, screen, static_cast<uint8_t>(*at++));
+    if (at != end) EmulateAnsiChar(a, screen, static_cast<uint8_t>(*at++));
   }
 }
 

@@ -63,10 +63,13 @@ std::optional<uint8_t> StreamLine::Receive() {
 }
 
 bool StreamLine::ReceiveReady() {
-  // The idle wait asks every line; one the program has not used yet is not read.
-  if (!inUse_) return false;
-  if (receivedStart_ == receivedEnd_ && !carrierLost_ && LookDue(receiveQuestion_)) ReadBlock();
+  if (InputLookDue()) ReadBlock();
   return receivedStart_ < receivedEnd_;
+}
+
+bool StreamLine::InputLookDue() {
+  // The idle wait asks every line; one the program has not used yet is not read.
+  return inUse_ && receivedStart_ == receivedEnd_ && !carrierLost_ && LookDue(receiveQuestion_);
 }
 
 void StreamLine::ReadBlock() {
@@ -157,6 +160,10 @@ void StreamLine::DiscardInput() {
 }
 
 bool StreamLine::CarrierDetect() {
+  return AnswerCarrier(nullptr);
+}
+
+bool StreamLine::AnswerCarrier(const HostLook* look) {
   Use();
   if (carrierLost_) return false;
   if (HangUpReceived()) {
@@ -164,7 +171,7 @@ bool StreamLine::CarrierDetect() {
     return false;
   }
   if (LookDue(carrierQuestion_)) {
-    if (OtherEndGone()) {
+    if ((look != nullptr ? *look : LookAtHost()).otherEndGone) {
       LoseCarrier();
       return false;
     }
@@ -173,38 +180,44 @@ bool StreamLine::CarrierDetect() {
   return modemCarrier_;
 }
 
+// ReceiveReady and CarrierDetect in turn, with one poll for both when input is to be
+// looked for: it is read only when the poll finds some, and what the poll says of the
+// other end answers the carrier.
 Line::Status StreamLine::ReadStatus() {
-  bool ready = ReceiveReady();
-  return Status{ready, pendingCount_ > 0, CarrierDetect()};
+  std::optional<HostLook> look;
+  if (InputLookDue()) {
+    look = LookAtHost();
+    if (look->inputWaiting) ReadBlock();
+  }
+  bool ready = receivedStart_ < receivedEnd_;
+  return Status{ready, pendingCount_ > 0, AnswerCarrier(look ? &*look : nullptr)};
 }
 
-bool StreamLine::LookDue(Question& question) {
-  bool waiting = sent_ == question.sentAtLastAsk;
-  question.sentAtLastAsk = sent_;
-  bool due;
-  if (question.waitsAtLastLook != waits_)
-    due = true;
-  else if (!waiting)
-    due = sent_ - question.sentAtLastLook >= kSendsPerLook;
-  else  // the clock only here: a screen going out asks twice a byte
-    due = idles_ == 0 || question.sentAtLastLook != sent_ || question.idlesAtLastLook != idles_ ||
-          question.msAtLastLook != MonotonicMilliseconds();
-  if (!due) return false;
+// Only a program asking twice without sending in between gets here, so a screen going
+// out, which asks at every run, never reads the clock.
+bool StreamLine::WaitingLookDue(const Question& question) const {
+  return idles_ == 0 || question.sentAtLastLook != sent_ || question.idlesAtLastLook != idles_ ||
+         question.msAtLastLook != MonotonicMilliseconds();
+}
+
+void StreamLine::NoteLook(Question& question) const {
   question.sentAtLastLook = sent_;
   question.waitsAtLastLook = waits_;
   question.idlesAtLastLook = idles_;
   question.msAtLastLook = MonotonicMilliseconds();
-  return true;
 }
 
-// poll() tells of a hang-up, an error or a peer that shut its socket without a read.
-bool StreamLine::OtherEndGone() {
+// poll() tells of input, and of a hang-up, an error or a peer that shut its socket
+// without a read.
+StreamLine::HostLook StreamLine::LookAtHost() {
   pollfd polled[2] = {{input_, POLLIN | POLLRDHUP, 0}, {output_, 0, 0}};
   nfds_t count = output_ == input_ ? 1 : 2;
-  if (poll(polled, count, 0) <= 0) return false;
-  return std::any_of(polled, polled + count, [](const pollfd& p) {
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
-  });
+  if (poll(polled, count, 0) <= 0) return HostLook{false, false};
+  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
+  // Whatever the input shows is for a read to tell: bytes, the end, or an error.
+  return HostLook{polled[0].revents != 0, std::any_of(polled, polled + count, [](const pollfd& p) {
+                    return (p.revents & kGone) != 0;
+                  })};
 }
 
 void StreamLine::LoseCarrier() {

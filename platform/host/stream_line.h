@@ -75,17 +75,37 @@ class StreamLine : public Line {
     int64_t msAtLastLook = 0;
   };
   // Whether this time the host must be asked.
-  bool LookDue(Question& question);
+  bool LookDue(Question& question) {
+    bool waiting = sent_ == question.sentAtLastAsk;
+    question.sentAtLastAsk = sent_;
+    bool due =
+        question.waitsAtLastLook != waits_ ||
+        (waiting ? WaitingLookDue(question) : sent_ - question.sentAtLastLook >= kSendsPerLook);
+    if (due) NoteLook(question);
+    return due;
+  }
+  bool WaitingLookDue(const Question& question) const;
+  void NoteLook(Question& question) const;
 
   static constexpr size_t kBlockSize = 4096;
   static constexpr uint64_t kSendsPerLook = 1024;
 
+  // Whether input is to be looked for now (see LookDue).
+  bool InputLookDue();
   void ReadBlock();
+  // What one poll of the descriptors found.
+  struct HostLook {
+    bool inputWaiting;  // or the input's end or an error, which a read tells
+    bool otherEndGone;
+  };
+  HostLook LookAtHost();
+  // CarrierDetect, taking the other end's going from `look` when the caller has just
+  // polled.
+  bool AnswerCarrier(const HostLook* look);
   // Room in the queue for one more byte; false when the carrier is gone.
   bool MakeRoom();
   // Waits until `output` takes bytes again; false when interrupted or the carrier went.
   bool WaitUntilWritable();
-  bool OtherEndGone();
   void LoseCarrier();
 
   int input_;

@@ -60,6 +60,10 @@ void Console::WriteAtEdgeOrAct(uint8_t c) {
       }
       break;
   }
+  PlaceCursor(x, y);
+}
+
+void Console::PlaceCursor(int x, int y) {
   if (y > bottom_) {
     Scroll();
     y = bottom_;
@@ -67,38 +71,46 @@ void Console::WriteAtEdgeOrAct(uint8_t c) {
   video_.SetCursor(y - 1, x - 1);
 }
 
-// As WriteChar for each byte: a run of glyphs that ends short of the row's right edge
-// goes into the row at once, every other byte one at a time.
-void Console::Write(std::string_view text) {
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at != end) {
+void Console::WriteGlyphs(std::string_view glyphs) {
+  while (!glyphs.empty()) {
     int row = video_.cursorRow();
     int column = video_.cursorColumn();
-    int room = row < bottom_ ? std::max(right_ - 1 - column, 0) : 0;
-    const char* run = at;
-    const char* const stop = end - at > room ? at + room : end;
-    while (at != stop && !Acts(static_cast<uint8_t>(*at))) ++at;
-    if (at == run) {
-      WriteChar(static_cast<uint8_t>(*at++));
+    if (row >= bottom_ || column >= right_) {
+      // Below the window or right of it: the first glyph scrolls or wraps on its own.
+      WriteAtEdgeOrAct(static_cast<uint8_t>(glyphs.front()));
+      glyphs.remove_prefix(1);
       continue;
     }
-    int count = static_cast<int>(at - run);
-    video_.PutCells(row, column, run, count, attribute_);
-    video_.SetCursor(row, column + count);
+    // As far as the right edge in one go; a glyph in the last column wraps.
+    int count = static_cast<int>(std::min<size_t>(glyphs.size(), right_ - column));
+    video_.PutCells(row, column, glyphs.data(), count, attribute_);
+    glyphs.remove_prefix(count);
+    if (column + count < right_)
+      video_.SetCursor(row, column + count);
+    else
+      PlaceCursor(left_, row + 2);
+  }
+}
+
+void Console::Write(std::string_view text) {
+  while (!text.empty()) {
+    size_t glyphs = 0;
+    while (glyphs < text.size() && !Acts(static_cast<uint8_t>(text[glyphs]))) ++glyphs;
+    WriteGlyphs(text.substr(0, glyphs));
+    if (glyphs < text.size()) WriteAtEdgeOrAct(static_cast<uint8_t>(text[glyphs++]));
+    text.remove_prefix(glyphs);
   }
 }
 
 void Console::ClearWindow() {
   for (int y = top_; y <= bottom_; ++y)
-    for (int x = left_; x <= right_; ++x) video_.PutCell(y - 1, x - 1, ' ', attribute_);
+    video_.FillCells(y - 1, left_ - 1, right_ - 1, ' ', attribute_);
   video_.SetCursor(top_ - 1, left_ - 1);
 }
 
 void Console::ClearToEndOfLine() {
-  int y = video_.cursorRow();
-  for (int x = video_.cursorColumn() + 1; x <= right_; ++x)
-    video_.PutCell(y, x - 1, ' ', attribute_);
+  int column = video_.cursorColumn();
+  if (column < right_) video_.FillCells(video_.cursorRow(), column, right_ - 1, ' ', attribute_);
 }
 
 void Console::SetTextColour(int colour) {

@@ -43,6 +43,9 @@ class Console {
     }
     WriteAtEdgeOrAct(c);
   }
+  // Bytes none of which acts (no BEL, BS, LF or CR): each is shown as its glyph, as
+  // WriteChar shows it, but a row at a time.
+  void WriteGlyphs(std::string_view glyphs);
   void NewLine() { Write("\r\n"); }
   void ClearWindow();
   void ClearToEndOfLine();
@@ -64,6 +67,8 @@ class Console {
   // BEL, BS, LF and CR.
   static bool Acts(uint8_t c) { return c <= 13 && ((1u << c) & 0x2580u) != 0; }
   void WriteAtEdgeOrAct(uint8_t c);
+  // The cursor to (x, y), screen coordinates from 1; a y below the window scrolls it.
+  void PlaceCursor(int x, int y);
   void Scroll();
   void PumpKeyboard();
 

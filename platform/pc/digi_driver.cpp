@@ -1,7 +1,6 @@
 #include "platform/pc/digi_driver.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/pc/machine.h"
 
@@ -44,20 +43,21 @@ bool DigiDriver::RoomToSend(host::Line& line) {
 // As much of the block as the board's buffer has room for.
 void DigiDriver::SendBlock(Registers& r, host::Line& line) {
   size_t room = RoomToSend(line) ? kTransmitBufferSize - line.OutputPending() : 0;
-  std::array<char, kTransmitBufferSize> piece;
-  std::span<char> bytes(piece.data(), std::min<size_t>(room, r.cx));
-  machine_.memory().ReadBytes(FarPointer{r.es, r.di}, bytes);
-  line.SendWhole(std::string_view(bytes.data(), bytes.size()));
-  r.ax = static_cast<uint16_t>(bytes.size());
+  size_t taken = std::min<size_t>(room, r.cx);
+  machine_.memory().ReadPieces(FarPointer{r.es, r.di}, taken,
+                               [&line](std::string_view piece) { line.SendWhole(piece); });
+  r.ax = static_cast<uint16_t>(taken);
 }
 
+// The board's full buffer goes to the host first, so the rest tells of the line as the
+// hand-over left it; input, output and carrier in one question of the line.
 uint16_t DigiDriver::Status(host::Line& line) {
-  uint16_t status = 0;
-  if (line.ReceiveReady()) status |= kDataReady;
-  if (RoomToSend(line)) status |= kRoomToSend;
-  if (line.OutputPending() == 0) status |= kTransmitEmpty;
+  uint16_t status = RoomToSend(line) ? kRoomToSend : 0;
+  host::Line::Status found = line.ReadStatus();
+  if (found.receiveReady) status |= kDataReady;
+  if (!found.outputQueued) status |= kTransmitEmpty;
   if (line.ClearToSend()) status |= kClearToSend;
-  if (line.CarrierDetect()) status |= kCarrierDetect;
+  if (found.carrierDetect) status |= kCarrierDetect;
   return status;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 #include "platform/pc/machine.h"
 
@@ -129,16 +128,11 @@ void FossilDriver::Interrupt14(Registers& r) {
   OtherFunction(r, *line);
 }
 
-// Function 19h: the line queues without limit, so every byte is taken.
+// Function 19h: the line queues without limit, so every byte is taken, straight from
+// the program's buffer.
 void FossilDriver::TransmitBlock(Registers& r, host::Line& line) {
-  std::array<char, 1024> piece;
-  for (uint16_t done = 0; done < r.cx;) {
-    size_t count = std::min<size_t>(piece.size(), r.cx - done);
-    std::span<char> bytes(piece.data(), count);
-    machine_.memory().ReadBytes(FarPointer{r.es, static_cast<uint16_t>(r.di + done)}, bytes);
-    line.SendWhole(std::string_view(bytes.data(), count));
-    done = static_cast<uint16_t>(done + count);
-  }
+  machine_.memory().ReadPieces(FarPointer{r.es, r.di}, r.cx,
+                               [&line](std::string_view piece) { line.SendWhole(piece); });
   r.ax = r.cx;
 }
 

@@ -11,32 +11,13 @@ Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
   if (bytes_ == nullptr) throw std::bad_alloc();
 }
 
-namespace {
-
-// Whether `count` bytes from `at` lie in one piece, neither the offset nor the address
-// wrapping.
-bool InOnePiece(FarPointer at, size_t count, uint32_t linear) {
-  return at.offset + count <= 0x10000 && linear + count <= Memory::kSize;
-}
-
-}  // namespace
-
 void Memory::WriteBytes(FarPointer at, std::string_view bytes) {
-  if (InOnePiece(at, bytes.size(), Linear(at))) {
-    std::memcpy(&bytes_[Linear(at)], bytes.data(), bytes.size());
-    return;
+  while (!bytes.empty()) {
+    size_t length = PieceLength(at, bytes.size());
+    std::memcpy(&bytes_[Linear(at)], bytes.data(), length);
+    bytes.remove_prefix(length);
+    at = Advance(at, static_cast<uint16_t>(length));
   }
-  for (size_t i = 0; i < bytes.size(); ++i)
-    Write(Advance(at, static_cast<uint16_t>(i)), static_cast<uint8_t>(bytes[i]));
-}
-
-void Memory::ReadBytes(FarPointer at, std::span<char> bytes) const {
-  if (InOnePiece(at, bytes.size(), Linear(at))) {
-    std::memcpy(bytes.data(), &bytes_[Linear(at)], bytes.size());
-    return;
-  }
-  for (size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<char>(Read(Advance(at, static_cast<uint16_t>(i))));
 }
 
 std::string Memory::ReadText(FarPointer at, size_t limit) const {

@@ -2,10 +2,10 @@
 // pointer (a driver's identification text, a structure filled in by the driver).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +16,11 @@ struct FarPointer {
   uint16_t offset = 0;
 };
 
+// Moves a far pointer on by `count` bytes.
+inline FarPointer Advance(FarPointer at, uint16_t count) {
+  return FarPointer{at.segment, static_cast<uint16_t>(at.offset + count)};
+}
+
 class Memory {
  public:
   static constexpr uint32_t kSize = 0x100000;  // 1 MiB
@@ -24,9 +29,20 @@ class Memory {
 
   uint8_t Read(FarPointer at) const { return bytes_[Linear(at)]; }
   void Write(FarPointer at, uint8_t value) { bytes_[Linear(at)] = value; }
-  // Both go on within the segment of `at`, its offset wrapping as a program's does.
+  // The bytes go on within the segment of `at`, its offset wrapping as a program's
+  // does, and an address past the last byte wraps to the first.
   void WriteBytes(FarPointer at, std::string_view bytes);
-  void ReadBytes(FarPointer at, std::span<char> bytes) const;
+  // The `count` bytes from `at`, taken as WriteBytes lays them, handed to `take` as
+  // they lie in memory: in one piece, or in more where the offset or the address wraps.
+  template <typename Take>
+  void ReadPieces(FarPointer at, size_t count, Take take) const {
+    while (count > 0) {
+      size_t length = PieceLength(at, count);
+      take(std::string_view(reinterpret_cast<const char*>(&bytes_[Linear(at)]), length));
+      count -= length;
+      at = Advance(at, static_cast<uint16_t>(length));
+    }
+  }
   // The zero-terminated text at `at`, terminator included, at most `limit` bytes.
   std::string ReadText(FarPointer at, size_t limit) const;
   uint16_t ReadWord(FarPointer at) const;
@@ -41,6 +57,12 @@ class Memory {
   static uint32_t Linear(FarPointer at) {
     return ((uint32_t{at.segment} << 4) + at.offset) % kSize;
   }
+  // How many of `count` bytes from `at` lie one after the other in memory.
+  static size_t PieceLength(FarPointer at, size_t count) {
+    size_t toSegmentEnd = 0x10000 - size_t{at.offset};
+    size_t toMemoryEnd = kSize - Linear(at);
+    return std::min(count, std::min(toSegmentEnd, toMemoryEnd));
+  }
 
   struct Free {
     void operator()(uint8_t* bytes) const { std::free(bytes); }
@@ -48,10 +70,5 @@ class Memory {
   std::unique_ptr<uint8_t[], Free> bytes_;
   uint16_t nextSegment_ = 0x1000;
 };
-
-// Moves a far pointer on by `count` bytes.
-inline FarPointer Advance(FarPointer at, uint16_t count) {
-  return FarPointer{at.segment, static_cast<uint16_t>(at.offset + count)};
-}
 
 }  // namespace pc

@@ -41,6 +41,50 @@ uint16_t VideoBios::EquipmentList() const {
   return mono ? 0x0030 : 0x0020;
 }
 
+namespace {
+
+// Cells are put together kCellsAtOnce at a time in a row of their own: a loop of fixed
+// length over bytes nothing else can reach, which the compiler turns into a few wide
+// moves, where a loop over the screen itself moves a byte at a time.
+constexpr int kCellsAtOnce = 16;
+using CellRow = std::array<uint8_t, 2 * kCellsAtOnce>;
+
+void Interleave(uint8_t* cells, const char* characters, int count, uint8_t attribute) {
+  for (int i = 0; i < count; ++i) {
+    cells[2 * i] = static_cast<uint8_t>(characters[i]);
+    cells[2 * i + 1] = attribute;
+  }
+}
+
+}  // namespace
+
+void VideoBios::PutCells(int row, int column, const char* characters, int count,
+                         uint8_t attribute) {
+  uint8_t* cell = &screen_[(row * kColumns + column) * 2];
+  for (; count >= kCellsAtOnce; count -= kCellsAtOnce) {
+    CellRow cells;
+    Interleave(cells.data(), characters, kCellsAtOnce, attribute);
+    std::memcpy(cell, cells.data(), cells.size());
+    characters += kCellsAtOnce;
+    cell += cells.size();
+  }
+  Interleave(cell, characters, count, attribute);
+  changed_ = true;
+}
+
+void VideoBios::FillCells(int row, int left, int right, uint8_t character, uint8_t attribute) {
+  std::array<char, kCellsAtOnce> same;
+  same.fill(static_cast<char>(character));
+  CellRow cells;
+  Interleave(cells.data(), same.data(), kCellsAtOnce, attribute);
+  uint8_t* cell = &screen_[(row * kColumns + left) * 2];
+  int count = right - left + 1;
+  for (; count >= kCellsAtOnce; count -= kCellsAtOnce, cell += cells.size())
+    std::memcpy(cell, cells.data(), cells.size());
+  Interleave(cell, same.data(), count, attribute);
+  changed_ = true;
+}
+
 void VideoBios::ScrollUp(int top, int bottom, int left, int right) {
   changed_ = true;
   if (left == 0 && right == kColumns - 1) {

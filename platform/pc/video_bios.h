@@ -34,23 +34,9 @@ class VideoBios {
     changed_ = true;
   }
   // `count` cells from `column` of `row` take the characters given, all in one attribute.
-  void PutCells(int row, int column, const char* characters, int count, uint8_t attribute) {
-    uint8_t* cell = &screen_[(row * kColumns + column) * 2];
-    for (int i = 0; i < count; ++i, cell += 2) {
-      cell[0] = static_cast<uint8_t>(characters[i]);
-      cell[1] = attribute;
-    }
-    changed_ = true;
-  }
+  void PutCells(int row, int column, const char* characters, int count, uint8_t attribute);
   // Columns [left, right] of `row` all become one character in one attribute.
-  void FillCells(int row, int left, int right, uint8_t character, uint8_t attribute) {
-    for (int column = left; column <= right; ++column) {
-      uint8_t* cell = &screen_[(row * kColumns + column) * 2];
-      cell[0] = character;
-      cell[1] = attribute;
-    }
-    changed_ = true;
-  }
+  void FillCells(int row, int left, int right, uint8_t character, uint8_t attribute);
   // Moves the cells of columns [left, right] of each row in (top, bottom] one row up.
   void ScrollUp(int top, int bottom, int left, int right);
   uint8_t CharacterAt(int row, int column) const { return screen_[(row * kColumns + column) * 2]; }

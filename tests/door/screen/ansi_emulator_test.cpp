@@ -309,7 +309,9 @@ TEST(AnsiEmulator, TextIsTheSameAsOneCharAtATime) {
 
 // The same on long pseudo-random mixes in windows of several shapes: runs of glyphs
 // that reach and pass the row's right edge and scroll, broken by line ends, BS, BEL,
-// tabs, form feeds and sequences, fed in pieces of several sizes.
+// tabs, form feeds and sequences, fed in pieces of several sizes. Among the glyphs are
+// the bytes on either side of 20h and 80h, GB2312 pairs, and controls nothing acts on,
+// alone and amid eight glyphs.
 TEST(AnsiEmulator, RandomMixesAreTheSameAsOneCharAtATime) {
   const std::vector<std::string> pieces = {"a",
                                            "Hello, world",
@@ -330,7 +332,11 @@ TEST(AnsiEmulator, RandomMixesAreTheSameAsOneCharAtATime) {
                                            E + "x",
                                            E + "[12",
                                            "\x0e",
-                                           std::string("\0\x01\xff\x1a", 4)};
+                                           std::string("\0\x01\xff\x1a", 4),
+                                           "\x1f\x20\x7f\x80\x9f\xa0\xdf\xe0\xff",
+                                           std::string(40, '\xb0') + "\xa1",
+                                           "abcdefghijklmnop\x01qrstuvw",
+                                           std::string("0123456\x1e") + "89ABCDEF"};
   struct Window {
     int left, top, right, bottom;
   };

@@ -346,27 +346,32 @@ INSTANTIATE_TEST_SUITE_P(
                   Flush}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Standard input and output as a BBS hands them over: two pipes.
+// Standard input and output as a BBS hands them over: two pipes. Either going is seen
+// by the carrier question and by a driver's status call alike.
 TEST(StreamLineOnPipesTest, EitherPipeClosingIsCarrierLoss) {
-  for (bool closeInput : {true, false}) {
-    int toLine[2], fromLine[2];
-    ASSERT_EQ(pipe(toLine), 0);
-    ASSERT_EQ(pipe(fromLine), 0);
-    {
-      StreamLine line(toLine[0], fromLine[1], false);
-      Write(toLine[1], "k");
-      EXPECT_EQ(line.Receive(), 'k');
-      line.Send('o');
-      line.Flush();
-      EXPECT_EQ(ReadSome(fromLine[0]), "o");
-      EXPECT_TRUE(line.CarrierDetect());
-      close(closeInput ? toLine[1] : fromLine[0]);
-      EXPECT_FALSE(line.CarrierDetect()) << (closeInput ? "input" : "output") << " closed";
+  const std::function<bool(Line&)> carrierAskers[] = {
+      [](Line& line) { return line.CarrierDetect(); },
+      [](Line& line) { return line.ReadStatus().carrierDetect; }};
+  for (const auto& carrier : carrierAskers)
+    for (bool closeInput : {true, false}) {
+      int toLine[2], fromLine[2];
+      ASSERT_EQ(pipe(toLine), 0);
+      ASSERT_EQ(pipe(fromLine), 0);
+      {
+        StreamLine line(toLine[0], fromLine[1], false);
+        Write(toLine[1], "k");
+        EXPECT_EQ(line.Receive(), 'k');
+        line.Send('o');
+        line.Flush();
+        EXPECT_EQ(ReadSome(fromLine[0]), "o");
+        EXPECT_TRUE(carrier(line));
+        close(closeInput ? toLine[1] : fromLine[0]);
+        EXPECT_FALSE(carrier(line)) << (closeInput ? "input" : "output") << " closed";
+      }
+      close(toLine[0]);
+      close(fromLine[1]);
+      close(closeInput ? fromLine[0] : toLine[1]);
     }
-    close(toLine[0]);
-    close(fromLine[1]);
-    close(closeInput ? fromLine[0] : toLine[1]);
-  }
 }
 
 TEST(StreamLineOnPipesTest, InheritedDescriptorsGetTheirFlagsBackAndStayOpen) {

@@ -101,6 +101,7 @@ const Case kCases[] = {
     {"LinesOfExactly80Columns", {1, 1, 80, 24}, 1, 20, Lines(8, 80)},
     {"NarrowWindowWrapsAndScrollsInside", {10, 5, 20, 8}, 10, 5, std::string(60, 'n') + "\r\nend"},
     {"LastColumnOfANarrowWindow", {10, 5, 20, 8}, 19, 8, "abc"},
+    {"WindowOf36ColumnsWrapsAndScrolls", {5, 3, 40, 6}, 5, 3, Lines(6, 50) + std::string(150, 'w')},
     {"ControlsAtTheEdges", {1, 1, 80, 24}, 1, 24, "\b\a\rA\n\n\r\b" + std::string(79, 'c') + "\bD\n"},
     {"EveryByteThatIsAGlyph", {1, 1, 80, 24}, 1, 1, GlyphBytes()},
     {"CursorBelowTheWindowScrollsFirst", {1, 1, 80, 24}, 5, 25, "below"},
@@ -147,6 +148,26 @@ TEST_P(ConsoleTeletype, WriteOfTheWholeTextLeavesTheSame) {
   const Case& c = GetParam();
   TeletypeScreen t(c);
   t.console.Write(c.text);
+  for (char byte : c.text)
+    ModelWrite(t.model, c.window, t.console.textAttribute(), static_cast<uint8_t>(byte));
+  EXPECT_EQ(t.video.cursorRow(), t.model.row);
+  EXPECT_EQ(t.video.cursorColumn(), t.model.column);
+  EXPECT_TRUE(t.video.screen() == t.model.cells);
+}
+
+// WriteGlyphs takes a run with no byte that acts: each run of glyphs through it and
+// each byte that acts through WriteChar leave the same cells and cursor.
+TEST_P(ConsoleTeletype, WriteGlyphsOfEachRunLeavesTheSame) {
+  const Case& c = GetParam();
+  TeletypeScreen t(c);
+  auto acts = [](char byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13; };
+  for (size_t at = 0; at < c.text.size();) {
+    size_t end = at;
+    while (end < c.text.size() && !acts(c.text[end])) ++end;
+    t.console.WriteGlyphs(std::string_view(c.text).substr(at, end - at));
+    if (end < c.text.size()) t.console.WriteChar(static_cast<uint8_t>(c.text[end++]));
+    at = end;
+  }
   for (char byte : c.text)
     ModelWrite(t.model, c.window, t.console.textAttribute(), static_cast<uint8_t>(byte));
   EXPECT_EQ(t.video.cursorRow(), t.model.row);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -27,6 +28,32 @@ TEST(MemoryTest, AddressesWrapAtOneMegabyte) {
   memory.WriteWord(FarPointer{0xFFFF, 0x000F}, 0x1234);
   EXPECT_EQ(memory.Read(FarPointer{0xFFFF, 0x000F}), 0x34);
   EXPECT_EQ(memory.Read(FarPointer{0, 0}), 0x12);
+}
+
+// A block goes on within its segment, its offset wrapping, and past the top of the
+// megabyte at its bottom; read back, it comes in the pieces it lies in.
+TEST(MemoryTest, BlocksWrapAsTheirBytesDo) {
+  struct Case {
+    FarPointer at;
+    FarPointer wrapsTo;
+  };
+  const Case cases[] = {{{0x2000, 0xFFFE}, {0x2000, 0}}, {{0xFFFF, 0x000E}, {0, 0}}};
+  for (const Case& c : cases) {
+    Memory memory;
+    memory.WriteBytes(c.at, "wxyz");
+    EXPECT_EQ(memory.Read(Advance(c.at, 1)), 'x');
+    EXPECT_EQ(memory.Read(c.wrapsTo), 'y');
+    EXPECT_EQ(memory.Read(Advance(c.wrapsTo, 1)), 'z');
+    std::vector<std::string> pieces;
+    memory.ReadPieces(c.at, 4, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    EXPECT_EQ(pieces, (std::vector<std::string>{"wx", "yz"}));
+  }
+  Memory memory;
+  memory.WriteBytes(FarPointer{0x3000, 0}, "one piece");
+  std::vector<std::string> pieces;
+  memory.ReadPieces(FarPointer{0x3000, 4}, 5,
+                    [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+  EXPECT_EQ(pieces, std::vector<std::string>{"piece"});
 }
 
 TEST(MemoryTest, FarPointersAndTextsKeepTheirLayout) {
