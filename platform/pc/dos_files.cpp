@@ -282,9 +282,12 @@ int DosFiles::Replace(const std::string& from, const std::string& to) {
     return PathError(to, errno);
   }
   // rename within one directory is atomic: `to` names the old file or the new, never
-  // a part of either. Asked of the kernel straight: the C library's rename lies among
-  // its printf code, 64 KiB of it mapped for this one call otherwise.
-  return ::syscall(SYS_rename, from.c_str(), to.c_str()) != 0 ? PathError(from, errno) : 0;
+  // a part of either. Asked of the kernel straight (renameat2, which every Linux
+  // architecture has): the C library's rename lies among its printf code, 64 KiB of it
+  // mapped for this one call otherwise.
+  return ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0
+             ? PathError(from, errno)
+             : 0;
 }
 
 bool DosFiles::SameFile(Handle handle, const std::string& path) {

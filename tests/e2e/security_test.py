@@ -366,14 +366,14 @@ class FilesTest(unittest.TestCase):
 
     def test_wall_door(self):
         changes = self.traced("pinbod", whole_session)
-        self.assertIn(("rename", "pinbod.dat"), changes, "the trace saw the save")
+        self.assertIn(("renameat2", "pinbod.dat"), changes, "the trace saw the save")
 
     def test_viewer(self):
         self.assertEqual(self.traced("pinview", viewer_session), set(), "the viewer changes")
 
     def test_wall_door_on_a_linked_wall(self):
         changes = self.traced("pinbod", whole_session, linked=True)
-        self.assertIn(("rename", "../shared/pinbod.dat"), changes, "the trace saw the save")
+        self.assertIn(("renameat2", "../shared/pinbod.dat"), changes, "the trace saw the save")
         self.assertEqual({path for _, path in changes},
                          {"../shared/pinbod.dat", "../shared/temp.dat"})
 
