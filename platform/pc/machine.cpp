@@ -109,10 +109,9 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   if (comPort < 1 || comPort > 4) return;
   lines_[comPort - 1] = line;
   uarts_[comPort - 1].Attach(line);
-  wiredUarts_.clear();
-  for (size_t i = 0; i < uarts_.size(); ++i)
-    if (lines_[i] != nullptr) wiredUarts_.push_back(&uarts_[i]);
-  uartsQuiet_ = false;
+  uint8_t bit = UartBit(comPort - 1);
+  wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
+  wiresUnknown_ = true;
 }
 
 host::Line* Machine::OpenLine(int comPort) {
@@ -139,7 +138,7 @@ uint8_t Machine::In(uint16_t port) {
   } else if (device != kNoDevice) {
     LineOf(device);  // the program reaches the port
     value = uarts_[device - 1].In(port);
-    uartsQuiet_ = false;
+    UartReached(device - 1);
   }
   InstructionBoundary();
   return value;
@@ -152,7 +151,7 @@ void Machine::Out(uint16_t port, uint8_t value) {
   } else if (device != kNoDevice) {
     LineOf(device);
     uarts_[device - 1].Out(port, value);
-    uartsQuiet_ = false;
+    UartReached(device - 1);
   }
   InstructionBoundary();
 }
@@ -163,35 +162,30 @@ void Machine::EnableInterrupts() {
 }
 
 void Machine::SetVector(uint8_t number, InterruptHandler handler) {
-  vectors_[number] =
-      handler ? std::make_shared<const InterruptHandler>(std::move(handler)) : nullptr;
+  std::unique_ptr<const InterruptHandler>& vector = vectors_[number];
+  if (vector && handlersRunning_ > 0) retiredVectors_.push_back(std::move(vector));
+  vector = handler ? std::make_unique<const InterruptHandler>(std::move(handler)) : nullptr;
 }
 
-// A UART with no line never moves nor raises its wire: only the wired ones are looked at,
-// each once.
-void Machine::MoveDevices() {
-  if (!uartsQuiet_) {
-    bool quiet = handlersRunning_ == 0;
-    uint16_t high = 0;
-    for (Uart* uart : wiredUarts_) {
-      if (handlersRunning_ == 0) uart->Tick();
-      bool raised = uart->InterruptOutput();
-      if (raised) high |= static_cast<uint16_t>(1 << uart->irq());
-      quiet = quiet && !raised && uart->NothingToMove();
-    }
-    // Usually no wire moves.
-    if ((high ^ pic_.inputs()) & uartIrqs_) SetIrqLines(high);
-    uartsQuiet_ = quiet;
+// A UART with no line never moves nor raises its wire. Inside a handler nothing moves on:
+// it takes no time next to a character's.
+void Machine::MoveUarts() {
+  bool ticking = handlersRunning_ == 0;
+  unsigned look = (wiresUnknown_ ? wiredUarts_ : 0) | (ticking ? movingUarts_ : 0);
+  bool wiresMoved = std::exchange(wiresUnknown_, false);
+  for (movingUarts_ &= ~look; look != 0; look &= look - 1) {
+    int index = std::countr_zero(look);
+    if (ticking) uarts_[index].Tick();
+    wiresMoved |= LookAtUart(index);
   }
-  if (!interruptsEnabled_ || !pic_.Requesting()) return;
-  while (std::optional<int> irq = pic_.NextRequest()) {
-    pic_.Acknowledge(*irq);
-    RunInterruptHandler(*irq);
-  }
+  if (wiresMoved) SetIrqLines();
 }
 
 // Two UARTs on one IRQ share its wire: either one pulls it up.
-void Machine::SetIrqLines(uint16_t high) {
+void Machine::SetIrqLines() {
+  uint16_t high = 0;
+  for (unsigned raised = raisedUarts_ & wiredUarts_; raised != 0; raised &= raised - 1)
+    high |= static_cast<uint16_t>(1 << uarts_[std::countr_zero(raised)].irq());
   for (unsigned changed = (high ^ pic_.inputs()) & uartIrqs_; changed != 0;
        changed &= changed - 1) {
     int irq = std::countr_zero(changed);
@@ -199,19 +193,24 @@ void Machine::SetIrqLines(uint16_t high) {
   }
 }
 
+void Machine::TakeInterrupts() {
+  while (std::optional<int> irq = pic_.NextRequest()) {
+    pic_.Acknowledge(*irq);
+    RunInterruptHandler(*irq);
+  }
+}
+
 void Machine::RunInterruptHandler(int irq) {
-  // Shared, not copied: the handler may hook or unhook its own vector, and it must live
-  // on until it returns; a copy would cost an allocation at every interrupt.
-  std::shared_ptr<const InterruptHandler> handler = vectors_[IrqVector(irq)];
+  const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
   interruptsEnabled_ = false;
   ++handlersRunning_;
-  if (handler) {
+  if (handler != nullptr) {
     (*handler)();
   } else {
     if (irq >= 8) pic_.Out(pic::kSlaveCommand, pic::kEndOfInterrupt);
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
-  --handlersRunning_;
+  if (--handlersRunning_ == 0) retiredVectors_.clear();
   interruptsEnabled_ = true;  // IRET
 }
 

@@ -108,12 +108,14 @@ class Machine {
   void Out(uint16_t port, uint8_t value);
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
-    uartsQuiet_ = false;
+    wiresUnknown_ = true;
     return pic_;
   }
   Uart& uart(int comPort) {
-    uartsQuiet_ = false;
-    return uarts_.at(comPort - 1);
+    Uart& uart = uarts_.at(comPort - 1);
+    movingUarts_ |= UartBit(comPort - 1);
+    wiresUnknown_ = true;
+    return uart;
   }
 
   // The interrupt flag and the vector table. In, Out, EnableInterrupts, Interrupt, Idle
@@ -161,14 +163,36 @@ class Machine {
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
-  void InstructionBoundary() {
-    // The usual case behind a FOSSIL: no UART moves and no interrupt is asked for.
-    if (uartsQuiet_ && (!interruptsEnabled_ || !pic_.Requesting())) return;
-    MoveDevices();
+  static constexpr uint8_t UartBit(size_t index) { return static_cast<uint8_t>(1 << index); }
+  // The program reached the UART at `index`: it may have changed. Inside a handler
+  // nothing else moves until it returns, so its wire is looked at at once; outside, the
+  // boundary that follows moves it on first.
+  void UartReached(size_t index) {
+    if (handlersRunning_ > 0 && !wiresUnknown_) {
+      if (LookAtUart(index)) SetIrqLines();
+    } else {
+      movingUarts_ |= UartBit(index);
+    }
   }
-  void MoveDevices();
-  // Each UART's IRQ line as `high` has it (a bit per line).
-  void SetIrqLines(uint16_t high);
+  void InstructionBoundary() {
+    // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
+    if (wiresUnknown_ || (handlersRunning_ == 0 && movingUarts_ != 0)) MoveUarts();
+    if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
+  }
+  void MoveUarts();
+  // Notes whether the UART has something to move and where its wire is; true when the
+  // wire moved.
+  bool LookAtUart(size_t index) {
+    const Uart& uart = uarts_[index];
+    uint8_t bit = UartBit(index);
+    movingUarts_ = uart.NothingToMove() ? movingUarts_ & ~bit : movingUarts_ | bit;
+    if (uart.InterruptOutput() == ((raisedUarts_ & bit) != 0)) return false;
+    raisedUarts_ ^= bit;
+    return true;
+  }
+  // Each UART IRQ line up while a UART on it has its wire up.
+  void SetIrqLines();
+  void TakeInterrupts();
   void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
@@ -189,12 +213,19 @@ class Machine {
   Pic pic_;
   std::array<Uart, 4> uarts_{Uart(kComBase[0], kComIrq[0]), Uart(kComBase[1], kComIrq[1]),
                              Uart(kComBase[2], kComIrq[2]), Uart(kComBase[3], kComIrq[3])};
-  std::vector<Uart*> wiredUarts_;  // the UARTs of the ports that have a line
-  uint16_t uartIrqs_ = 0;          // the IRQ lines the UARTs are wired to, one bit each
-  // No UART had anything to do at the last boundary and none has been touched since:
-  // the usual state behind a FOSSIL, in which a boundary has nothing to move.
-  bool uartsQuiet_ = false;
-  std::array<std::shared_ptr<const InterruptHandler>, 256> vectors_;  // null: empty
+  // The UARTs as a bit each, COM1 in bit 0. A UART changes only when the program
+  // reaches it or when it moves on at a boundary outside a handler, so a boundary looks
+  // only at those with something to move and those reached since the last one.
+  uint8_t wiredUarts_ = 0;   // those of the ports that have a line
+  uint8_t movingUarts_ = 0;  // to be moved on and looked at at the next boundary
+  uint8_t raisedUarts_ = 0;  // wired, their wire up when last looked at
+  // Someone reached a chip directly: the next boundary looks at every UART and wire.
+  bool wiresUnknown_ = true;
+  uint16_t uartIrqs_ = 0;  // the IRQ lines the UARTs are wired to, one bit each
+  // Held on the heap so that a handler that hooks or unhooks its own vector lives on
+  // until it returns: a vector replaced while handlers run is retired until they all have.
+  std::array<std::unique_ptr<const InterruptHandler>, 256> vectors_;  // null: empty
+  std::vector<std::unique_ptr<const InterruptHandler>> retiredVectors_;
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;
   std::vector<std::string> parameters_;

@@ -19,7 +19,7 @@ uint8_t Uart::In(uint16_t port) {
   switch (port - base_) {
     case kData:
       if (LatchOpen()) return static_cast<uint8_t>(divisor_);
-      dataReady_ = false;
+      SetCondition(kReceivedDataInterrupt, false);
       return receiveBuffer_;
     case kInterruptEnable:
       return LatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : interruptEnable_;
@@ -49,7 +49,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
       } else {
         holding_ = value;  // a byte still waiting there is overwritten, as on the chip
         holdingFull_ = true;
-        holdingEmptyInterrupt_ = false;
+        SetCondition(kHoldingEmptyInterrupt, false);
       }
       break;
     case kInterruptEnable:
@@ -87,13 +87,13 @@ void Uart::Step() {
     shift_ = holding_;
     shiftFull_ = true;
     holdingFull_ = false;
-    holdingEmptyInterrupt_ = true;
+    SetCondition(kHoldingEmptyInterrupt, true);
   }
   if (!(modemControl_ & kDataTerminalReady) || !LookDue()) return;
-  if (!dataReady_) {
+  if (!DataReady()) {
     if (std::optional<uint8_t> byte = line_->Receive()) {
       receiveBuffer_ = *byte;
-      dataReady_ = true;
+      SetCondition(kReceivedDataInterrupt, true);
     }
   }
   RefreshModemLines();
@@ -119,10 +119,9 @@ bool Uart::LookDue() {
 
 void Uart::ReceiveBreak() {
   if (line_ == nullptr) return;
-  if (dataReady_) lineErrors_ |= kOverrun;
-  lineErrors_ |= kBreak;
+  SetLineErrors(lineErrors_ | kBreak | (DataReady() ? kOverrun : 0));
   receiveBuffer_ = 0;
-  dataReady_ = true;
+  SetCondition(kReceivedDataInterrupt, true);
 }
 
 // The highest priority enabled condition, as IIR names it.
@@ -137,7 +136,8 @@ uint8_t Uart::PendingInterrupt() const {
 
 uint8_t Uart::ReadInterruptId() {
   uint8_t id = PendingInterrupt();
-  if (id == kHoldingEmptyPending) holdingEmptyInterrupt_ = false;  // naming it clears it
+  if (id == kHoldingEmptyPending)
+    SetCondition(kHoldingEmptyInterrupt, false);  // naming it clears it
   if (fifoControl_ & kFifoEnable) {
     // A 16550 with its FIFO on says so in bits 6-7. With a trigger level above one byte
     // our one-byte receiver is always below it: its data is reported as a time-out.
@@ -149,24 +149,24 @@ uint8_t Uart::ReadInterruptId() {
 
 uint8_t Uart::ReadLineStatus() {
   uint8_t status = lineErrors_;
-  if (dataReady_) status |= kDataReady;
+  if (DataReady()) status |= kDataReady;
   if (!holdingFull_) status |= kHoldingEmpty;
   if (!holdingFull_ && !shiftFull_) status |= kTransmitterEmpty;
-  lineErrors_ = 0;
+  SetLineErrors(0);
   return status;
 }
 
 uint8_t Uart::ReadModemStatus() {
   if (LookDue()) RefreshModemLines();
   uint8_t status = modemStatus_;
-  modemStatus_ &= ~kModemLineChanges;
+  SetModemStatus(modemStatus_ & ~kModemLineChanges);
   return status;
 }
 
 void Uart::WriteInterruptEnable(uint8_t value) {
   interruptEnable_ = value & 0x0F;
   // Enabling it while the holding register is empty raises the interrupt at once.
-  if ((value & kHoldingEmptyInterrupt) && !holdingFull_) holdingEmptyInterrupt_ = true;
+  if ((value & kHoldingEmptyInterrupt) && !holdingFull_) SetCondition(kHoldingEmptyInterrupt, true);
 }
 
 void Uart::WriteLineControl(uint8_t value) {
@@ -195,14 +195,14 @@ uint8_t Uart::ModemLines() const {
 }
 
 void Uart::LearnModemLines() {
-  if (!std::exchange(modemLinesKnown_, true)) modemStatus_ = ModemLines();
+  if (!std::exchange(modemLinesKnown_, true)) SetModemStatus(ModemLines());
 }
 
 // Each line's change bit sits four bits below it.
 void Uart::RefreshModemLines() {
   uint8_t lines = ModemLines();
   uint8_t changed = (lines ^ modemStatus_) & 0xF0;
-  modemStatus_ = static_cast<uint8_t>(lines | (modemStatus_ & kModemLineChanges) | changed >> 4);
+  SetModemStatus(static_cast<uint8_t>(lines | (modemStatus_ & kModemLineChanges) | changed >> 4));
 }
 
 }  // namespace pc

@@ -61,12 +61,18 @@ class Uart {
   // only once an idle call or a millisecond, as for a FOSSIL's status.
   bool LookDue();
   // The conditions that are both present and enabled, as their IER bits.
-  uint8_t EnabledConditions() const {
-    uint8_t present = (dataReady_ ? uart::kReceivedDataInterrupt : 0) |
-                      (holdingEmptyInterrupt_ ? uart::kHoldingEmptyInterrupt : 0) |
-                      (lineErrors_ != 0 ? uart::kLineStatusInterrupt : 0) |
-                      ((modemStatus_ & uart::kModemLineChanges) ? uart::kModemStatusInterrupt : 0);
-    return interruptEnable_ & present;
+  uint8_t EnabledConditions() const { return interruptEnable_ & conditions_; }
+  bool DataReady() const { return conditions_ & uart::kReceivedDataInterrupt; }
+  void SetCondition(uint8_t condition, bool present) {
+    conditions_ = present ? conditions_ | condition : conditions_ & ~condition;
+  }
+  void SetLineErrors(uint8_t errors) {
+    lineErrors_ = errors;
+    SetCondition(uart::kLineStatusInterrupt, errors != 0);
+  }
+  void SetModemStatus(uint8_t status) {
+    modemStatus_ = status;
+    SetCondition(uart::kModemStatusInterrupt, (status & uart::kModemLineChanges) != 0);
   }
   uint8_t PendingInterrupt() const;
   uint8_t ReadInterruptId();
@@ -85,18 +91,21 @@ class Uart {
   host::Line* line_ = nullptr;
 
   uint8_t receiveBuffer_ = 0;
-  bool dataReady_ = false;
+  // The interrupt conditions present, as their IER bits, kept in step with what they
+  // stand for: data in RBR, the holding register emptied and not yet named in IIR, line
+  // errors in LSR, modem line changes in MSR.
+  uint8_t conditions_ = 0;
   static constexpr size_t kBlockSize = 1024;
   static constexpr uint32_t kBytesPerLook = 1024;
 
   uint8_t holding_ = 0, shift_ = 0;
   bool holdingFull_ = false, shiftFull_ = false;
-  bool holdingEmptyInterrupt_ = false;
   std::array<char, kBlockSize> collected_;  // sent, not yet handed to the line
   size_t collectedCount_ = 0;
   uint32_t sentSinceLook_ = 0;
-  uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR
-  uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3
+  uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR; set through SetLineErrors
+  uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3; set
+                             // through SetModemStatus
   // The line's modem lines are first asked when the program touches the chip: asking
   // takes a device into use, and a port the program never opens is left alone.
   bool modemLinesKnown_ = false;
