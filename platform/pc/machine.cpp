@@ -16,21 +16,6 @@ constexpr int kBusyWaitMs = 1;
 constexpr int kQuietWaitMs = 100;
 constexpr int64_t kQuietAfterMs = 1500;
 
-// Who answers at each port below 400h, the only ones that decode: the PIC, a COM port's
-// UART by its number, or nobody.
-constexpr uint8_t kNoDevice = 0;
-constexpr uint8_t kPicDevice = 0xFF;
-constexpr std::array<uint8_t, 0x400> MakePortDevices() {
-  std::array<uint8_t, 0x400> devices{};
-  for (uint16_t port : {pic::kMasterCommand, pic::kMasterMask, pic::kSlaveCommand, pic::kSlaveMask})
-    devices[port] = kPicDevice;
-  for (size_t i = 0; i < kComBase.size(); ++i)
-    for (uint16_t offset = 0; offset < uart::kRegisterCount; ++offset)
-      devices[kComBase[i] + offset] = static_cast<uint8_t>(i + 1);
-  return devices;
-}
-constexpr std::array<uint8_t, 0x400> kPortDevices = MakePortDevices();
-
 // Thrown by EndProgram, caught only by RunProgram.
 struct ProgramEnd {
   int exitCode;
@@ -130,30 +115,17 @@ bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
   return true;
 }
 
-uint8_t Machine::In(uint16_t port) {
-  uint8_t value = 0xFF;
-  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
-  if (device == kPicDevice) {
-    value = pic_.In(port);
-  } else if (device != kNoDevice) {
-    LineOf(device);  // the program reaches the port
-    value = uarts_[device - 1].In(port);
-    UartReached(device - 1);
-  }
-  InstructionBoundary();
-  return value;
+bool Machine::IsPicPort(uint16_t port) {
+  return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
+         port == pic::kSlaveMask;
 }
 
-void Machine::Out(uint16_t port, uint8_t value) {
-  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
-  if (device == kPicDevice) {
-    pic_.Out(port, value);
-  } else if (device != kNoDevice) {
-    LineOf(device);
-    uarts_[device - 1].Out(port, value);
-    UartReached(device - 1);
-  }
-  InstructionBoundary();
+uint8_t Machine::InOther(uint16_t port) {
+  return IsPicPort(port) ? pic_.In(port) : 0xFF;
+}
+
+void Machine::OutOther(uint16_t port, uint8_t value) {
+  if (IsPicPort(port)) pic_.Out(port, value);
 }
 
 void Machine::EnableInterrupts() {
@@ -167,30 +139,24 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
   vector = handler ? std::make_unique<const InterruptHandler>(std::move(handler)) : nullptr;
 }
 
-// A UART with no line never moves nor raises its wire. Inside a handler nothing moves on:
-// it takes no time next to a character's.
+// A UART with no line never moves nor raises its wire; one with nothing to move is left
+// alone until the program reaches it again. Inside a handler nothing moves on: it takes
+// no time next to a character's. The IRQ lines follow once every UART has been looked
+// at, so two UARTs on one IRQ that move together make no edge the line did not make.
 void Machine::MoveUarts() {
   bool ticking = handlersRunning_ == 0;
-  unsigned look = (wiresUnknown_ ? wiredUarts_ : 0) | (ticking ? movingUarts_ : 0);
-  bool wiresMoved = std::exchange(wiresUnknown_, false);
+  unsigned look = wiresUnknown_ ? wiredUarts_ : 0;
+  if (ticking) look |= movingUarts_;
+  unsigned wiresMoved = 0;
   for (movingUarts_ &= ~look; look != 0; look &= look - 1) {
     int index = std::countr_zero(look);
-    if (ticking) uarts_[index].Tick();
-    wiresMoved |= LookAtUart(index);
+    Uart& uart = uarts_[index];
+    if (ticking) uart.Tick();
+    if (!uart.NothingToMove()) movingUarts_ |= UartBit(index);
+    if (LookAtWire(index)) wiresMoved |= 1u << uart.irq();
   }
-  if (wiresMoved) SetIrqLines();
-}
-
-// Two UARTs on one IRQ share its wire: either one pulls it up.
-void Machine::SetIrqLines() {
-  uint16_t high = 0;
-  for (unsigned raised = raisedUarts_ & wiredUarts_; raised != 0; raised &= raised - 1)
-    high |= static_cast<uint16_t>(1 << uarts_[std::countr_zero(raised)].irq());
-  for (unsigned changed = (high ^ pic_.inputs()) & uartIrqs_; changed != 0;
-       changed &= changed - 1) {
-    int irq = std::countr_zero(changed);
-    pic_.SetInput(irq, (high >> irq) & 1);
-  }
+  if (std::exchange(wiresUnknown_, false)) wiresMoved = uartIrqs_;
+  for (; wiresMoved != 0; wiresMoved &= wiresMoved - 1) SetIrqLine(std::countr_zero(wiresMoved));
 }
 
 void Machine::TakeInterrupts() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,8 +105,26 @@ class Machine {
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
   // answers: other ports read FFh.
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port) {
+    uint8_t value;
+    if (int index = UartAt(port); index >= 0) {
+      value = uarts_[index].In(port);
+      UartReached(index);
+    } else {
+      value = InOther(port);
+    }
+    InstructionBoundary();
+    return value;
+  }
+  void Out(uint16_t port, uint8_t value) {
+    if (int index = UartAt(port); index >= 0) {
+      uarts_[index].Out(port, value);
+      UartReached(index);
+    } else {
+      OutOther(port, value);
+    }
+    InstructionBoundary();
+  }
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
     wiresUnknown_ = true;
@@ -163,16 +182,26 @@ class Machine {
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
-  static constexpr uint8_t UartBit(size_t index) { return static_cast<uint8_t>(1 << index); }
-  // The program reached the UART at `index`: it may have changed. Inside a handler
-  // nothing else moves until it returns, so its wire is looked at at once; outside, the
-  // boundary that follows moves it on first.
-  void UartReached(size_t index) {
-    if (handlersRunning_ > 0 && !wiresUnknown_) {
-      if (LookAtUart(index)) SetIrqLines();
-    } else {
-      movingUarts_ |= UartBit(index);
-    }
+  static constexpr uint8_t UartBit(int index) { return static_cast<uint8_t>(1 << index); }
+  // The index of the UART that answers at `port`, its line opened when the program
+  // first reaches it; -1 for every other port.
+  int UartAt(uint16_t port) {
+    int comPort = port < kComPortAt.size() ? kComPortAt[port] : 0;
+    if (comPort == 0) return -1;
+    if (lines_[comPort - 1] == nullptr) OpenLine(comPort);
+    return comPort - 1;
+  }
+  // The PIC's ports; the others read FFh.
+  static bool IsPicPort(uint16_t port);
+  uint8_t InOther(uint16_t port);
+  void OutOther(uint16_t port, uint8_t value);
+  // The program reached the UART at `index`: it may have changed, and the next boundary
+  // outside a handler moves it on. Inside a handler nothing moves on until it returns,
+  // so its wire is looked at at once.
+  void UartReached(int index) {
+    movingUarts_ |= UartBit(index);
+    if (handlersRunning_ > 0 && !wiresUnknown_ && LookAtWire(index))
+      SetIrqLine(uarts_[index].irq());
   }
   void InstructionBoundary() {
     // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
@@ -180,18 +209,20 @@ class Machine {
     if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
   }
   void MoveUarts();
-  // Notes whether the UART has something to move and where its wire is; true when the
-  // wire moved.
-  bool LookAtUart(size_t index) {
-    const Uart& uart = uarts_[index];
+  // Notes where the UART's wire is; true when it moved.
+  bool LookAtWire(int index) {
     uint8_t bit = UartBit(index);
-    movingUarts_ = uart.NothingToMove() ? movingUarts_ & ~bit : movingUarts_ | bit;
-    if (uart.InterruptOutput() == ((raisedUarts_ & bit) != 0)) return false;
+    if (uarts_[index].InterruptOutput() == ((raisedUarts_ & bit) != 0)) return false;
     raisedUarts_ ^= bit;
     return true;
   }
-  // Each UART IRQ line up while a UART on it has its wire up.
-  void SetIrqLines();
+  // An IRQ line is up while a UART on it has its wire up: two UARTs on one IRQ share it.
+  void SetIrqLine(int irq) {
+    bool high = false;
+    for (unsigned raised = raisedUarts_ & wiredUarts_; raised != 0; raised &= raised - 1)
+      high = high || uarts_[std::countr_zero(raised)].irq() == irq;
+    pic_.SetInput(irq, high);
+  }
   void TakeInterrupts();
   void RunInterruptHandler(int irq);
 

@@ -81,7 +81,7 @@ class Uart {
   void WriteInterruptEnable(uint8_t value);
   void WriteLineControl(uint8_t value);
   void WriteModemControl(uint8_t value);
-  void LearnModemLines();  // the starting point of the change bits
+  void LearnModemLines();  // the starting point of the change bits, at the first touch
   void RefreshModemLines();
   uint8_t ModemLines() const;
   bool LatchOpen() const { return (lineControl_ & uart::kDivisorLatchAccess) != 0; }
@@ -114,5 +114,127 @@ class Uart {
   uint16_t divisor_ = 0;
   bool divisorWritten_ = false;
 };
+
+// The registers the program reaches at every byte are answered inline.
+
+inline uint8_t Uart::In(uint16_t port) {
+  if (line_ == nullptr) return 0xFF;
+  if (!modemLinesKnown_) LearnModemLines();
+  switch (port - base_) {
+    case uart::kData:
+      if (LatchOpen()) return static_cast<uint8_t>(divisor_);
+      SetCondition(uart::kReceivedDataInterrupt, false);
+      return receiveBuffer_;
+    case uart::kInterruptEnable:
+      return LatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : interruptEnable_;
+    case uart::kInterruptId:
+      return ReadInterruptId();
+    case uart::kLineControl:
+      return lineControl_;
+    case uart::kModemControl:
+      return modemControl_;
+    case uart::kLineStatus:
+      return ReadLineStatus();
+    case uart::kModemStatus:
+      return ReadModemStatus();
+    default:
+      return scratch_;
+  }
+}
+
+inline void Uart::Out(uint16_t port, uint8_t value) {
+  if (line_ == nullptr) return;
+  if (!modemLinesKnown_) LearnModemLines();
+  switch (port - base_) {
+    case uart::kData:
+      if (LatchOpen()) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+        divisorWritten_ = true;
+      } else {
+        holding_ = value;  // a byte still waiting there is overwritten, as on the chip
+        holdingFull_ = true;
+        SetCondition(uart::kHoldingEmptyInterrupt, false);
+      }
+      break;
+    case uart::kInterruptEnable:
+      if (LatchOpen()) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | value << 8);
+        divisorWritten_ = true;
+      } else {
+        WriteInterruptEnable(value);
+      }
+      break;
+    case uart::kInterruptId:
+      // Only the FIFO's enable bit and trigger level are kept: the receiver stays one
+      // byte deep, and they change what IIR reports.
+      fifoControl_ =
+          (value & uart::kFifoEnable) ? value & (uart::kFifoEnable | uart::kTriggerLevel) : 0;
+      break;
+    case uart::kLineControl:
+      WriteLineControl(value);
+      break;
+    case uart::kModemControl:
+      WriteModemControl(value);
+      break;
+    case uart::kScratch:
+      scratch_ = value;
+      break;
+    default:
+      break;  // LSR and MSR are read-only
+  }
+}
+
+inline bool Uart::LookDue() {
+  if ((holdingFull_ || shiftFull_) && sentSinceLook_ < kBytesPerLook) return false;
+  sentSinceLook_ = 0;
+  return true;
+}
+
+// The highest priority enabled condition, as IIR names it.
+inline uint8_t Uart::PendingInterrupt() const {
+  uint8_t enabled = EnabledConditions();
+  if (enabled & uart::kLineStatusInterrupt) return uart::kLineStatusPending;
+  if (enabled & uart::kReceivedDataInterrupt) return uart::kReceivedDataPending;
+  if (enabled & uart::kHoldingEmptyInterrupt) return uart::kHoldingEmptyPending;
+  if (enabled & uart::kModemStatusInterrupt) return uart::kModemStatusPending;
+  return uart::kNonePending;
+}
+
+inline uint8_t Uart::ReadInterruptId() {
+  uint8_t id = PendingInterrupt();
+  if (id == uart::kHoldingEmptyPending)
+    SetCondition(uart::kHoldingEmptyInterrupt, false);  // naming it clears it
+  if (fifoControl_ & uart::kFifoEnable) {
+    // A 16550 with its FIFO on says so in bits 6-7. With a trigger level above one byte
+    // our one-byte receiver is always below it: its data is reported as a time-out.
+    if (id == uart::kReceivedDataPending && (fifoControl_ & uart::kTriggerLevel))
+      id = uart::kReceiveTimeOutPending;
+    id |= uart::kFifoEnabledBits;
+  }
+  return id;
+}
+
+inline uint8_t Uart::ReadLineStatus() {
+  uint8_t status = lineErrors_;
+  if (DataReady()) status |= uart::kDataReady;
+  if (!holdingFull_) status |= uart::kHoldingEmpty;
+  if (!holdingFull_ && !shiftFull_) status |= uart::kTransmitterEmpty;
+  SetLineErrors(0);
+  return status;
+}
+
+inline uint8_t Uart::ReadModemStatus() {
+  if (LookDue()) RefreshModemLines();
+  uint8_t status = modemStatus_;
+  SetModemStatus(modemStatus_ & ~uart::kModemLineChanges);
+  return status;
+}
+
+inline void Uart::WriteInterruptEnable(uint8_t value) {
+  interruptEnable_ = value & 0x0F;
+  // Enabling it while the holding register is empty raises the interrupt at once.
+  if ((value & uart::kHoldingEmptyInterrupt) && !holdingFull_)
+    SetCondition(uart::kHoldingEmptyInterrupt, true);
+}
 
 }  // namespace pc
