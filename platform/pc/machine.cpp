@@ -32,7 +32,10 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
       fossil_(*this),
       digi_(*this) {
   lastActivityMs_ = clock_.Milliseconds();
-  for (const Uart& uart : uarts_) uartIrqs_ |= static_cast<uint16_t>(1 << uart.irq());
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    uartIrqs_ |= static_cast<uint16_t>(1 << uarts_[i].irq());
+    uartsOnIrq_[uarts_[i].irq()] |= UartBit(static_cast<int>(i));
+  }
 }
 
 std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name) {
@@ -96,6 +99,7 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   uarts_[comPort - 1].Attach(line);
   uint8_t bit = UartBit(comPort - 1);
   wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
+  raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
   wiresUnknown_ = true;
 }
 
@@ -115,19 +119,6 @@ bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
   return true;
 }
 
-bool Machine::IsPicPort(uint16_t port) {
-  return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
-         port == pic::kSlaveMask;
-}
-
-uint8_t Machine::InOther(uint16_t port) {
-  return IsPicPort(port) ? pic_.In(port) : 0xFF;
-}
-
-void Machine::OutOther(uint16_t port, uint8_t value) {
-  if (IsPicPort(port)) pic_.Out(port, value);
-}
-
 void Machine::EnableInterrupts() {
   interruptsEnabled_ = true;
   InstructionBoundary();
@@ -145,18 +136,17 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
 // at, so two UARTs on one IRQ that move together make no edge the line did not make.
 void Machine::MoveUarts() {
   bool ticking = handlersRunning_ == 0;
-  unsigned look = wiresUnknown_ ? wiredUarts_ : 0;
-  if (ticking) look |= movingUarts_;
-  unsigned wiresMoved = 0;
+  bool everyWire = std::exchange(wiresUnknown_, false);
+  unsigned look = (everyWire ? wiredUarts_ : 0) | (ticking ? movingUarts_ : 0);
+  unsigned irqsMoved = everyWire ? uartIrqs_ : 0;
   for (movingUarts_ &= ~look; look != 0; look &= look - 1) {
     int index = std::countr_zero(look);
     Uart& uart = uarts_[index];
     if (ticking) uart.Tick();
     if (!uart.NothingToMove()) movingUarts_ |= UartBit(index);
-    if (LookAtWire(index)) wiresMoved |= 1u << uart.irq();
+    if (LookAtWire(index)) irqsMoved |= 1u << uart.irq();
   }
-  if (std::exchange(wiresUnknown_, false)) wiresMoved = uartIrqs_;
-  for (; wiresMoved != 0; wiresMoved &= wiresMoved - 1) SetIrqLine(std::countr_zero(wiresMoved));
+  for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
 }
 
 void Machine::TakeInterrupts() {

@@ -191,10 +191,15 @@ class Machine {
     if (lines_[comPort - 1] == nullptr) OpenLine(comPort);
     return comPort - 1;
   }
-  // The PIC's ports; the others read FFh.
-  static bool IsPicPort(uint16_t port);
-  uint8_t InOther(uint16_t port);
-  void OutOther(uint16_t port, uint8_t value);
+  // The PIC answers at its four ports; the others read FFh.
+  static bool IsPicPort(uint16_t port) {
+    return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
+           port == pic::kSlaveMask;
+  }
+  uint8_t InOther(uint16_t port) { return IsPicPort(port) ? pic_.In(port) : 0xFF; }
+  void OutOther(uint16_t port, uint8_t value) {
+    if (IsPicPort(port)) pic_.Out(port, value);
+  }
   // The program reached the UART at `index`: it may have changed, and the next boundary
   // outside a handler moves it on. Inside a handler nothing moves on until it returns,
   // so its wire is looked at at once.
@@ -217,12 +222,7 @@ class Machine {
     return true;
   }
   // An IRQ line is up while a UART on it has its wire up: two UARTs on one IRQ share it.
-  void SetIrqLine(int irq) {
-    bool high = false;
-    for (unsigned raised = raisedUarts_ & wiredUarts_; raised != 0; raised &= raised - 1)
-      high = high || uarts_[std::countr_zero(raised)].irq() == irq;
-    pic_.SetInput(irq, high);
-  }
+  void SetIrqLine(int irq) { pic_.SetInput(irq, (raisedUarts_ & uartsOnIrq_[irq]) != 0); }
   void TakeInterrupts();
   void RunInterruptHandler(int irq);
 
@@ -252,7 +252,8 @@ class Machine {
   uint8_t raisedUarts_ = 0;  // wired, their wire up when last looked at
   // Someone reached a chip directly: the next boundary looks at every UART and wire.
   bool wiresUnknown_ = true;
-  uint16_t uartIrqs_ = 0;  // the IRQ lines the UARTs are wired to, one bit each
+  uint16_t uartIrqs_ = 0;                 // the IRQ lines the UARTs are wired to, one bit each
+  std::array<uint8_t, 16> uartsOnIrq_{};  // per IRQ line, the UARTs wired to it
   // Held on the heap so that a handler that hooks or unhooks its own vector lives on
   // until it returns: a vector replaced while handlers run is retired until they all have.
   std::array<std::unique_ptr<const InterruptHandler>, 256> vectors_;  // null: empty

@@ -12,17 +12,7 @@ void Uart::Attach(host::Line* line) {
   modemLinesKnown_ = false;
 }
 
-void Uart::Step() {
-  if (shiftFull_) {
-    shiftFull_ = false;
-    Collect(shift_);
-  } else if (holdingFull_) {
-    shift_ = holding_;
-    shiftFull_ = true;
-    holdingFull_ = false;
-    SetCondition(kHoldingEmptyInterrupt, true);
-  }
-  if (!(modemControl_ & kDataTerminalReady) || !LookDue()) return;
+void Uart::LookAtLine() {
   if (!DataReady()) {
     if (std::optional<uint8_t> byte = line_->Receive()) {
       receiveBuffer_ = *byte;
@@ -30,12 +20,6 @@ void Uart::Step() {
     }
   }
   RefreshModemLines();
-}
-
-void Uart::Collect(uint8_t byte) {
-  collected_[collectedCount_++] = static_cast<char>(byte);
-  ++sentSinceLook_;
-  if (collectedCount_ == collected_.size() || !holdingFull_) HandOver();
 }
 
 void Uart::HandOver() {

@@ -28,12 +28,7 @@ class Uart {
   // is on the receiver takes a byte from the line into an empty RBR and the modem lines
   // are looked at. A modem talks only while DTR is on; this also leaves the line alone
   // while a program reaches it through the FOSSIL driver instead.
-  void Tick() {
-    // Quiet (nothing to move, DTR off) is the usual state behind a FOSSIL: no work.
-    if (line_ != nullptr &&
-        (holdingFull_ || shiftFull_ || (modemControl_ & uart::kDataTerminalReady)))
-      Step();
-  }
+  void Tick();
   // Hands what the transmitter has sent so far to the line. The bytes are collected and
   // handed on in blocks while the transmitter stays busy, and at once when it runs dry.
   void HandOver();
@@ -53,8 +48,8 @@ class Uart {
   }
 
  private:
-  void Step();
   void Collect(uint8_t byte);
+  void LookAtLine();  // takes a byte into an empty RBR and looks at the modem lines
   // Whether the line is to be asked about input and the modem lines now. While the
   // transmitter is busy, once every kBytesPerLook bytes: asking at every byte would cost
   // far more than the byte. While it is idle, every time: the line then asks its host
@@ -115,7 +110,28 @@ class Uart {
   bool divisorWritten_ = false;
 };
 
-// The registers the program reaches at every byte are answered inline.
+// What the chip does at every byte is done inline.
+
+// Quiet (nothing to move, DTR off) is the usual state behind a FOSSIL: no work.
+inline void Uart::Tick() {
+  if (line_ == nullptr) return;
+  if (shiftFull_) {
+    shiftFull_ = false;
+    Collect(shift_);
+  } else if (holdingFull_) {
+    shift_ = holding_;
+    shiftFull_ = true;
+    holdingFull_ = false;
+    SetCondition(uart::kHoldingEmptyInterrupt, true);
+  }
+  if ((modemControl_ & uart::kDataTerminalReady) && LookDue()) LookAtLine();
+}
+
+inline void Uart::Collect(uint8_t byte) {
+  collected_[collectedCount_++] = static_cast<char>(byte);
+  ++sentSinceLook_;
+  if (collectedCount_ == collected_.size() || !holdingFull_) HandOver();
+}
 
 inline uint8_t Uart::In(uint16_t port) {
   if (line_ == nullptr) return 0xFF;
