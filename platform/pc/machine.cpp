@@ -149,8 +149,12 @@ void Machine::MoveUarts() {
   for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
 }
 
+// A handler usually ends its own request: the controller is asked again only while it
+// holds one.
 void Machine::TakeInterrupts() {
-  while (std::optional<int> irq = pic_.NextRequest()) {
+  while (pic_.Requesting()) {
+    std::optional<int> irq = pic_.NextRequest();
+    if (!irq) return;
     pic_.Acknowledge(*irq);
     RunInterruptHandler(*irq);
   }

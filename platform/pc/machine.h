@@ -188,7 +188,7 @@ class Machine {
   int UartAt(uint16_t port) {
     int comPort = port < kComPortAt.size() ? kComPortAt[port] : 0;
     if (comPort == 0) return -1;
-    if (lines_[comPort - 1] == nullptr) OpenLine(comPort);
+    if (!uarts_[comPort - 1].InUse() && lines_[comPort - 1] == nullptr) OpenLine(comPort);
     return comPort - 1;
   }
   // The PIC answers at its four ports; the others read FFh.

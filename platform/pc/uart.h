@@ -17,6 +17,8 @@ class Uart {
   Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
 
   uint16_t base() const { return base_; }
+  // The program has reached the chip since its line was attached.
+  bool InUse() const { return modemLinesKnown_; }
   int irq() const { return irq_; }
 
   void Attach(host::Line* line);
@@ -102,7 +104,8 @@ class Uart {
   uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3; set
                              // through SetModemStatus
   // The line's modem lines are first asked when the program touches the chip: asking
-  // takes a device into use, and a port the program never opens is left alone.
+  // takes a device into use, and a port the program never opens is left alone. Only
+  // ever set while a line is attached.
   bool modemLinesKnown_ = false;
   uint8_t interruptEnable_ = 0, lineControl_ = 0, modemControl_ = 0, scratch_ = 0;
   uint8_t fifoControl_ = 0;  // FIFO enable and trigger level, as an earlier program left it
@@ -134,8 +137,10 @@ inline void Uart::Collect(uint8_t byte) {
 }
 
 inline uint8_t Uart::In(uint16_t port) {
-  if (line_ == nullptr) return 0xFF;
-  if (!modemLinesKnown_) LearnModemLines();
+  if (!modemLinesKnown_) {
+    if (line_ == nullptr) return 0xFF;
+    LearnModemLines();
+  }
   switch (port - base_) {
     case uart::kData:
       if (LatchOpen()) return static_cast<uint8_t>(divisor_);
@@ -159,8 +164,10 @@ inline uint8_t Uart::In(uint16_t port) {
 }
 
 inline void Uart::Out(uint16_t port, uint8_t value) {
-  if (line_ == nullptr) return;
-  if (!modemLinesKnown_) LearnModemLines();
+  if (!modemLinesKnown_) {
+    if (line_ == nullptr) return;
+    LearnModemLines();
+  }
   switch (port - base_) {
     case uart::kData:
       if (LatchOpen()) {
