@@ -82,16 +82,6 @@ inline constexpr uint8_t kCarrierDetect = 0x80;
 
 }  // namespace uart
 
-// Which COM port's UART answers at each I/O port below 400h, the only ones that decode
-// (0: none).
-inline constexpr std::array<uint8_t, 0x400> kComPortAt = [] {
-  std::array<uint8_t, 0x400> comPorts{};
-  for (size_t i = 0; i < kComBase.size(); ++i)
-    for (uint16_t offset = 0; offset < uart::kRegisterCount; ++offset)
-      comPorts[kComBase[i] + offset] = static_cast<uint8_t>(i + 1);
-  return comPorts;
-}();
-
 // --- The two 8259A interrupt controllers: the master serves IRQ 0-7, the slave IRQ 8-15
 // through the master's line 2.
 namespace pic {

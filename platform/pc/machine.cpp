@@ -16,6 +16,21 @@ constexpr int kBusyWaitMs = 1;
 constexpr int kQuietWaitMs = 100;
 constexpr int64_t kQuietAfterMs = 1500;
 
+// Who answers at each port below 400h, the only ones that decode: the PIC, a COM port's
+// UART by its number, or nobody.
+constexpr uint8_t kNoDevice = 0;
+constexpr uint8_t kPicDevice = 0xFF;
+constexpr std::array<uint8_t, 0x400> MakePortDevices() {
+  std::array<uint8_t, 0x400> devices{};
+  for (uint16_t port : {pic::kMasterCommand, pic::kMasterMask, pic::kSlaveCommand, pic::kSlaveMask})
+    devices[port] = kPicDevice;
+  for (size_t i = 0; i < kComBase.size(); ++i)
+    for (uint16_t offset = 0; offset < uart::kRegisterCount; ++offset)
+      devices[kComBase[i] + offset] = static_cast<uint8_t>(i + 1);
+  return devices;
+}
+constexpr std::array<uint8_t, 0x400> kPortDevices = MakePortDevices();
+
 // Thrown by EndProgram, caught only by RunProgram.
 struct ProgramEnd {
   int exitCode;
@@ -117,6 +132,30 @@ bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
   if (line == nullptr) return false;
   AttachLine(comPort, line);
   return true;
+}
+
+uint8_t Machine::In(uint16_t port) {
+  uint8_t value = 0xFF;
+  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
+  if (device == kPicDevice) {
+    value = pic_.In(port);
+  } else if (device != kNoDevice) {
+    value = ReachUart(device).In(port);
+    UartReached(device - 1);
+  }
+  InstructionBoundary();
+  return value;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
+  if (device == kPicDevice) {
+    pic_.Out(port, value);
+  } else if (device != kNoDevice) {
+    ReachUart(device).Out(port, value);
+    UartReached(device - 1);
+  }
+  InstructionBoundary();
 }
 
 void Machine::EnableInterrupts() {

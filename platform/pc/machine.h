@@ -105,26 +105,8 @@ class Machine {
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
   // answers: other ports read FFh.
-  uint8_t In(uint16_t port) {
-    uint8_t value;
-    if (int index = UartAt(port); index >= 0) {
-      value = uarts_[index].In(port);
-      UartReached(index);
-    } else {
-      value = InOther(port);
-    }
-    InstructionBoundary();
-    return value;
-  }
-  void Out(uint16_t port, uint8_t value) {
-    if (int index = UartAt(port); index >= 0) {
-      uarts_[index].Out(port, value);
-      UartReached(index);
-    } else {
-      OutOther(port, value);
-    }
-    InstructionBoundary();
-  }
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
     wiresUnknown_ = true;
@@ -183,22 +165,11 @@ class Machine {
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
   static constexpr uint8_t UartBit(int index) { return static_cast<uint8_t>(1 << index); }
-  // The index of the UART that answers at `port`, its line opened when the program
-  // first reaches it; -1 for every other port.
-  int UartAt(uint16_t port) {
-    int comPort = port < kComPortAt.size() ? kComPortAt[port] : 0;
-    if (comPort == 0) return -1;
-    if (!uarts_[comPort - 1].InUse() && lines_[comPort - 1] == nullptr) OpenLine(comPort);
-    return comPort - 1;
-  }
-  // The PIC answers at its four ports; the others read FFh.
-  static bool IsPicPort(uint16_t port) {
-    return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
-           port == pic::kSlaveMask;
-  }
-  uint8_t InOther(uint16_t port) { return IsPicPort(port) ? pic_.In(port) : 0xFF; }
-  void OutOther(uint16_t port, uint8_t value) {
-    if (IsPicPort(port)) pic_.Out(port, value);
+  // The program reaches COM port `comPort`'s UART: its line is opened the first time.
+  Uart& ReachUart(int comPort) {
+    Uart& uart = uarts_[comPort - 1];
+    if (!uart.InUse() && lines_[comPort - 1] == nullptr) OpenLine(comPort);
+    return uart;
   }
   // The program reached the UART at `index`: it may have changed, and the next boundary
   // outside a handler moves it on. Inside a handler nothing moves on until it returns,
