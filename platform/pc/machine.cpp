@@ -176,13 +176,16 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
 void Machine::MoveUarts() {
   bool ticking = handlersRunning_ == 0;
   bool everyWire = std::exchange(wiresUnknown_, false);
-  unsigned look = (everyWire ? wiredUarts_ : 0) | (ticking ? movingUarts_ : 0);
+  unsigned look = (everyWire ? wiredUarts_ : 0) | movingUarts_;
   unsigned irqsMoved = everyWire ? uartIrqs_ : 0;
-  for (movingUarts_ &= ~look; look != 0; look &= look - 1) {
+  movingUarts_ = 0;
+  for (; look != 0; look &= look - 1) {
     int index = std::countr_zero(look);
     Uart& uart = uarts_[index];
-    if (ticking) uart.Tick();
-    if (!uart.NothingToMove()) movingUarts_ |= UartBit(index);
+    if (ticking) {
+      uart.Tick();
+      if (!uart.NothingToMove()) movingUarts_ |= UartBit(index);
+    }
     if (LookAtWire(index)) irqsMoved |= 1u << uart.irq();
   }
   for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
@@ -203,13 +206,19 @@ void Machine::RunInterruptHandler(int irq) {
   const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
   interruptsEnabled_ = false;
   ++handlersRunning_;
+  movingUarts_ = 0;  // nothing moves on while it runs
   if (handler != nullptr) {
     (*handler)();
   } else {
     if (irq >= 8) pic_.Out(pic::kSlaveCommand, pic::kEndOfInterrupt);
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
-  if (--handlersRunning_ == 0) retiredVectors_.clear();
+  if (--handlersRunning_ == 0) {
+    retiredVectors_.clear();
+    // What the handler touched moves on from the next boundary: every wired UART is
+    // looked at then, and those with nothing to move are left alone again.
+    movingUarts_ = wiredUarts_;
+  }
   interruptsEnabled_ = true;  // IRET
 }
 

@@ -113,10 +113,8 @@ class Machine {
     return pic_;
   }
   Uart& uart(int comPort) {
-    Uart& uart = uarts_.at(comPort - 1);
-    movingUarts_ |= UartBit(comPort - 1);
     wiresUnknown_ = true;
-    return uart;
+    return uarts_.at(comPort - 1);
   }
 
   // The interrupt flag and the vector table. In, Out, EnableInterrupts, Interrupt, Idle
@@ -171,17 +169,18 @@ class Machine {
     if (!uart.InUse() && lines_[comPort - 1] == nullptr) OpenLine(comPort);
     return uart;
   }
-  // The program reached the UART at `index`: it may have changed, and the next boundary
-  // outside a handler moves it on. Inside a handler nothing moves on until it returns,
-  // so its wire is looked at at once.
+  // The program reached the UART at `index`: it may have changed. Outside a handler the
+  // boundary that follows moves it on and looks at it; inside one nothing moves on until
+  // it returns, so its wire is looked at at once.
   void UartReached(int index) {
-    movingUarts_ |= UartBit(index);
-    if (handlersRunning_ > 0 && !wiresUnknown_ && LookAtWire(index))
+    if (handlersRunning_ == 0)
+      movingUarts_ |= UartBit(index);
+    else if (!wiresUnknown_ && LookAtWire(index))
       SetIrqLine(uarts_[index].irq());
   }
   void InstructionBoundary() {
     // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
-    if (wiresUnknown_ || (handlersRunning_ == 0 && movingUarts_ != 0)) MoveUarts();
+    if (movingUarts_ != 0 || wiresUnknown_) MoveUarts();
     if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
   }
   void MoveUarts();
@@ -219,7 +218,8 @@ class Machine {
   // reaches it or when it moves on at a boundary outside a handler, so a boundary looks
   // only at those with something to move and those reached since the last one.
   uint8_t wiredUarts_ = 0;   // those of the ports that have a line
-  uint8_t movingUarts_ = 0;  // to be moved on and looked at at the next boundary
+  uint8_t movingUarts_ = 0;  // to be moved on and looked at at the next boundary; none
+                             // while a handler runs
   uint8_t raisedUarts_ = 0;  // wired, their wire up when last looked at
   // Someone reached a chip directly: the next boundary looks at every UART and wire.
   bool wiresUnknown_ = true;
