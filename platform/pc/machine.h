@@ -224,7 +224,7 @@ class Machine {
   // Someone reached a chip directly: the next boundary looks at every UART and wire.
   bool wiresUnknown_ = true;
   uint16_t uartIrqs_ = 0;                 // the IRQ lines the UARTs are wired to, one bit each
-  std::array<uint8_t, 16> uartsOnIrq_{};  // per IRQ line, the UARTs wired to it
+  std::array<uint8_t, 16> uartsOnIrq_{};  // per IRQ line, the UARTs whose wire it is
   // Held on the heap so that a handler that hooks or unhooks its own vector lives on
   // until it returns: a vector replaced while handlers run is retired until they all have.
   std::array<std::unique_ptr<const InterruptHandler>, 256> vectors_;  // null: empty
