@@ -49,7 +49,7 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
   lastActivityMs_ = clock_.Milliseconds();
   for (size_t i = 0; i < uarts_.size(); ++i) {
     uartIrqs_ |= static_cast<uint16_t>(1 << uarts_[i].irq());
-    uartsOnIrq_[uarts_[i].irq()] |= UartBit(static_cast<int>(i));
+    uartsOnIrq_[uarts_[i].irq()] |= static_cast<uint8_t>(UartBit(static_cast<int>(i)));
   }
 }
 
@@ -112,7 +112,7 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   if (comPort < 1 || comPort > 4) return;
   lines_[comPort - 1] = line;
   uarts_[comPort - 1].Attach(line);
-  uint8_t bit = UartBit(comPort - 1);
+  unsigned bit = UartBit(comPort - 1);
   wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
   raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
   wiresUnknown_ = true;

@@ -162,7 +162,7 @@ class Machine {
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
-  static constexpr uint8_t UartBit(int index) { return static_cast<uint8_t>(1 << index); }
+  static constexpr unsigned UartBit(int index) { return 1u << index; }
   // The program reaches COM port `comPort`'s UART: its line is opened the first time.
   Uart& ReachUart(int comPort) {
     Uart& uart = uarts_[comPort - 1];
@@ -186,7 +186,7 @@ class Machine {
   void MoveUarts();
   // Notes where the UART's wire is; true when it moved.
   bool LookAtWire(int index) {
-    uint8_t bit = UartBit(index);
+    unsigned bit = UartBit(index);
     if (uarts_[index].InterruptOutput() == ((raisedUarts_ & bit) != 0)) return false;
     raisedUarts_ ^= bit;
     return true;
@@ -217,10 +217,10 @@ class Machine {
   // The UARTs as a bit each, COM1 in bit 0. A UART changes only when the program
   // reaches it or when it moves on at a boundary outside a handler, so a boundary looks
   // only at those with something to move and those reached since the last one.
-  uint8_t wiredUarts_ = 0;   // those of the ports that have a line
-  uint8_t movingUarts_ = 0;  // to be moved on and looked at at the next boundary; none
-                             // while a handler runs
-  uint8_t raisedUarts_ = 0;  // wired, their wire up when last looked at
+  unsigned wiredUarts_ = 0;   // those of the ports that have a line
+  unsigned movingUarts_ = 0;  // to be moved on and looked at at the next boundary; none
+                              // while a handler runs
+  unsigned raisedUarts_ = 0;  // wired, their wire up when last looked at
   // Someone reached a chip directly: the next boundary looks at every UART and wire.
   bool wiresUnknown_ = true;
   uint16_t uartIrqs_ = 0;                 // the IRQ lines the UARTs are wired to, one bit each
