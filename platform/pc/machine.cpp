@@ -115,7 +115,7 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   unsigned bit = UartBit(comPort - 1);
   wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
   raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
-  wiresUnknown_ = true;
+  lookAt_ |= kEveryWire;
 }
 
 host::Line* Machine::OpenLine(int comPort) {
@@ -175,16 +175,16 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
 // at, so two UARTs on one IRQ that move together make no edge the line did not make.
 void Machine::MoveUarts() {
   bool ticking = handlersRunning_ == 0;
-  bool everyWire = std::exchange(wiresUnknown_, false);
-  unsigned look = (everyWire ? wiredUarts_ : 0) | movingUarts_;
+  bool everyWire = (lookAt_ & kEveryWire) != 0;
+  unsigned look = (everyWire ? wiredUarts_ : 0) | (lookAt_ & ~kEveryWire);
   unsigned irqsMoved = everyWire ? uartIrqs_ : 0;
-  movingUarts_ = 0;
+  lookAt_ = 0;
   for (; look != 0; look &= look - 1) {
     int index = std::countr_zero(look);
     Uart& uart = uarts_[index];
     if (ticking) {
       uart.Tick();
-      if (!uart.NothingToMove()) movingUarts_ |= UartBit(index);
+      if (!uart.NothingToMove()) lookAt_ |= UartBit(index);
     }
     if (LookAtWire(index)) irqsMoved |= 1u << uart.irq();
   }
@@ -206,7 +206,7 @@ void Machine::RunInterruptHandler(int irq) {
   const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
   interruptsEnabled_ = false;
   ++handlersRunning_;
-  movingUarts_ = 0;  // nothing moves on while it runs
+  lookAt_ &= kEveryWire;  // nothing moves on while it runs
   if (handler != nullptr) {
     (*handler)();
   } else {
@@ -217,7 +217,7 @@ void Machine::RunInterruptHandler(int irq) {
     retiredVectors_.clear();
     // What the handler touched moves on from the next boundary: every wired UART is
     // looked at then, and those with nothing to move are left alone again.
-    movingUarts_ = wiredUarts_;
+    lookAt_ |= wiredUarts_;
   }
   interruptsEnabled_ = true;  // IRET
 }

@@ -109,11 +109,11 @@ class Machine {
   void Out(uint16_t port, uint8_t value);
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
-    wiresUnknown_ = true;
+    lookAt_ |= kEveryWire;
     return pic_;
   }
   Uart& uart(int comPort) {
-    wiresUnknown_ = true;
+    lookAt_ |= kEveryWire;
     return uarts_.at(comPort - 1);
   }
 
@@ -163,6 +163,7 @@ class Machine {
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
   static constexpr unsigned UartBit(int index) { return 1u << index; }
+  static constexpr unsigned kEveryWire = 1u << 8;  // above the UARTs' bits
   // The program reaches COM port `comPort`'s UART: its line is opened the first time.
   Uart& ReachUart(int comPort) {
     Uart& uart = uarts_[comPort - 1];
@@ -174,13 +175,13 @@ class Machine {
   // it returns, so its wire is looked at at once.
   void UartReached(int index) {
     if (handlersRunning_ == 0)
-      movingUarts_ |= UartBit(index);
-    else if (!wiresUnknown_ && LookAtWire(index))
+      lookAt_ |= UartBit(index);
+    else if (!(lookAt_ & kEveryWire) && LookAtWire(index))
       SetIrqLine(uarts_[index].irq());
   }
   void InstructionBoundary() {
     // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
-    if (movingUarts_ != 0 || wiresUnknown_) MoveUarts();
+    if (lookAt_ != 0) MoveUarts();
     if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
   }
   void MoveUarts();
@@ -217,12 +218,11 @@ class Machine {
   // The UARTs as a bit each, COM1 in bit 0. A UART changes only when the program
   // reaches it or when it moves on at a boundary outside a handler, so a boundary looks
   // only at those with something to move and those reached since the last one.
-  unsigned wiredUarts_ = 0;   // those of the ports that have a line
-  unsigned movingUarts_ = 0;  // to be moved on and looked at at the next boundary; none
-                              // while a handler runs
-  unsigned raisedUarts_ = 0;  // wired, their wire up when last looked at
-  // Someone reached a chip directly: the next boundary looks at every UART and wire.
-  bool wiresUnknown_ = true;
+  unsigned wiredUarts_ = 0;  // those of the ports that have a line
+  // What the next boundary looks at: the UARTs to move on (none while a handler runs)
+  // and, when someone reached a chip directly, every UART and wire.
+  unsigned lookAt_ = kEveryWire;
+  unsigned raisedUarts_ = 0;              // wired, their wire up when last looked at
   uint16_t uartIrqs_ = 0;                 // the IRQ lines the UARTs are wired to, one bit each
   std::array<uint8_t, 16> uartsOnIrq_{};  // per IRQ line, the UARTs whose wire it is
   // Held on the heap so that a handler that hooks or unhooks its own vector lives on
