@@ -47,7 +47,10 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
       fossil_(*this),
       digi_(*this) {
   lastActivityMs_ = clock_.Milliseconds();
-  for (const Uart& uart : uarts_) uartIrqs_ |= static_cast<uint16_t>(1 << uart.irq());
+  for (size_t i = 0; i < uarts_.size(); ++i) {
+    uartIrqs_ |= static_cast<uint16_t>(1 << uarts_[i].irq());
+    uartsOnIrq_[uarts_[i].irq()] |= static_cast<uint8_t>(UartBit(static_cast<int>(i)));
+  }
 }
 
 std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name) {
@@ -109,10 +112,10 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   if (comPort < 1 || comPort > 4) return;
   lines_[comPort - 1] = line;
   uarts_[comPort - 1].Attach(line);
-  wiredUarts_.clear();
-  for (size_t i = 0; i < uarts_.size(); ++i)
-    if (lines_[i] != nullptr) wiredUarts_.push_back(&uarts_[i]);
-  uartsQuiet_ = false;
+  unsigned bit = UartBit(comPort - 1);
+  wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
+  raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
+  lookAt_ |= kEveryWire;
 }
 
 host::Line* Machine::OpenLine(int comPort) {
@@ -137,9 +140,8 @@ uint8_t Machine::In(uint16_t port) {
   if (device == kPicDevice) {
     value = pic_.In(port);
   } else if (device != kNoDevice) {
-    LineOf(device);  // the program reaches the port
-    value = uarts_[device - 1].In(port);
-    uartsQuiet_ = false;
+    value = ReachUart(device).In(port);
+    UartReached(device - 1);
   }
   InstructionBoundary();
   return value;
@@ -150,9 +152,8 @@ void Machine::Out(uint16_t port, uint8_t value) {
   if (device == kPicDevice) {
     pic_.Out(port, value);
   } else if (device != kNoDevice) {
-    LineOf(device);
-    uarts_[device - 1].Out(port, value);
-    uartsQuiet_ = false;
+    ReachUart(device).Out(port, value);
+    UartReached(device - 1);
   }
   InstructionBoundary();
 }
@@ -163,55 +164,61 @@ void Machine::EnableInterrupts() {
 }
 
 void Machine::SetVector(uint8_t number, InterruptHandler handler) {
-  vectors_[number] =
-      handler ? std::make_shared<const InterruptHandler>(std::move(handler)) : nullptr;
+  std::unique_ptr<const InterruptHandler>& vector = vectors_[number];
+  if (vector && handlersRunning_ > 0) retiredVectors_.push_back(std::move(vector));
+  vector = handler ? std::make_unique<const InterruptHandler>(std::move(handler)) : nullptr;
 }
 
-// A UART with no line never moves nor raises its wire: only the wired ones are looked at,
-// each once.
-void Machine::MoveDevices() {
-  if (!uartsQuiet_) {
-    bool quiet = handlersRunning_ == 0;
-    uint16_t high = 0;
-    for (Uart* uart : wiredUarts_) {
-      if (handlersRunning_ == 0) uart->Tick();
-      bool raised = uart->InterruptOutput();
-      if (raised) high |= static_cast<uint16_t>(1 << uart->irq());
-      quiet = quiet && !raised && uart->NothingToMove();
+// A UART with no line never moves nor raises its wire; one with nothing to move is left
+// alone until the program reaches it again. Inside a handler nothing moves on: it takes
+// no time next to a character's. The IRQ lines follow once every UART has been looked
+// at, so two UARTs on one IRQ that move together make no edge the line did not make.
+void Machine::MoveUarts() {
+  bool ticking = handlersRunning_ == 0;
+  bool everyWire = (lookAt_ & kEveryWire) != 0;
+  unsigned look = (everyWire ? wiredUarts_ : 0) | (lookAt_ & ~kEveryWire);
+  unsigned irqsMoved = everyWire ? uartIrqs_ : 0;
+  lookAt_ = 0;
+  for (; look != 0; look &= look - 1) {
+    int index = std::countr_zero(look);
+    Uart& uart = uarts_[index];
+    if (ticking) {
+      uart.Tick();
+      if (!uart.NothingToMove()) lookAt_ |= UartBit(index);
     }
-    // Usually no wire moves.
-    if ((high ^ pic_.inputs()) & uartIrqs_) SetIrqLines(high);
-    uartsQuiet_ = quiet;
+    if (LookAtWire(index)) irqsMoved |= 1u << uart.irq();
   }
-  if (!interruptsEnabled_ || !pic_.Requesting()) return;
-  while (std::optional<int> irq = pic_.NextRequest()) {
+  for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
+}
+
+// A handler usually ends its own request: the controller is asked again only while it
+// holds one.
+void Machine::TakeInterrupts() {
+  while (pic_.Requesting()) {
+    std::optional<int> irq = pic_.NextRequest();
+    if (!irq) return;
     pic_.Acknowledge(*irq);
     RunInterruptHandler(*irq);
   }
 }
 
-// Two UARTs on one IRQ share its wire: either one pulls it up.
-void Machine::SetIrqLines(uint16_t high) {
-  for (unsigned changed = (high ^ pic_.inputs()) & uartIrqs_; changed != 0;
-       changed &= changed - 1) {
-    int irq = std::countr_zero(changed);
-    pic_.SetInput(irq, (high >> irq) & 1);
-  }
-}
-
 void Machine::RunInterruptHandler(int irq) {
-  // Shared, not copied: the handler may hook or unhook its own vector, and it must live
-  // on until it returns; a copy would cost an allocation at every interrupt.
-  std::shared_ptr<const InterruptHandler> handler = vectors_[IrqVector(irq)];
+  const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
   interruptsEnabled_ = false;
   ++handlersRunning_;
-  if (handler) {
+  lookAt_ &= kEveryWire;  // nothing moves on while it runs
+  if (handler != nullptr) {
     (*handler)();
   } else {
     if (irq >= 8) pic_.Out(pic::kSlaveCommand, pic::kEndOfInterrupt);
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
-  --handlersRunning_;
+  if (--handlersRunning_ == 0) {
+    retiredVectors_.clear();
+    // What the handler touched moves on from the next boundary: every wired UART is
+    // looked at then, and those with nothing to move are left alone again.
+    lookAt_ |= wiredUarts_;
+  }
   interruptsEnabled_ = true;  // IRET
 }
 

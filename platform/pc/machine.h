@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,11 +109,11 @@ class Machine {
   void Out(uint16_t port, uint8_t value);
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
-    uartsQuiet_ = false;
+    lookAt_ |= kEveryWire;
     return pic_;
   }
   Uart& uart(int comPort) {
-    uartsQuiet_ = false;
+    lookAt_ |= kEveryWire;
     return uarts_.at(comPort - 1);
   }
 
@@ -161,14 +162,39 @@ class Machine {
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
-  void InstructionBoundary() {
-    // The usual case behind a FOSSIL: no UART moves and no interrupt is asked for.
-    if (uartsQuiet_ && (!interruptsEnabled_ || !pic_.Requesting())) return;
-    MoveDevices();
+  static constexpr unsigned UartBit(int index) { return 1u << index; }
+  static constexpr unsigned kEveryWire = 1u << 8;  // above the UARTs' bits
+  // The program reaches COM port `comPort`'s UART: its line is opened the first time.
+  Uart& ReachUart(int comPort) {
+    Uart& uart = uarts_[comPort - 1];
+    if (!uart.InUse() && lines_[comPort - 1] == nullptr) OpenLine(comPort);
+    return uart;
   }
-  void MoveDevices();
-  // Each UART's IRQ line as `high` has it (a bit per line).
-  void SetIrqLines(uint16_t high);
+  // The program reached the UART at `index`: it may have changed. Outside a handler the
+  // boundary that follows moves it on and looks at it; inside one nothing moves on until
+  // it returns, so its wire is looked at at once.
+  void UartReached(int index) {
+    if (handlersRunning_ == 0)
+      lookAt_ |= UartBit(index);
+    else if (!(lookAt_ & kEveryWire) && LookAtWire(index))
+      SetIrqLine(uarts_[index].irq());
+  }
+  void InstructionBoundary() {
+    // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
+    if (lookAt_ != 0) MoveUarts();
+    if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
+  }
+  void MoveUarts();
+  // Notes where the UART's wire is; true when it moved.
+  bool LookAtWire(int index) {
+    unsigned bit = UartBit(index);
+    if (uarts_[index].InterruptOutput() == ((raisedUarts_ & bit) != 0)) return false;
+    raisedUarts_ ^= bit;
+    return true;
+  }
+  // An IRQ line is up while a UART on it has its wire up: two UARTs on one IRQ share it.
+  void SetIrqLine(int irq) { pic_.SetInput(irq, (raisedUarts_ & uartsOnIrq_[irq]) != 0); }
+  void TakeInterrupts();
   void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
@@ -189,12 +215,20 @@ class Machine {
   Pic pic_;
   std::array<Uart, 4> uarts_{Uart(kComBase[0], kComIrq[0]), Uart(kComBase[1], kComIrq[1]),
                              Uart(kComBase[2], kComIrq[2]), Uart(kComBase[3], kComIrq[3])};
-  std::vector<Uart*> wiredUarts_;  // the UARTs of the ports that have a line
-  uint16_t uartIrqs_ = 0;          // the IRQ lines the UARTs are wired to, one bit each
-  // No UART had anything to do at the last boundary and none has been touched since:
-  // the usual state behind a FOSSIL, in which a boundary has nothing to move.
-  bool uartsQuiet_ = false;
-  std::array<std::shared_ptr<const InterruptHandler>, 256> vectors_;  // null: empty
+  // The UARTs as a bit each, COM1 in bit 0. A UART changes only when the program
+  // reaches it or when it moves on at a boundary outside a handler, so a boundary looks
+  // only at those with something to move and those reached since the last one.
+  unsigned wiredUarts_ = 0;  // those of the ports that have a line
+  // What the next boundary looks at: the UARTs to move on (none while a handler runs)
+  // and, when someone reached a chip directly, every UART and wire.
+  unsigned lookAt_ = kEveryWire;
+  unsigned raisedUarts_ = 0;              // wired, their wire up when last looked at
+  uint16_t uartIrqs_ = 0;                 // the IRQ lines the UARTs are wired to, one bit each
+  std::array<uint8_t, 16> uartsOnIrq_{};  // per IRQ line, the UARTs whose wire it is
+  // Held on the heap so that a handler that hooks or unhooks its own vector lives on
+  // until it returns: a vector replaced while handlers run is retired until they all have.
+  std::array<std::unique_ptr<const InterruptHandler>, 256> vectors_;  // null: empty
+  std::vector<std::unique_ptr<const InterruptHandler>> retiredVectors_;
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;
   std::vector<std::string> parameters_;

@@ -17,6 +17,8 @@ class Uart {
   Uart(uint16_t base, int irq) : base_(base), irq_(irq) {}
 
   uint16_t base() const { return base_; }
+  // The program has reached the chip since its line was attached.
+  bool InUse() const { return modemLinesKnown_; }
   int irq() const { return irq_; }
 
   void Attach(host::Line* line);
@@ -28,12 +30,7 @@ class Uart {
   // is on the receiver takes a byte from the line into an empty RBR and the modem lines
   // are looked at. A modem talks only while DTR is on; this also leaves the line alone
   // while a program reaches it through the FOSSIL driver instead.
-  void Tick() {
-    // Quiet (nothing to move, DTR off) is the usual state behind a FOSSIL: no work.
-    if (line_ != nullptr &&
-        (holdingFull_ || shiftFull_ || (modemControl_ & uart::kDataTerminalReady)))
-      Step();
-  }
+  void Tick();
   // Hands what the transmitter has sent so far to the line. The bytes are collected and
   // handed on in blocks while the transmitter stays busy, and at once when it runs dry.
   void HandOver();
@@ -53,20 +50,26 @@ class Uart {
   }
 
  private:
-  void Step();
   void Collect(uint8_t byte);
+  void LookAtLine();  // takes a byte into an empty RBR and looks at the modem lines
   // Whether the line is to be asked about input and the modem lines now. While the
   // transmitter is busy, once every kBytesPerLook bytes: asking at every byte would cost
   // far more than the byte. While it is idle, every time: the line then asks its host
   // only once an idle call or a millisecond, as for a FOSSIL's status.
   bool LookDue();
   // The conditions that are both present and enabled, as their IER bits.
-  uint8_t EnabledConditions() const {
-    uint8_t present = (dataReady_ ? uart::kReceivedDataInterrupt : 0) |
-                      (holdingEmptyInterrupt_ ? uart::kHoldingEmptyInterrupt : 0) |
-                      (lineErrors_ != 0 ? uart::kLineStatusInterrupt : 0) |
-                      ((modemStatus_ & uart::kModemLineChanges) ? uart::kModemStatusInterrupt : 0);
-    return interruptEnable_ & present;
+  uint8_t EnabledConditions() const { return interruptEnable_ & conditions_; }
+  bool DataReady() const { return conditions_ & uart::kReceivedDataInterrupt; }
+  void SetCondition(uint8_t condition, bool present) {
+    conditions_ = present ? conditions_ | condition : conditions_ & ~condition;
+  }
+  void SetLineErrors(uint8_t errors) {
+    lineErrors_ = errors;
+    SetCondition(uart::kLineStatusInterrupt, errors != 0);
+  }
+  void SetModemStatus(uint8_t status) {
+    modemStatus_ = status;
+    SetCondition(uart::kModemStatusInterrupt, (status & uart::kModemLineChanges) != 0);
   }
   uint8_t PendingInterrupt() const;
   uint8_t ReadInterruptId();
@@ -75,7 +78,7 @@ class Uart {
   void WriteInterruptEnable(uint8_t value);
   void WriteLineControl(uint8_t value);
   void WriteModemControl(uint8_t value);
-  void LearnModemLines();  // the starting point of the change bits
+  void LearnModemLines();  // the starting point of the change bits, at the first touch
   void RefreshModemLines();
   uint8_t ModemLines() const;
   bool LatchOpen() const { return (lineControl_ & uart::kDivisorLatchAccess) != 0; }
@@ -85,25 +88,176 @@ class Uart {
   host::Line* line_ = nullptr;
 
   uint8_t receiveBuffer_ = 0;
-  bool dataReady_ = false;
+  // The interrupt conditions present, as their IER bits, kept in step with what they
+  // stand for: data in RBR, the holding register emptied and not yet named in IIR, line
+  // errors in LSR, modem line changes in MSR.
+  uint8_t conditions_ = 0;
   static constexpr size_t kBlockSize = 1024;
   static constexpr uint32_t kBytesPerLook = 1024;
 
   uint8_t holding_ = 0, shift_ = 0;
   bool holdingFull_ = false, shiftFull_ = false;
-  bool holdingEmptyInterrupt_ = false;
   std::array<char, kBlockSize> collected_;  // sent, not yet handed to the line
   size_t collectedCount_ = 0;
   uint32_t sentSinceLook_ = 0;
-  uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR
-  uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3
+  uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR; set through SetLineErrors
+  uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3; set
+                             // through SetModemStatus
   // The line's modem lines are first asked when the program touches the chip: asking
-  // takes a device into use, and a port the program never opens is left alone.
+  // takes a device into use, and a port the program never opens is left alone. Only
+  // ever set while a line is attached.
   bool modemLinesKnown_ = false;
   uint8_t interruptEnable_ = 0, lineControl_ = 0, modemControl_ = 0, scratch_ = 0;
   uint8_t fifoControl_ = 0;  // FIFO enable and trigger level, as an earlier program left it
   uint16_t divisor_ = 0;
   bool divisorWritten_ = false;
 };
+
+// What the chip does at every byte is done inline.
+
+// Quiet (nothing to move, DTR off) is the usual state behind a FOSSIL: no work.
+inline void Uart::Tick() {
+  if (line_ == nullptr) return;
+  if (shiftFull_) {
+    shiftFull_ = false;
+    Collect(shift_);
+  } else if (holdingFull_) {
+    shift_ = holding_;
+    shiftFull_ = true;
+    holdingFull_ = false;
+    SetCondition(uart::kHoldingEmptyInterrupt, true);
+  }
+  if ((modemControl_ & uart::kDataTerminalReady) && LookDue()) LookAtLine();
+}
+
+inline void Uart::Collect(uint8_t byte) {
+  collected_[collectedCount_++] = static_cast<char>(byte);
+  ++sentSinceLook_;
+  if (collectedCount_ == collected_.size() || !holdingFull_) HandOver();
+}
+
+inline uint8_t Uart::In(uint16_t port) {
+  if (!modemLinesKnown_) {
+    if (line_ == nullptr) return 0xFF;
+    LearnModemLines();
+  }
+  switch (port - base_) {
+    case uart::kData:
+      if (LatchOpen()) return static_cast<uint8_t>(divisor_);
+      SetCondition(uart::kReceivedDataInterrupt, false);
+      return receiveBuffer_;
+    case uart::kInterruptEnable:
+      return LatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : interruptEnable_;
+    case uart::kInterruptId:
+      return ReadInterruptId();
+    case uart::kLineControl:
+      return lineControl_;
+    case uart::kModemControl:
+      return modemControl_;
+    case uart::kLineStatus:
+      return ReadLineStatus();
+    case uart::kModemStatus:
+      return ReadModemStatus();
+    default:
+      return scratch_;
+  }
+}
+
+inline void Uart::Out(uint16_t port, uint8_t value) {
+  if (!modemLinesKnown_) {
+    if (line_ == nullptr) return;
+    LearnModemLines();
+  }
+  switch (port - base_) {
+    case uart::kData:
+      if (LatchOpen()) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+        divisorWritten_ = true;
+      } else {
+        holding_ = value;  // a byte still waiting there is overwritten, as on the chip
+        holdingFull_ = true;
+        SetCondition(uart::kHoldingEmptyInterrupt, false);
+      }
+      break;
+    case uart::kInterruptEnable:
+      if (LatchOpen()) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | value << 8);
+        divisorWritten_ = true;
+      } else {
+        WriteInterruptEnable(value);
+      }
+      break;
+    case uart::kInterruptId:
+      // Only the FIFO's enable bit and trigger level are kept: the receiver stays one
+      // byte deep, and they change what IIR reports.
+      fifoControl_ =
+          (value & uart::kFifoEnable) ? value & (uart::kFifoEnable | uart::kTriggerLevel) : 0;
+      break;
+    case uart::kLineControl:
+      WriteLineControl(value);
+      break;
+    case uart::kModemControl:
+      WriteModemControl(value);
+      break;
+    case uart::kScratch:
+      scratch_ = value;
+      break;
+    default:
+      break;  // LSR and MSR are read-only
+  }
+}
+
+inline bool Uart::LookDue() {
+  if ((holdingFull_ || shiftFull_) && sentSinceLook_ < kBytesPerLook) return false;
+  sentSinceLook_ = 0;
+  return true;
+}
+
+// The highest priority enabled condition, as IIR names it.
+inline uint8_t Uart::PendingInterrupt() const {
+  uint8_t enabled = EnabledConditions();
+  if (enabled & uart::kLineStatusInterrupt) return uart::kLineStatusPending;
+  if (enabled & uart::kReceivedDataInterrupt) return uart::kReceivedDataPending;
+  if (enabled & uart::kHoldingEmptyInterrupt) return uart::kHoldingEmptyPending;
+  if (enabled & uart::kModemStatusInterrupt) return uart::kModemStatusPending;
+  return uart::kNonePending;
+}
+
+inline uint8_t Uart::ReadInterruptId() {
+  uint8_t id = PendingInterrupt();
+  if (id == uart::kHoldingEmptyPending)
+    SetCondition(uart::kHoldingEmptyInterrupt, false);  // naming it clears it
+  if (fifoControl_ & uart::kFifoEnable) {
+    // A 16550 with its FIFO on says so in bits 6-7. With a trigger level above one byte
+    // our one-byte receiver is always below it: its data is reported as a time-out.
+    if (id == uart::kReceivedDataPending && (fifoControl_ & uart::kTriggerLevel))
+      id = uart::kReceiveTimeOutPending;
+    id |= uart::kFifoEnabledBits;
+  }
+  return id;
+}
+
+inline uint8_t Uart::ReadLineStatus() {
+  uint8_t status = lineErrors_;
+  if (DataReady()) status |= uart::kDataReady;
+  if (!holdingFull_) status |= uart::kHoldingEmpty;
+  if (!holdingFull_ && !shiftFull_) status |= uart::kTransmitterEmpty;
+  SetLineErrors(0);
+  return status;
+}
+
+inline uint8_t Uart::ReadModemStatus() {
+  if (LookDue()) RefreshModemLines();
+  uint8_t status = modemStatus_;
+  SetModemStatus(modemStatus_ & ~uart::kModemLineChanges);
+  return status;
+}
+
+inline void Uart::WriteInterruptEnable(uint8_t value) {
+  interruptEnable_ = value & 0x0F;
+  // Enabling it while the holding register is empty raises the interrupt at once.
+  if ((value & uart::kHoldingEmptyInterrupt) && !holdingFull_)
+    SetCondition(uart::kHoldingEmptyInterrupt, true);
+}
 
 }  // namespace pc

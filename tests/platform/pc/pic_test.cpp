@@ -166,6 +166,54 @@ TEST_F(InterruptDeliveryTest, InServiceHoldsBackTheNextEdgeUntilTheEndOfInterrup
   EXPECT_EQ(runs, 2);
 }
 
+// A handler may put another in its own vector: it runs on to its end, and the next
+// interrupt goes to the new one.
+TEST_F(InterruptDeliveryTest, HandlerThatReplacesItselfRunsToItsEnd) {
+  int laterRuns = 0;
+  machine.SetVector(IrqVector(4), [&] {
+    machine.SetVector(IrqVector(4), [&] {
+      ++laterRuns;
+      machine.In(kCom1 + uart::kInterruptId);
+      machine.Out(kMaster, pc::pic::kEndOfInterrupt);
+    });
+    ++runs;  // still its own captures after the vector changed
+    machine.In(kCom1 + uart::kInterruptId);
+    machine.Out(kMaster, pc::pic::kEndOfInterrupt);
+  });
+  machine.Out(pc::pic::kMasterMask, 0xEF);
+  RaiseIrq4();
+  EXPECT_EQ(runs, 1);
+  LowerIrq4();
+  RaiseIrq4();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(laterRuns, 1);
+}
+
+// COM1 and COM3 share IRQ 4: the line is up while either pulls it, so one letting go
+// as the other takes hold, in the same moment, makes no new request.
+TEST_F(InterruptDeliveryTest, TwoUartsOnOneIrqShareItsLine) {
+  constexpr uint16_t kCom3 = kComBase[2];
+  testing_support::ScriptedLine line3;
+  machine.AttachLine(3, &line3);
+  machine.Out(kCom3 + uart::kModemControl, uart::kOut2 | uart::kDataTerminalReady);
+  machine.Out(kCom3 + uart::kInterruptEnable, uart::kReceivedDataInterrupt);
+  RaiseIrq4();  // COM1's holding register empty; IRQ 4 stays masked
+  machine.Out(kMaster, pc::pic::kReadRequests);
+  ASSERT_EQ(machine.In(kMaster), 0x10);
+  machine.pic().Acknowledge(4);  // taken: the request is gone, the line still up
+
+  line3.Type("z");
+  machine.In(kCom1 + uart::kInterruptId);  // COM1 lets go as COM3 takes the byte in
+  machine.Out(kMaster, pc::pic::kReadRequests);
+  EXPECT_EQ(machine.In(kMaster), 0x00);
+
+  machine.In(kCom3 + uart::kData);  // COM3 lets go too: the line drops
+  LowerIrq4();
+  RaiseIrq4();
+  machine.Out(kMaster, pc::pic::kReadRequests);
+  EXPECT_EQ(machine.In(kMaster), 0x10);
+}
+
 // With no handler in its vector an IRQ gets the BIOS's: an end of interrupt to its
 // controller (and the master), so later interrupts are not held back.
 TEST_F(InterruptDeliveryTest, EmptyVectorGetsAnEndOfInterrupt) {
