@@ -139,6 +139,9 @@ class Machine {
   // The one wait point of every idle call: flushes the lines, draws the sysop's view,
   // then sleeps until input or a short while.
   void Idle();
+  // Hands every line's queued output to the host, what the UARTs have sent first; true
+  // when there was some.
+  bool FlushLines();
   void PumpSysopKeys();
   void Beep();
   // Nobody can type at the local keyboard: the program has no sysop's terminal. Set by the
@@ -157,8 +160,6 @@ class Machine {
   void Trace(const Registers& r);
   void OtherInterrupt(uint8_t number, Registers& r);
   void RefreshView();
-  // Hands every line's queued output to the host; true when there was some.
-  bool FlushLines();
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }

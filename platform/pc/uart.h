@@ -32,7 +32,9 @@ class Uart {
   // while a program reaches it through the FOSSIL driver instead.
   void Tick();
   // Hands what the transmitter has sent so far to the line. The bytes are collected and
-  // handed on in blocks while the transmitter stays busy, and at once when it runs dry.
+  // handed on when a block is full or the machine flushes its lines, the moments a line
+  // writes to its host anyway: a transmitter running dry between a program's blocks then
+  // does not make the line ask its host about input after every block.
   void HandOver();
   // A break on the line, for a host line that reports one: a zero byte with the break
   // bit in LSR (and the overrun bit if RBR was still full).
@@ -133,7 +135,7 @@ inline void Uart::Tick() {
 inline void Uart::Collect(uint8_t byte) {
   collected_[collectedCount_++] = static_cast<char>(byte);
   ++sentSinceLook_;
-  if (collectedCount_ == collected_.size() || !holdingFull_) HandOver();
+  if (collectedCount_ == collected_.size()) HandOver();
 }
 
 inline uint8_t Uart::In(uint16_t port) {

@@ -62,7 +62,10 @@ struct TestDoor {
     console().PushKey(host::KeyStroke{0, static_cast<uint8_t>(58 + number)});
   }
   // Bytes sent to the caller since the last call.
-  std::string TakeSent() { return caller.TakeSent(); }
+  std::string TakeSent() {
+    machine.FlushLines();
+    return caller.TakeSent();
+  }
 };
 
 }  // namespace testing_support

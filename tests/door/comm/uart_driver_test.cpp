@@ -33,9 +33,11 @@ class UartDriverTest : public testing::Test {
     ASSERT_TRUE(UartOpen(driver, machine, 1, receiveSize, transmitSize));
     UartSetLine(driver, machine, 1, 9600, 8, 'N', 1);
   }
-  // Passes into the machine: the UARTs move on and the handler runs.
+  // Passes into the machine: the UARTs move on and the handler runs; then what the UART
+  // sent is handed to the line.
   void Run(int passes = 32) {
     for (int i = 0; i < passes; ++i) machine.EnableInterrupts();
+    machine.FlushLines();
   }
   std::string ReceiveAll(int port) {
     std::string bytes;

@@ -53,7 +53,7 @@ TEST(UartUntouchedTest, ThePortIsNotAskedUntilTheProgramTouchesTheChip) {
 }
 
 // One byte moves on per tick: holding register to shift register, then out of the chip.
-// What has gone out is handed to the line in blocks while the transmitter stays busy.
+// What has gone out is handed to the line in blocks.
 TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
   EXPECT_EQ(In(kLineStatus), kAllSent);
   Out(kData, 'a');
@@ -68,6 +68,7 @@ TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
   EXPECT_EQ(In(kLineStatus), 0x00);
   uart.Tick();
   uart.Tick();
+  uart.HandOver();
   EXPECT_EQ(line.sent, "ab");
   EXPECT_EQ(In(kLineStatus), kAllSent);
 }
@@ -211,6 +212,7 @@ TEST(UartOnTheBusTest, LineAttachedLaterIsWiredAndMovesWithEachCall) {
   EXPECT_EQ(machine.In(kCom1 + kData), 'k');
   machine.Out(kCom1 + kData, 'r');
   machine.In(kCom1 + kLineStatus);
+  machine.FlushLines();
   EXPECT_EQ(line.sent, "r");
   EXPECT_EQ(machine.In(kComBase[1] + kLineStatus), 0xFF);  // COM2: nothing wired
 }
