@@ -68,6 +68,7 @@ TEST_F(UartTest, HoldingRegisterBytesReachTheLineInOrder) {
   EXPECT_EQ(In(kLineStatus), 0x00);
   uart.Tick();
   uart.Tick();
+  EXPECT_EQ(line.sent, "a");  // run dry, it still keeps 'b' until handed over
   uart.HandOver();
   EXPECT_EQ(line.sent, "ab");
   EXPECT_EQ(In(kLineStatus), kAllSent);
