@@ -57,8 +57,8 @@ void TelnetLine::TakeData(const char* bytes, size_t size) {
 }
 
 void TelnetLine::TakeFromCaller(uint8_t byte) {
-  char received = static_cast<char>(byte);
-  telnet_recv(telnet_, &received, 1);
+  std::string_view passed = optionData_.Pass(byte);
+  if (!passed.empty()) telnet_recv(telnet_, passed.data(), passed.size());
 }
 
 // A key is ready once the protocol has let a data byte through; what comes in before it
