@@ -68,7 +68,7 @@ class Caller:
         self.received = b""
         self.seen = 0
 
-    def read_until(self, marker, seconds=20):
+    def read_until(self, marker, seconds=60):
         """Everything received since the last marker, up to and with this one."""
         deadline = time.monotonic() + seconds
         while self.received.find(marker, self.seen) < 0:

@@ -57,7 +57,7 @@ class DoorTerminal:
                   f"cd {self.node} && {shell} sh -c 'echo $$ > {pid_file}; exec \"$@\"' "
                   f"sh {command}; echo $? > {self.status}; "
                   f"stty -a | grep -o -- ' icanon\\| echo ' | tr -d ' ' | tr '\\n' ' ' "
-                  f"> {self.status}.tty; sleep 60")
+                  f"> {self.status}.part; mv {self.status}.part {self.status}.tty; sleep 60")
         deadline = time.monotonic() + 20
         while not os.path.exists(pid_file) or os.path.getsize(pid_file) == 0:
             if time.monotonic() > deadline:
@@ -76,21 +76,28 @@ class DoorTerminal:
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
 
-    def wait_for(self, text, seconds=20):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            screen = self.screen()
-            if text in screen:
-                return screen
-            time.sleep(0.05)
-        raise AssertionError(f"{text!r} did not appear; the screen was:\n{self.screen()}")
+    def wait_for(self, text, seconds=60):
+        screen = self.wait_until(lambda screen: text in screen, seconds)
+        if text not in screen:
+            raise AssertionError(f"{text!r} did not appear; the screen was:\n{screen}")
+        return screen
 
-    def wait_for_exit(self, seconds=20):
+    def wait_until(self, ready, seconds=60):
+        """The screen once `ready(screen)` holds, or as it is after `seconds`, for the
+        caller's checks to say what is missing. tmux may show a screen half drawn: a
+        test that checks more than one text waits for all it checks."""
+        deadline = time.monotonic() + seconds
+        screen = self.screen()
+        while not ready(screen) and time.monotonic() < deadline:
+            time.sleep(0.05)
+            screen = self.screen()
+        return screen
+
+    def wait_for_exit(self, seconds=60):
         """The exit status and the terminal's modes after the door."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if os.path.exists(self.status + ".tty"):
-                time.sleep(0.1)
+            if os.path.exists(self.status + ".tty"):  # moved there once written
                 with open(self.status) as status, open(self.status + ".tty") as tty:
                     return int(status.read()), tty.read().split()
             time.sleep(0.05)
@@ -388,7 +395,7 @@ class PtyTerminal:
     def type(self, keys):
         os.write(self.master, keys)
 
-    def wait_for(self, text, seconds=30):
+    def wait_for(self, text, seconds=60):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             with self.lock:

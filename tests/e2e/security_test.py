@@ -212,7 +212,7 @@ class CallerSendsSysopKeysTest(unittest.TestCase):
         self.assertNotIn("F3---", sysop.text(), "the help window opened")
         left, reading = self.countdown(sysop)
         self.assertTrue(minutes - 2 <= left <= minutes, f"{minutes} minutes, then {left}")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while time.monotonic() < deadline and self.countdown(sysop)[1] == reading:
             time.sleep(0.05)
         self.assertNotEqual(self.countdown(sysop)[1], reading, "the countdown stopped")

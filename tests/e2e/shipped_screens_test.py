@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unicodedata
 import unittest
 from unittest import mock
@@ -127,6 +126,12 @@ class ShippedScreensTest(unittest.TestCase):
         """Every cell the art draws shows its character; beside a two-column one stands
         its own second column (or, where Unicode draws it narrow, what keeps a frame
         joined there)."""
+        self.assertEqual(self.wrong_cells(cells, name, gb2312_terminal), [])
+        frame = [c for c, _, kind in self.art_cells(name).values()
+                 if kind == "w" and self.tool.is_box_drawing(c)]
+        self.assertGreater(len(frame), 100)  # the frames are among the cells checked
+
+    def wrong_cells(self, cells, name, gb2312_terminal):
         wrong = []
         for (row, column), cell in self.art_cells(name).items():
             character, _, kind = cell
@@ -138,10 +143,14 @@ class ShippedScreensTest(unittest.TestCase):
                 wrong.append(f"row {row} column {column}: {shown!r} for {character!r}")
             elif kind == "w" and beside != self.beside(character, gb2312_terminal):
                 wrong.append(f"row {row} column {column + 1}: {beside!r} beside {shown!r}")
-        self.assertEqual(wrong, [])
-        frame = [c for c, _, kind in self.art_cells(name).values()
-                 if kind == "w" and self.tool.is_box_drawing(c)]
-        self.assertGreater(len(frame), 100)  # the frames are among the cells checked
+        return wrong
+
+    def wait_for_art(self, terminal, name, text, gb2312_terminal):
+        """The cells once `text` and the art are drawn (or the deadline passed)."""
+        def drawn(screen):
+            cells = cells_of(screen, gb2312_terminal)
+            return text in screen and not self.wrong_cells(cells, name, gb2312_terminal)
+        return cells_of(terminal.wait_until(drawn), gb2312_terminal)
 
     @staticmethod
     def beside(character, gb2312_terminal):
@@ -159,12 +168,12 @@ class ShippedScreensTest(unittest.TestCase):
         if logon:
             terminal.wait_for("Please enter your name")
             terminal.keys("Enter")
-        first_menu = cells_of(terminal.wait_for(CHOOSE), gb2312_terminal)
+        first_menu = self.wait_for_art(terminal, "pinbod.ans", CHOOSE, gb2312_terminal)
         self.assert_drawn(first_menu, "pinbod.ans", gb2312_terminal)
         self.assertEqual("".join(first_menu[19, c] for c in range(35, 44)), CHOOSE)
 
         terminal.keys("w")
-        background = cells_of(terminal.wait_for("行1:"), gb2312_terminal)
+        background = self.wait_for_art(terminal, "hqwrbg.ans", "行1:", gb2312_terminal)
         self.assert_drawn(background, "hqwrbg.ans", gb2312_terminal)
         self.assertEqual(background[15, 8], "行")  # the line labels inside the entry box
         for _ in range(5):
@@ -174,22 +183,16 @@ class ShippedScreensTest(unittest.TestCase):
         terminal.keys("n")
         # Drawn over the background, the menu lands on the same cells of the door's
         # window (row 25 is the sysop's status line, whose clock moves on).
-        again = cells_of(self.wait_for_menu_again(terminal), gb2312_terminal)
         window = [cell for cell in first_menu if cell[0] <= 24]
+
+        def menu_again(screen):
+            cells = cells_of(screen, gb2312_terminal)
+            return all(cells[cell] == first_menu[cell] for cell in window)
+        again = cells_of(terminal.wait_until(menu_again), gb2312_terminal)
         self.assertEqual([again[cell] for cell in window], [first_menu[cell] for cell in window])
 
         terminal.keys("q")
         self.assertEqual(terminal.wait_for_exit()[0], 0)
-
-    @staticmethod
-    def wait_for_menu_again(terminal, seconds=20):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            screen = terminal.screen()
-            if CHOOSE in screen and SAVE not in screen:
-                return screen
-            time.sleep(0.05)
-        raise AssertionError("the menu did not come back:\n" + terminal.screen())
 
     def caller_terminal(self, settings):
         terminal = DoorTerminal()

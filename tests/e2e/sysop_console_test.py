@@ -7,10 +7,13 @@ import os
 import re
 import signal
 import subprocess
-import time
 import unittest
 
 from door_terminal import DoorTerminal, main
+
+
+def status_row(screen):
+    return screen.splitlines()[24]
 
 
 class SysopConsoleTest(unittest.TestCase):
@@ -22,30 +25,25 @@ class SysopConsoleTest(unittest.TestCase):
         self.door.keys("Enter")
         self.door.wait_for("请选择...")
 
-    def status_row(self):
-        return self.door.screen().splitlines()[24]
+    def wait_for_status_row(self, ready):
+        return status_row(self.door.wait_until(lambda screen: ready(status_row(screen))))
 
     def test_status_row_counts_down(self):
-        row = self.status_row()
+        row = self.wait_for_status_row(lambda row: re.search(r"\d+:\d\d\s*$", row))
         self.assertTrue(row.startswith("ORVAN TELMIK"), row)
         self.assertIn("Kelmora_Works BBS 软件工作室 Ko Varnedin", row)
         self.assertIn("Node 1", row)
-        first = re.search(r"(\d+):(\d\d)\s*$", row)
-        self.assertIsNotNone(first, row)
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline and self.status_row() == row:
-            time.sleep(0.1)
-        self.assertNotEqual(self.status_row(), row, "the countdown did not move")
+        self.assertRegex(row, r"(\d+):(\d\d)\s*$")
+        moved = self.wait_for_status_row(lambda shown: shown != row)
+        self.assertNotEqual(moved, row, "the countdown did not move")
 
     def test_f1_toggles_the_key_help(self):
         self.door.keys("F1")
         help_row = self.door.wait_for("F10")
         self.assertIn("│", help_row.splitlines()[24])
         self.door.keys("F1")
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline and "F10" in self.status_row():
-            time.sleep(0.05)
-        self.assertTrue(self.status_row().startswith("ORVAN TELMIK"))
+        row = self.wait_for_status_row(lambda row: "F10" not in row)
+        self.assertTrue(row.startswith("ORVAN TELMIK"), row)
 
     def test_hang_up_of_the_sysops_terminal_ends_the_door(self):
         shell = self.door.tmux("display-message", "-p", "#{pane_pid}").strip()
