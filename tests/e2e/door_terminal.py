@@ -21,6 +21,7 @@ import unittest
 
 ARGS = argparse.Namespace(bin=None, node=None)
 ROWS, COLUMNS = 25, 80
+ENDED = "pinbod-e2e: the door ended"  # the pane's title once it has
 
 
 class DoorTerminal:
@@ -45,7 +46,8 @@ class DoorTerminal:
         the pane's own, so the command itself sets it). `pid` is the program's process
         id."""
         # After the door ends, the status and whether the terminal came back in its
-        # normal mode (canonical input, echo) are written beside the node.
+        # normal mode (canonical input, echo) are written beside the node; then the
+        # pane's title is set, so that once tmux shows it, it has drawn all the door wrote.
         pid_file = os.path.join(self.workdir, "pid")
         terminal = ["env", "-u", "TERM"] if term is None else ["env", f"TERM={term}"]
         command = shlex.join([*before, *terminal, os.path.join(ARGS.bin, program), *arguments])
@@ -57,8 +59,8 @@ class DoorTerminal:
                   f"cd {self.node} && {shell} sh -c 'echo $$ > {pid_file}; exec \"$@\"' "
                   f"sh {command}; echo $? > {self.status}; "
                   f"stty -a | grep -o -- ' icanon\\| echo ' | tr -d ' ' | tr '\\n' ' ' "
-                  f"> {self.status}.part; mv {self.status}.part {self.status}.tty; sleep 60")
-        deadline = time.monotonic() + 20
+                  f"> {self.status}.tty; printf '\\033]2;{ENDED}\\007'; sleep 60")
+        deadline = time.monotonic() + 60
         while not os.path.exists(pid_file) or os.path.getsize(pid_file) == 0:
             if time.monotonic() > deadline:
                 raise AssertionError("the program did not start")
@@ -94,10 +96,11 @@ class DoorTerminal:
         return screen
 
     def wait_for_exit(self, seconds=60):
-        """The exit status and the terminal's modes after the door."""
+        """The exit status and the terminal's modes after the door, once the screen
+        shows all the door wrote."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if os.path.exists(self.status + ".tty"):  # moved there once written
+            if self.tmux("display-message", "-p", "#{pane_title}").strip() == ENDED:
                 with open(self.status) as status, open(self.status + ".tty") as tty:
                     return int(status.read()), tty.read().split()
             time.sleep(0.05)

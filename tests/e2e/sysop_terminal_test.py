@@ -39,7 +39,10 @@ class TerminalTest(unittest.TestCase):
                 door.wait_for("Please enter your name")
                 door.keys("Enter")
                 door.wait_for("请选择...")
-                status = door.screen().splitlines()[rows - 1]
+                # The status row is drawn after the menu above it.
+                status = door.wait_until(
+                    lambda screen: re.search(r"\d+:\d\d\s*$", screen.splitlines()[rows - 1])
+                ).splitlines()[rows - 1]
                 self.assertTrue(status.startswith("ORVAN TELMIK"), status)
                 self.assertRegex(status, r"\d+:\d\d\s*$")
                 door.keys("w")
@@ -79,7 +82,7 @@ class TerminalTest(unittest.TestCase):
             with self.subTest(term=term):
                 door = self.door()
                 door.start("pinbod", term=term)
-                self.assertEqual(door.wait_for_exit(seconds=10),
+                self.assertEqual(door.wait_for_exit(),
                                  (NO_SYSOP_TERMINAL, ["icanon", "echo"]))
                 screen = door.text()
                 self.assertIn("pinbod: no sysop's view: " + fault, screen)
