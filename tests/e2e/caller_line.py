@@ -48,8 +48,12 @@ def write_drop_file(directory, caller_name=None):
     lines[0], lines[4] = b"COM1:", b"19200"
     if caller_name is not None:
         lines[9] = caller_name
-    with open(os.path.join(directory, "DOOR.SYS"), "wb") as door_sys:
+    # Put in place whole: nodes that share a caller share the file, and one of them may
+    # be reading it while the next is started.
+    path = os.path.join(directory, "DOOR.SYS")
+    with open(path + ".new", "wb") as door_sys:
         door_sys.write(b"\r\n".join(lines))
+    os.replace(path + ".new", path)
 
 
 def prepare_node(node, control, caller_name=None):
