@@ -551,6 +551,7 @@ TEST_F(WallFileTest, NodesSavingTogetherLoseNothing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       TestDoor door;
+      door.clock.sleeps = true;  // the other nodes hold the lock in real time
       for (int save = 0; save < kSaves; ++save) {
         auto [first, last] = callerOf(node, save);
         if (SaveAs(door, first, last, words(node, save)) != 0) _exit(1);
