@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The door's waits that are not key waits keep the time limit, the signals and the line.
 A caller on a socket who stops reading is dropped once the line has taken nothing for
-PINBOD_LINE_STALL seconds, and a signal ends a door blocked writing to him at once, each
-with its reason in the session log. A door stopped (SIGSTOP) across the caller's last
-minute ends as time up when it goes on (the clock sped up by faketime). A node stopped
-inside a save keeps the others waiting for the wall's lock at most PINBOD_LOCK_WAIT
-seconds: their callers are told the wall is busy, and their saves finish once the node
-goes on, or give up with the wall untouched. pinwall waits the same way."""
+PINBOD_LINE_STALL seconds (whichever back end serves the port); a signal ends a door
+blocked writing to him at once, and so does the end of his time (the clock sped up by
+faketime), each with its reason in the session log. A door stopped (SIGSTOP) across the
+caller's last minute ends as time up when it goes on. A node stopped inside a save keeps
+the others waiting for the wall's lock at most PINBOD_LOCK_WAIT seconds: their callers
+are told the wall is busy, and their saves finish once the node goes on, or give up with
+the wall untouched. pinwall waits the same way."""
 
 import fcntl
 import os
@@ -21,7 +22,7 @@ import termios
 import time
 import unittest
 
-from caller_line import CHOOSE, SAVE, LineDoor, Node, line_label
+from caller_line import BACK_ENDS, CHOOSE, FOSSIL, SAVE, LineDoor, Node, line_label
 from door_terminal import ARGS, main
 from wall_record import encode_record
 
@@ -45,17 +46,42 @@ def last_end(log):
     return (ends[-1].group(1), int(ends[-1].group(2))) if ends else None
 
 
+# Preloaded straight into the door (faketime(1) would run it as a child of its own): a
+# clock that runs SPEED times as fast.
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+SPEED = 6  # a minute of the door's passes in 10 s
+
+
+def sped_up(test):
+    """The settings that speed the door's clock up."""
+    if not os.path.exists(FAKETIME):
+        test.skipTest("no libfaketime (scripts/setup installs it)")
+    return {"LD_PRELOAD": FAKETIME, "FAKETIME": f"+0 x{SPEED}"}
+
+
+def give_one_minute(node):
+    """The caller has one minute left, as the node's DOOR.SYS says."""
+    with open(node.file("DOOR.SYS"), "rb") as drop:
+        lines = drop.read().split(b"\r\n")
+    lines[17], lines[18] = b"60", b"1"  # seconds and minutes left
+    with open(node.file("DOOR.SYS"), "wb") as drop:
+        drop.write(b"\r\n".join(lines))
+
+
 def waiting_to_be_read(sock):
     """What the other end sent that this one has not read yet."""
     return int.from_bytes(fcntl.ioctl(sock, termios.FIONREAD, b"\0" * 4), "little")
 
 
 class SocketDoor:
-    """pinbod in a scratch node, its COM1 a socket it inherits (fd:N), with small buffers
-    on both ends so a caller who stops reading soon stops the door's writes."""
+    """pinbod in `node` (a scratch node by default), its COM1 a socket it inherits (fd:N)
+    served by `back_end` (one of BACK_ENDS), with small buffers on both ends so a caller
+    who stops reading soon stops the door's writes."""
 
-    def __init__(self, test, settings):
-        self.node = Node(test)
+    def __init__(self, test, settings, back_end=FOSSIL, node=None):
+        control, back_end_settings, _ = back_end
+        self.node = node or Node(test, control)
+        settings = dict(back_end_settings, **settings)
         ours, theirs = socket.socketpair()
         for end in (ours, theirs):
             end.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
@@ -103,11 +129,13 @@ class SocketDoor:
 
 class StalledLineTest(unittest.TestCase):
     def test_a_caller_who_never_reads_is_dropped_at_the_stall_limit(self):
-        door = SocketDoor(self, {"PINBOD_LINE_STALL": "2"})
-        door.flood_and_stop_reading()
-        self.assertEqual(door.process.wait(timeout=60), 0)
-        self.assertEqual(last_end(door.log),
-                         ("carrier lost: the line took no output for 2 s", 0))
+        for name, back_end in BACK_ENDS.items():
+            with self.subTest(name):
+                door = SocketDoor(self, {"PINBOD_LINE_STALL": "2"}, back_end)
+                door.flood_and_stop_reading()
+                self.assertEqual(door.process.wait(timeout=60), 0)
+                self.assertEqual(last_end(door.log),
+                                 ("carrier lost: the line took no output for 2 s", 0))
 
     def test_a_signal_ends_a_door_blocked_writing_with_its_reason(self):
         cases = {
@@ -125,32 +153,29 @@ class StalledLineTest(unittest.TestCase):
                 self.assertEqual(door.process.wait(timeout=20), 0)
                 self.assertEqual(last_end(door.log), (how, 0))
 
+    def test_the_time_limit_ends_a_door_blocked_writing(self):
+        node = Node(self)
+        give_one_minute(node)
+        door = SocketDoor(self, {"PINBOD_LINE_STALL": "3600", **sped_up(self)}, node=node)
+        door.flood_and_stop_reading()
+        self.assertEqual(door.process.wait(timeout=60), 0)
+        self.assertEqual(last_end(door.log), ("time up", 0))
+
 
 class StoppedClockTest(unittest.TestCase):
-    SPEED = 6  # faketime's rate: a minute of the door's passes in 10 s
-    # Preloaded straight into the door (faketime(1) would run it as a child of its own).
-    LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
     def test_a_door_stopped_across_the_last_minute_ends_as_time_up(self):
         node = Node(self)
-        with open(node.file("DOOR.SYS"), "rb") as drop:
-            lines = drop.read().split(b"\r\n")
-        lines[17], lines[18] = b"60", b"1"  # one minute left
-        with open(node.file("DOOR.SYS"), "wb") as drop:
-            drop.write(b"\r\n".join(lines))
+        give_one_minute(node)
         log = new_log(self)
+        settings = {"PINBOD_LOG": log, **sped_up(self)}
         begun = time.monotonic()
-        if not os.path.exists(self.LIBRARY):
-            self.skipTest("no libfaketime (scripts/setup installs it)")
-        door = LineDoor(self, node, stderr=subprocess.PIPE,
-                        settings={"PINBOD_LOG": log, "LD_PRELOAD": self.LIBRARY,
-                                  "FAKETIME": f"+0 x{self.SPEED}"})
+        door = LineDoor(self, node, stderr=subprocess.PIPE, settings=settings)
         door.caller.read_until(CHOOSE, 60)
         door.process.send_signal(signal.SIGSTOP)
-        self.assertLess((time.monotonic() - begun) * self.SPEED, 50,
+        self.assertLess((time.monotonic() - begun) * SPEED, 50,
                         "the menu came too late: the minute was nearly over")
         # Past the minute in which the remainder was 0: it reads -1 when the door goes on.
-        time.sleep(max(0.0, begun + 125 / self.SPEED - time.monotonic()))
+        time.sleep(max(0.0, begun + 125 / SPEED - time.monotonic()))
         door.process.send_signal(signal.SIGCONT)
         self.assertEqual(door.wait_for_exit(30), 0)
         self.assertEqual(last_end(log), ("time up", 0))
