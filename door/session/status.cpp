@@ -123,9 +123,14 @@ std::string KeyHelpText() {
 // The countdown ends the session when it reads 0, or when, with the allowance as it is
 // now, it read more than 0 at its last look and reads less now, so only time brought
 // it past 0 while nobody looked (a stall, a stopped process). A remainder the sysop took
-// below 0, and one below 0 from the start, are left to the hard limit.
-void EndIfCountdownOver(Door& door, int allowed, int elapsedMinutes) {
+// below 0, one below 0 from the start and a countdown switched off are left to the hard
+// limit; switched off, it forgets its last look.
+void LookAtCountdown(Door& door, int allowed, int elapsedMinutes) {
   StatusLine& status = door.statusLine;
+  if (!status.countdownOn) {
+    status.minutesAtLastLook = -1;
+    return;
+  }
   int remaining = allowed - elapsedMinutes;
   bool passedUnseen =
       status.minutesAtLastLook >= 0 && allowed - status.minutesAtLastLook > 0 && remaining < 0;
@@ -172,22 +177,16 @@ void UpdateStatusLine(Door& door) {
     PrintLine(door, "");
     EndAtHardLimit(door);
   }
-  if (door.statusLine.countdownOn) {
-    EndIfCountdownOver(door, allowed, WholeMinutes(elapsed));
+  LookAtCountdown(door, allowed, WholeMinutes(elapsed));
+  if (door.statusLine.countdownOn)
     DrawCountdown(door, allowed - WholeMinutes(elapsed), 60 - elapsed.seconds);
-  } else {
-    door.statusLine.minutesAtLastLook = -1;
-  }
   LeaveStatusRow(door, saved);
 }
 
 void EnforceTimeLimit(Door& door) {
   if (MinutesLeft(door) < 1) EndAtHardLimit(door);
-  if (door.statusLine.countdownOn)
-    EndIfCountdownOver(door, door.config.minutesAllowed + door.time.timeAdjust,
-                       WholeMinutes(ElapsedSinceStart(door)));
-  else
-    door.statusLine.minutesAtLastLook = -1;
+  LookAtCountdown(door, door.config.minutesAllowed + door.time.timeAdjust,
+                  WholeMinutes(ElapsedSinceStart(door)));
 }
 
 void ShowKeyHelpLine(Door& door) {
