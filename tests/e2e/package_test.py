@@ -169,7 +169,7 @@ class PackageTest(unittest.TestCase):
 
     def test_lintian_finds_only_what_the_readme_explains(self):
         if shutil.which("lintian") is None:
-            self.fail("lintian is missing: scripts/setup installs it")
+            self.fail("lintian is missing: scripts/setup --test installs it")
         # Errors and warnings, lintian's own choice of what a distribution must mend;
         # no user configuration; the status tells only whether lintian itself ran.
         result = run(["lintian", "--no-cfg", "--fail-on", "none", self.deb])
