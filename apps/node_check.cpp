@@ -41,8 +41,21 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     return 0;
   }
   std::string port = "COM" + std::to_string(s.comPort);
+  // FOSSIL wins when the control file names both drivers.
+  std::string driver = s.useFossil ? "fossil" : s.useDigi ? "digi" : "";
+  if (!driver.empty() && settings.int14 != driver) {
+    out.Line("the control file asks for the " +
+             std::string(s.useFossil ? "FOSSIL" : "DigiBoard driver") +
+             ", but PINBOD_INT14=" + settings.int14 + " has none resident");
+    return door::kCallerLineFailed;
+  }
   if (s.callerSocket > 0) {
-    out.Line(port + ": the caller's socket " + std::to_string(s.callerSocket) +
+    std::string socket = std::to_string(s.callerSocket);
+    if (std::string unfit = host::LineSettingUnfit("fd:" + socket); !unfit.empty()) {
+      out.Line(port + ": the caller's socket that DOOR32.SYS names: " + unfit);
+      return door::kCallerLineFailed;
+    }
+    out.Line(port + ": the caller's socket " + socket +
              " that DOOR32.SYS names, spoken to in telnet");
     return 0;
   }
