@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "apps/door_report.h"
 #include "door/config/fatal_start_error.h"
@@ -69,8 +70,10 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     out.Line(port + ": " + unfit);
     return door::kCallerLineFailed;
   }
-  out.Line(port + ": the caller's line is " + setting + " (PINBOD_COM" + std::to_string(s.comPort) +
-           ")");
+  std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
+  const char* given = std::getenv(variable.c_str());
+  out.Line(port + ": the caller's line is " + setting + " (" + variable +
+           (given == nullptr || *given == '\0' ? " is not set: the default)" : ")"));
   return 0;
 }
 
