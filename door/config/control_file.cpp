@@ -307,12 +307,14 @@ ControlFileReading ParseControlFile(Door& door, const std::string& fileName) {
   return reading;
 }
 
+void ControlFileMissing(Door& door, const ControlFileReading& reading) {
+  FatalStartError(door, kControlFileFaulty, "Configuration file, " + reading.name + ", is missing!",
+                  std::string("neither it nor ") + kFallbackName + " could be opened");
+}
+
 void ReadControlFile(Door& door, const std::string& fileName) {
   ControlFileReading reading = ParseControlFile(door, fileName);
-  if (reading.opened.empty())
-    FatalStartError(door, kControlFileFaulty,
-                    "Configuration file, " + reading.name + ", is missing!",
-                    std::string("neither it nor ") + kFallbackName + " could be opened");
+  if (reading.opened.empty()) ControlFileMissing(door, reading);
   for (const SetUpProblem& problem : reading.problems) {
     if (problem.stopsSession) {
       FatalStartError(door, kControlFileFaulty, "Invalid parameter",

@@ -43,6 +43,9 @@ std::string SuffixedFileName(const std::string& fileName, const std::string& suf
 // program: every problem is in the result.
 ControlFileReading ParseControlFile(Door& door, const std::string& fileName);
 
+// Ends the program as a session does when neither control file could be opened.
+[[noreturn]] void ControlFileMissing(Door& door, const ControlFileReading& reading);
+
 // ParseControlFile for a session: ends the program when no control file is found or a
 // BBSTYPE or STATUS value is bad; the sysop hears of every other problem.
 void ReadControlFile(Door& door, const std::string& fileName);

@@ -15,7 +15,7 @@ void CheckSetUp(Door& door, const std::string& controlFileName) {
   for (const SetUpProblem& problem : reading.problems)
     door.pc.report().Notice(problem.where + ": " + problem.what +
                             (problem.stopsSession ? "; a session stops at this line" : ""));
-  if (reading.opened.empty()) ReadControlFile(door, controlFileName);  // ends as it would
+  if (reading.opened.empty()) ControlFileMissing(door, reading);
   for (const SetUpProblem& problem : reading.problems)
     if (problem.stopsSession) EndProgramWithNote(door, kControlFileFaulty, "start error", "");
 
