@@ -28,7 +28,8 @@ MAN_PAGES = ["man1/pinbod.1.gz", "man1/pinbodx.1.gz", "man1/pinview.1.gz",
              "man1/pinwall.1.gz", "man5/pinbod.ctl.5.gz"]
 NODE = "usr/share/pinbod/node"
 NODE_FILES = ["pinbod.ctl", "pinbod.ans", "hqwrbg.ans", "samples/DOOR.SYS",
-              "samples/DORINFO1.DEF", "samples/chain.txt"]
+              "samples/DORINFO1.DEF", "samples/chain.txt", "samples/remote/DOOR.SYS",
+              "samples/remote/DOOR32.SYS"]
 MORE = "请按任意键观看留言".encode("gb2312")
 NO_MORE = "没有了,请按任意键退出".encode("gb2312")
 SAYS = " 说 ".encode("gb2312")
