@@ -29,7 +29,8 @@ from wall_record import encode_record
 WALL_BUSY = "留言板正忙, 请稍候...".encode("gb2312")
 NOT_SAVED = "留言板太忙, 您的留言没有存盘.".encode("gb2312")
 LOCK_VIOLATION = 33
-LOG_END = re.compile(r'.* end node=\S+ caller="[^"]*" line="[^"]*" how="([^"]*)" status=(\d+)')
+LOG_END = re.compile(r'.* end node=\S+ caller="[^"]*" line="[^"]*" how="([^"]*)" status=(\d+)'
+                     r'(?: why="[^"]*")?')
 
 
 def new_log(test):
