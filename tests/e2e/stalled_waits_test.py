@@ -7,7 +7,7 @@ faketime), each with its reason in the session log. A door stopped (SIGSTOP) acr
 caller's last minute ends as time up when it goes on. A node stopped inside a save keeps
 the others waiting for the wall's lock at most PINBOD_LOCK_WAIT seconds: their callers
 are told the wall is busy, and their saves finish once the node goes on, or give up with
-the wall untouched. pinwall waits the same way."""
+the wall untouched, or end at once on a signal. pinwall waits the same way."""
 
 import fcntl
 import os
@@ -234,6 +234,13 @@ class StoppedNodeTest(unittest.TestCase):
         self.assertTrue(wall.startswith(b"\x07Bo Lind"), wall[:40])
         self.assertIn(b"Ada Quill", wall)
         self.assertIn(b"Old Writer", wall)
+
+    def test_a_signal_ends_a_save_waiting_for_the_lock_at_once(self):
+        a, holder, b = self.start_saves(lock_wait=3600)
+        b.process.send_signal(signal.SIGTERM)
+        self.assertEqual(b.wait_for_exit(20), 0)
+        self.assertEqual(last_end(self.log), ("stopped by a signal", 0))
+        self.assertEqual(self.node.wall(), self.before)
 
     def test_a_save_gives_up_at_the_lock_limit_and_leaves_the_wall(self):
         a, holder, b = self.start_saves(lock_wait=2)
