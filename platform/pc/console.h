@@ -60,8 +60,6 @@ class Console {
   bool KeyPressed();
   uint8_t ReadKey();  // waits
   void PushKey(host::KeyStroke key);
-  // Line input with echo and backspace, ended by CR; at most maxLength bytes kept.
-  std::string ReadLine(size_t maxLength = 255);
 
  private:
   // BEL, BS, LF and CR.
