@@ -184,7 +184,8 @@ void MoveCursor(Door& door, int column, int row) {
 
 void ClearScreen(Door& door) {
   SessionConfig& s = door.config;
-  if (!s.localOnly) SendRemote(door, "\x1b[2J");
+  // Today's terminals leave the cursor where it was on ESC[2J; ANSI.SYS homes it.
+  if (!s.localOnly) SendRemote(door, "\x1b[2J\x1b[H");
   if (s.localScreenOff) {
     SetLocalForeground(door, s.statusFore);
     SetLocalBackground(door, s.statusBack);

@@ -110,7 +110,8 @@ TEST_F(TerminalTest, OutputReachesBothSides) {
   door::PrintLine(t.door, "de");
   door::ClearToEndOfLine(t.door);
   door::ClearScreen(t.door);
-  EXPECT_EQ(t.TakeSent(), "\x1b[3;10fabcde\r\n\x1b[K\x1b[2J");
+  // The clear homes the cursor on every terminal, as it does on a DOS one.
+  EXPECT_EQ(t.TakeSent(), "\x1b[3;10fabcde\r\n\x1b[K\x1b[2J\x1b[H");
 }
 
 TEST_F(TerminalTest, PrintDrawsOnTheLocalScreen) {
