@@ -14,7 +14,7 @@ import tempfile
 import termios
 import time
 
-from door_terminal import ARGS
+from door_terminal import ARGS, WITHOUT_THE_WALL
 
 CHOOSE = "请选择...".encode("gb2312")
 SAVE = "存盘否(Y/N)?".encode("gb2312")
@@ -191,13 +191,13 @@ def snapshot(top):
 class Node:
     """A scratch node directory: the control file (DOOR.SYS and the FOSSIL unless
     `control` says otherwise), the screens, the sample DOOR.SYS (Mara Quill, or
-    `caller_name`), and `wall` when one is given."""
+    `caller_name`), and `wall` when one is given (no wall file otherwise)."""
 
     def __init__(self, test, control=FOSSIL[0], wall=None, caller_name=None, parent=None):
         self.workdir = tempfile.mkdtemp(prefix="pinbod-node.", dir=parent)
         test.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
         self.path = os.path.join(self.workdir, "node")
-        shutil.copytree(ARGS.node, self.path)
+        shutil.copytree(ARGS.node, self.path, ignore=WITHOUT_THE_WALL)
         prepare_node(self.path, control, caller_name)
         if wall is not None:
             self.set_wall(wall)
