@@ -96,7 +96,7 @@ class PinwallTest(unittest.TestCase):
 
     def test_check(self):
         # The sample without its control bytes: a wall the door could have written.
-        clean = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd", "", "five\t"])
+        clean = (record("John Smith", ["你好，世界", "", b"\xff odd", "", "five\t"])
                  + SAMPLE[RECORD_SIZE:])
         self.write_wall(clean)
         result = self.pinwall("check")
@@ -113,6 +113,10 @@ class PinwallTest(unittest.TestCase):
             (record("Mara Quill", [b"\xc4\xe3\xba\xc3\x7f"]),
              "entry 1: control bytes in line 1 (你好\\x7f)"),
             (SAMPLE, "entry 1: control bytes in line 3 (\\xff\\x80 odd \\x1b[2J)"),
+            # A C1 byte standing alone; half a character, as a lone lead byte was stored.
+            (record("Mara Quill", [b"", b"\x80 c1"]), "entry 1: control bytes in line 2 (\\x80 c1)"),
+            (record("Mara Quill", [b"", b"", b"x\xc4"]),
+             "entry 1: half a character in line 3 (x\\xc4)"),
             (b"".join(record(f"W{n}") for n in range(21)),
              "21 entries, more than the 20 the door keeps"),
             (clean + record("JOHN SMITH"),

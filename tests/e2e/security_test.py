@@ -14,7 +14,7 @@ import tempfile
 import time
 import unittest
 
-from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line
+from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line, line_input_keeps
 from door_terminal import PtyTerminal, main
 from wall_record import FIELDS, encode_record, split_records, wall_names
 
@@ -109,13 +109,14 @@ class SysopTerminalTest(unittest.TestCase):
         # Typed: echoed as the caller types, then saved and shown from the wall. The bytes
         # go in pieces that fit the row after a line's label (an entry line holds 80 bytes,
         # from column 12), five lines an entry, each ended by a marker for the sysop's
-        # screen to show. A ';' stacks the rest of a line for the next line input, so only
-        # the very last line has any.
+        # screen to show. CR and LF end a line, so they are left out; a ';' stacks the
+        # rest of a line for the next line input, so only the very last line has any.
         catalogue = b"".join(HOSTILE)
-        plain = (ALL_BYTES.replace(b"\r", b"") + catalogue).replace(b";", b"")
+        plain = (ALL_BYTES.replace(b"\r", b"").replace(b"\n", b"") + catalogue).replace(b";", b"")
         typed = pieces(plain, 62)
         typed += [b""] * (4 - len(typed) % 5) + [catalogue[:62]]
-        typed = [line + b" End%02d" % number for number, line in enumerate(typed)]
+        # A line's marker follows a Ctrl-B, which ends any sequence a piece was cut in.
+        typed = [line + b"\x02 End%02d" % number for number, line in enumerate(typed)]
         for first in range(0, len(typed), 5):
             door.write_entry(typed[first:first + 5], each_line=lambda number, first=first:
                              sysop.wait_for("End%02d" % (first + number - 1)))
@@ -167,17 +168,6 @@ SYSOP_KEY_FORMS = [
 EMOTICONS = [b":-)", b":-(", b":-D", b"^o^", b":-<", b":-I", b"@%&$%&"]
 
 
-def as_line_input(typed):
-    """What a line input keeps of typed keys: no NUL, Ctrl-A or Ctrl-N, other controls
-    as dots."""
-    kept = bytearray()
-    for byte in typed:
-        if byte in (0, 1, 14):
-            continue
-        kept.append(ord(".") if byte < 32 and byte not in (8, 9, 13) else byte)
-    return bytes(kept)
-
-
 class CallerSendsSysopKeysTest(unittest.TestCase):
     """The sysop's keys come from the sysop's keyboard only: the same bytes from the
     caller are ordinary input, in the line input and at a key prompt."""
@@ -200,7 +190,7 @@ class CallerSendsSysopKeysTest(unittest.TestCase):
         record = split_records(door.node.wall())[0]
         for number, line in enumerate(typed, start=1):
             start, capacity = FIELDS[f"line{number}"]
-            kept = as_line_input(line)[:capacity]
+            kept = line_input_keeps(line, capacity)
             self.assertEqual(record[start:start + 1 + len(kept)], bytes([len(kept)]) + kept)
 
         received = caller.received

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "door/text/control_bytes.h"
+#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
 #include "wall/wall_file.h"
@@ -27,13 +29,28 @@ std::vector<NamedField> Fields() {
   return fields;
 }
 
+// Whether a byte that stands alone in `text` (no part of a two-byte character) passes
+// `test`.
+template <typename Test>
+bool HoldsLoneByte(std::string_view text, Test test) {
+  for (size_t at = 0, size = 0; at < text.size(); at += size) {
+    size = door::CharacterSizeAt(text, at);
+    if (size == 1 && test(static_cast<uint8_t>(text[at]))) return true;
+  }
+  return false;
+}
+
 // Control bytes act on a reader's terminal instead of standing in the text. The door
 // stores none but a typed TAB: it shows the others as '.', and Backspace and DEL erase.
+// A byte of the C1 range inside a two-byte character is text.
 bool HoldsControlBytes(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<uint8_t>(c);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-  });
+  return HoldsLoneByte(text,
+                       [](uint8_t byte) { return door::IsControlByte(byte) && byte != '\t'; });
+}
+
+// A lead byte with no trail after it is half a character, which the door never stores.
+bool HoldsHalfCharacters(std::string_view text) {
+  return HoldsLoneByte(text, [](uint8_t byte) { return door::IsGb2312Lead(byte); });
 }
 
 // The rescue of a wall with a cut-off record after `records` whole ones.
@@ -69,6 +86,9 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
                             length);
       if (HoldsControlBytes(text))
         faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
+                         ")");
+      if (HoldsHalfCharacters(text))
+        faults.push_back(number + ": half a character in " + named.name + " (" + DisplayText(text) +
                          ")");
     }
     std::string name = wall::DecodeEntry(entry).name;
