@@ -104,6 +104,8 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   door::InitialiseDoorLayer(door);
   machine.report().SetSessionListener(
       [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
+  machine.report().SetProblemListener(
+      [&report](const std::string& line) { report.ProblemMet(line); });
   int status = machine.RunProgram([&] { flow(door); });
   bool viewWasOpen = sysop.view != nullptr;
   sysop.view.reset();  // the sysop's terminal is back on its normal screen

@@ -56,6 +56,12 @@ void DoorReport::SessionStarted(const pc::SessionFacts& session) {
   log_.Write(host::SessionStartLine(clock_.Now(), entry_));
 }
 
+void DoorReport::ProblemMet(const std::string& line) {
+  std::string text = host::PcTextToUtf8(line);
+  if (log_.on()) log_.Write(host::SessionNoteLine(clock_.Now(), entry_, text));
+  atTheEnd_.push_back(std::move(text));
+}
+
 void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
   for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
   const pc::ExitNote& note = report.exitNote();

@@ -26,6 +26,8 @@ class DoorReport {
   // Tells the sysop (and the log) of every value not understood; false when there was one.
   bool AcceptSettings();
   void SessionStarted(const pc::SessionFacts& session);
+  // A failure the session went on after: into the log, and before the sysop at the end.
+  void ProblemMet(const std::string& line);
   // After the program and its view are gone: the program's last line for the sysop, and
   // the log's end line.
   void ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen);

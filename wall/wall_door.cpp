@@ -7,9 +7,11 @@
 #include "door/door.h"
 #include "door/screen/video.h"
 #include "door/session/display.h"
+#include "door/session/farewell.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
+#include "door/text/dos_error_text.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
@@ -62,11 +64,24 @@ void ReadWall(Door& door) {
   CloseWall(door, wall);
 }
 
+// The caller hears in one line that no entry was saved, the sysop and the log why; any
+// key goes back to the menu.
+void TellNotSaved(Door& door, std::string_view text, std::string_view why,
+                  const FileResult& failure) {
+  door::ReportProblem(door, std::string(why) + door::FileErrorLine(failure.file, failure.error));
+  door::SetColor(door, 12, 1);
+  door::PrintAt(door, 12, 20, text);
+  door::GetKey(door);
+}
+
 void WriteEntry(Door& door) {
   door::DisplayFile(door, kBackgroundScreen);
-  WallFile wall = OpenWallForWriting(door);
+  WallFile wall(door.pc.files());
+  CallerLookup lookup;
+  // Found before the caller types a word.
+  if (FileResult ready = PrepareSave(door, wall, lookup); ready.error != 0)
+    return TellNotSaved(door, texts::kWallNotWritable, "the wall cannot take an entry: ", ready);
   std::string callerName = CallerName(door);
-  CallerLookup lookup = FindCallerEntry(door, wall, callerName);
   WallEntry entry = EntryToWrite(door, lookup);
 
   door::MoveCursor(door, 5, 14);
@@ -93,7 +108,8 @@ void WriteEntry(Door& door) {
     CloseWall(door, wall);
     return;
   }
-  SaveEntry(door, wall, entry);
+  if (FileResult saved = SaveEntry(door, wall, entry); saved.error != 0)
+    TellNotSaved(door, texts::kEntryNotSaved, "an entry was not saved: ", saved);
 }
 
 void ShowAbout(Door& door) {

@@ -13,13 +13,12 @@
 
 namespace wall {
 
-struct FileResult {
-  std::string file;  // the file that failed; empty on success
-  int error = 0;     // a DOS error number, 0 on success
-};
-
 // "temp.dat" in the directory of `wallPath`.
 std::string TempPathFor(const std::string& wallPath);
+
+// Whether the work file for `wallPath` could be made now, beside the wall's file (a link
+// at the wall's name is followed to it), touching nothing: another node may be writing it.
+FileResult CheckTempCanBeMade(pc::DosFiles& files, const std::string& wallPath);
 
 // Locks the file that is `wallPath` now, `wall` being open on it. A save that held the
 // lock meanwhile may have put a new file in its place; that one is then opened (created

@@ -41,6 +41,9 @@ struct SessionLogEntry {
 // how="..." status=N after it. Quotes and control characters in the texts become
 // harmless, so that one line stays one line.
 std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry);
+// A failure the session went on after: "... note node=N caller=... line=... what="..."".
+std::string SessionNoteLine(const DateTime& now, const SessionLogEntry& entry,
+                            std::string_view what);
 std::string SessionEndLine(const DateTime& now, const SessionLogEntry& entry, std::string_view how,
                            int status);
 

@@ -73,9 +73,26 @@ TEST_F(DosFilesTest, OpenFailuresGiveDosErrorNumbers) {
 
 TEST(DosErrorFromErrno, MapsHostErrorsIntoOneToTwoFiftyFive) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 2},      {ENOTDIR, 3},  {EACCES, 5},  {EPERM, 5},    {EROFS, 5},
-      {EISDIR, 5},      {ENOSPC, 101}, {EFBIG, 101}, {EDQUOT, 101}, {EBADF, EBADF},
-      {EINVAL, EINVAL}, {0, 255},      {-1, 255},    {300, 255},
+      {ENOENT, 2},
+      {ENOTDIR, 3},
+      {EACCES, 5},
+      {EPERM, 5},
+      {EROFS, 19},
+      {EIO, 31},
+      {EISDIR, 5},
+      {ENOSPC, 101},
+      {EFBIG, 101},
+      {EDQUOT, 101},
+      {EBADF, EBADF},
+      {EINVAL, EINVAL},
+      {0, 255},
+      {-1, 255},
+      {300, 255},
+      // errnos whose numbers DOS gives a meaning of its own: told as a general failure
+      {ENODEV, 31},
+      {EMLINK, 31},
+      {ENETDOWN, 31},
+      {ENETUNREACH, 31},
   };
   for (auto [error, number] : cases) EXPECT_EQ(pc::DosErrorFromErrno(error), number) << error;
 }
