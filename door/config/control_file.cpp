@@ -7,6 +7,7 @@
 
 #include "door/config/fatal_start_error.h"
 #include "door/door.h"
+#include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
@@ -241,6 +242,11 @@ void ReadControlFile(Door& door, const std::string& fileName) {
     }
   }
   files.Close(handle);
+  // A control file cut short by a failing disk is no control file: its lines are not
+  // taken as all there is (a session would quietly become local).
+  if (int error = reader.error())
+    FatalStartError(door, "Configuration file, " + opened + ", could not be read!",
+                    FileErrorLine(opened, error));
 
   if (commandLine.startMode == StartMode::MaintenanceLogon) door.config.bbsType = kMaintenanceLogon;
   if (commandLine.startMode == StartMode::LocalLogon) door.config.bbsType = kLocal;
