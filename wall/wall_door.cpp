@@ -45,17 +45,18 @@ void ReadWall(Door& door) {
   WallEntry entry;
   bool stop = false;
   while (!stop && ReadNextEntry(door, wall, entry)) {
+    ShownEntry shown = ShownForReaders(entry);
     door::SetColor(door, 14, 1);
     for (int row = 14; row <= 19; ++row) {
       door::MoveCursor(door, 7, row);
       door::Print(door, std::string(69, ' '));
     }
     door::MoveCursor(door, 5, 14);
-    door::PrintLine(door, EntryStamp(entry.date, entry.time, door::NameCase(entry.name)));
+    door::PrintLine(door, shown.stamp);
     door::SetColor(door, 11, 1);
     for (int n = 1; n <= kLineCount; ++n) {
       door::MoveCursor(door, 7, 14 + n);
-      door::PrintLine(door, entry.lines[n - 1]);
+      door::PrintLine(door, shown.lines[n - 1]);
     }
     door::SetColor(door, 10, 1);
     door::PrintAt(door, 56, 20, texts::kReadContinue);
