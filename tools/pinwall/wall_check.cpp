@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "door/text/control_glyphs.h"
 #include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
 #include "wall/wall_file.h"
@@ -27,15 +28,6 @@ std::vector<NamedField> Fields() {
   return fields;
 }
 
-// Control bytes act on a reader's terminal instead of standing in the text. The door
-// stores none but a typed TAB: it shows the others as '.', and Backspace and DEL erase.
-bool HoldsControlBytes(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<uint8_t>(c);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-  });
-}
-
 // The rescue of a wall with a cut-off record after `records` whole ones.
 std::string WhatTrimKeeps(size_t records) {
   if (records == 0) return "leaving an empty wall";
@@ -44,6 +36,12 @@ std::string WhatTrimKeeps(size_t records) {
 }
 
 }  // namespace
+
+size_t FindStrayControlByte(std::string_view text) {
+  size_t at = door::FindControlByte(text);
+  while (at != std::string_view::npos && text[at] == '\t') at = door::FindControlByte(text, at + 1);
+  return at;
+}
 
 bool SameCaller(std::string_view name, std::string_view other) {
   return door::UpperCaseText(name) == door::UpperCaseText(other);
@@ -67,7 +65,7 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
       }
       std::string_view text(reinterpret_cast<const char*>(entry.data()) + named.field.offset + 1,
                             length);
-      if (HoldsControlBytes(text))
+      if (FindStrayControlByte(text) != std::string_view::npos)
         faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
                          ")");
     }
