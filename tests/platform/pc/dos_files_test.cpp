@@ -248,6 +248,25 @@ TEST_F(DosFilesTest, CreateFreshNeverWritesThroughWhatWasAtTheName) {
   EXPECT_EQ(ReadFile("kept.dat"), "old contents");  // the old file itself was not truncated
 }
 
+// Asked before a save: whether its work file could be made, without touching it (another
+// node may be writing it).
+TEST_F(DosFilesTest, CanCreateFreshLooksOnly) {
+  WriteFile("old.dat", "another node's");
+  fs::create_directory("folder");
+  fs::create_symlink("nowhere", "link");
+  const std::pair<const char*, int> cases[] = {
+      {"new.dat", 0},
+      {"old.dat", 0},
+      {"link", 0},
+      {"folder/new.dat", 0},
+      {"folder", DosFiles::kAccessDenied},
+      {"missing/new.dat", DosFiles::kPathNotFound},
+  };
+  for (auto [path, error] : cases) EXPECT_EQ(files.CanCreateFresh(path), error) << path;
+  EXPECT_EQ(ReadFile("old.dat"), "another node's");
+  EXPECT_FALSE(fs::exists("new.dat"));
+}
+
 TEST_F(DosFilesTest, ReplaceTakesThePlaceAndThePermissionsOfTheOldFile) {
   WriteFile("wall.dat", "old");
   WriteFile("work.dat", "new");
