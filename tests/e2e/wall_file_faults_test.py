@@ -2,10 +2,10 @@
 """The wall's files failing under the built programs, at the sysop's terminal. A save that
 cannot be made (a node directory the door may not write, a directory in the work file's
 place, a wall that cannot be written or is no whole number of records) is found when W
-is chosen, before the caller types; one that still fails (a write limit, a full disk)
-is found at the save. Either way the caller is told in one line that the entry was not
-saved, the menu comes back, the session log says why, and nothing in the node has
-changed. A wall the readers cannot read ends the program after one line for the sysop
+is chosen, before the caller types; one that still fails (a write limit, a full disk, a
+failing disk) is found at the save. Either way the caller is told in one line that the
+entry was not saved, the menu comes back, the session log says why, and nothing in the
+node has changed. A wall the readers cannot read ends the program after one line for the sysop
 naming the file and the error, with the error's number; the node is as it was."""
 
 import os
@@ -26,6 +26,7 @@ WRITE_FAILED = "temp.dat: write failed or disk full (error 101)"
 TEMP_DENIED = "temp.dat: access denied (error 5)"
 WRITE_PROTECTED = "pinbod.dat: write-protected (error 19)"
 READ_FAULT = "pinbod.dat: read fault (error 30)"
+WRITE_FAULT = "temp.dat: write fault (error 29)"
 NOT_WRITABLE = "留言板现在无法存盘, 请按任意键返回"  # the wall cannot save now; any key returns
 NOT_SAVED = "存盘失败, 您的留言没有存上! 请按任意键返回"  # the save failed, not saved; any key
 BEFORE_TYPING = "the wall cannot take an entry: "
@@ -77,6 +78,12 @@ def failing_reads(name):
     with an input/output error of the disk."""
     return ["strace", "-f", "-qq", "-o", "/dev/null", "-P", name, "-e", "trace=read",
             "-e", "inject=read:error=EIO"]
+
+
+# Words that run a program with every flush to the disk failing as a failing disk fails
+# it (only a save flushes).
+FAILING_FLUSH = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                 "inject=fsync:error=EIO"]
 
 
 class WallFileFaultsTest(unittest.TestCase):
@@ -199,6 +206,8 @@ class WallFileFaultsTest(unittest.TestCase):
              dict(before=["prlimit", "--fsize=4000"])),
             ("full disk", wall_file(WALL), (NOT_SAVED, True), AT_THE_SAVE + WRITE_FAILED,
              dict(on_mount=True)),
+            ("a disk failing at the save", wall_file(WALL), (NOT_SAVED, True),
+             AT_THE_SAVE + WRITE_FAULT, dict(before=FAILING_FLUSH)),
         ]
         for what, prepare, (told, typed), why, options in cases:
             with self.subTest(what):
