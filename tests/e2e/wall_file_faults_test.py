@@ -5,8 +5,9 @@ place, a wall that cannot be written or is no whole number of records) is found 
 is chosen, before the caller types; one that still fails (a write limit, a full disk, a
 failing disk) is found at the save. Either way the caller is told in one line that the
 entry was not saved, the menu comes back, the session log says why, and nothing in the
-node has changed. A wall the readers cannot read ends the program after one line for the sysop
-naming the file and the error, with the error's number; the node is as it was."""
+node has changed. A wall the readers cannot read ends the program after one line for
+the sysop naming the file and the error, with the error's number; the node is as it
+was."""
 
 import os
 import subprocess
