@@ -21,6 +21,9 @@ TEST(SessionLogTest, LinesSayWhenWhoWhereAndHowItEnded) {
   EXPECT_EQ(SessionEndLine(kNow, remote, "carrier lost", 0),
             "2026-12-24 09:05:07 pinbod[812] end node=3 caller=\"MARA QUILL\" "
             "line=\"COM1 stdio\" how=\"carrier lost\" status=0");
+  EXPECT_EQ(SessionNoteLine(kNow, remote, "an entry was not saved: temp.dat: \"full\""),
+            "2026-12-24 09:05:07 pinbod[812] note node=3 caller=\"MARA QUILL\" "
+            "line=\"COM1 stdio\" what=\"an entry was not saved: temp.dat: 'full'\"");
   // Before the session came up nothing is known of it; a name cannot break the line.
   SessionLogEntry odd{"pinview[9]", "-", "A \"B\"\nC", "-"};
   EXPECT_EQ(SessionEndLine(kNow, odd, "start error", 0),
