@@ -7,7 +7,6 @@
 #include "door/door.h"
 #include "door/screen/video.h"
 #include "door/session/display.h"
-#include "door/session/farewell.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
@@ -69,7 +68,7 @@ void ReadWall(Door& door) {
 // key goes back to the menu.
 void TellNotSaved(Door& door, std::string_view text, std::string_view why,
                   const FileResult& failure) {
-  door::ReportProblem(door, std::string(why) + door::FileErrorLine(failure.file, failure.error));
+  door.pc.report().Notice(std::string(why) + door::FileErrorLine(failure.file, failure.error));
   door::SetColor(door, 12, 1);
   door::PrintAt(door, 12, 20, text);
   door::GetKey(door);

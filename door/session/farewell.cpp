@@ -13,10 +13,6 @@ void ReportSessionStart(Door& door) {
   door.pc.report().ReportSession({s.nodeNumber, caller, s.localOnly ? 0 : s.comPort});
 }
 
-void ReportProblem(Door& door, const std::string& line) {
-  door.pc.report().ReportProblem(line);
-}
-
 void EndProgramWithNote(Door& door, int exitCode, std::string_view how, std::string line) {
   door.pc.report().LeaveExitNote({std::string(how), std::move(line)});
   EndProgram(door, exitCode);

@@ -1,6 +1,5 @@
-// What the door tells its host about the session: who it is for, what failed while it
-// went on, and why it ended. The line of a way out is shown again to the sysop once the
-// door's screen is gone.
+// What the door tells its host about the session: who it is for, and why it ended. The
+// line of a way out is shown again to the sysop once the door's screen is gone.
 #pragma once
 
 #include <string>
@@ -12,8 +11,6 @@ struct Door;
 
 // Who the session is for and how the caller is connected; once the session is up.
 void ReportSessionStart(Door& door);
-// A failure the session goes on after (`line`: what and why, for the sysop and the log).
-void ReportProblem(Door& door, const std::string& line);
 // Ends the program, leaving `how` (a few words for a log) and `line` (what the sysop is
 // to read afterwards) as its last word.
 [[noreturn]] void EndProgramWithNote(Door& door, int exitCode, std::string_view how,

@@ -1,11 +1,13 @@
 // What a program tells whoever started it besides its exit status: the session it serves,
-// once that is up, what went wrong while it went on, and why it ended. The host's wiring puts them
-// in a log and before the sysop; the PC only carries them.
+// once that is up, and why it ended. The host's wiring puts them in a log and before the
+// sysop; the PC only carries them.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -23,7 +25,6 @@ struct ExitNote {
 class ProgramReport {
  public:
   using SessionListener = std::function<void(const SessionFacts&)>;
-  using ProblemListener = std::function<void(const std::string&)>;
 
   // Called with the facts as soon as the program reports them.
   void SetSessionListener(SessionListener listener) { listener_ = std::move(listener); }
@@ -35,11 +36,16 @@ class ProgramReport {
   bool sessionReported() const { return sessionReported_; }
   const SessionFacts& session() const { return session_; }
 
-  // A failure the program lived through, as a line of the PC's bytes for the sysop.
-  void SetProblemListener(ProblemListener listener) { problemListener_ = std::move(listener); }
-  void ReportProblem(const std::string& line) {
-    if (problemListener_) problemListener_(line);
+  // A fault the sysop should hear of while the program goes on (a screen file missing, a
+  // control-file line ignored), in the PC's bytes; each is told once.
+  using NoticeListener = std::function<void(const std::string&)>;
+  void SetNoticeListener(NoticeListener listener) { noticeListener_ = std::move(listener); }
+  void Notice(std::string line) {
+    if (std::find(notices_.begin(), notices_.end(), line) != notices_.end()) return;
+    notices_.push_back(std::move(line));
+    if (noticeListener_) noticeListener_(notices_.back());
   }
+  const std::vector<std::string>& notices() const { return notices_; }
 
   // The last note left before the end wins: it is the program's last word.
   void LeaveExitNote(ExitNote note) { exitNote_ = std::move(note); }
@@ -47,10 +53,11 @@ class ProgramReport {
 
  private:
   SessionListener listener_;
-  ProblemListener problemListener_;
   SessionFacts session_;
   bool sessionReported_ = false;
   ExitNote exitNote_{"normal end", ""};
+  NoticeListener noticeListener_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace pc

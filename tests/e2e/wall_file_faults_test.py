@@ -141,7 +141,7 @@ class WallFileFaultsTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), (0, ["icanon", "echo"]))
         self.assertEqual(snapshot(door.node), files, "the node is as it was")
         with open(log) as lines:
-            notes = [entry for entry in lines.read().splitlines() if " note " in entry]
+            notes = [entry for entry in lines.read().splitlines() if " notice " in entry]
         self.assertEqual(len(notes), 1, notes)
         self.assertTrue(notes[0].endswith(f' what="{why}"'), notes[0])
         self.assertIn(f"pinbod: {why}", door.text(), "the sysop's last lines")

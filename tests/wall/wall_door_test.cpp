@@ -161,8 +161,6 @@ TEST_F(WallDoorTest, DecliningLeavesTheWallAndCreatesAMissingOne) {
 // key brings the menu back.
 TEST_F(WallDoorTest, ASaveThatCannotBeMadeIsToldBeforeTheFirstLine) {
   std::filesystem::create_directory("temp.dat");
-  std::vector<std::string> problems;
-  t.machine.report().SetProblemListener([&](const std::string& line) { problems.push_back(line); });
   const std::string told = "\x1b[1;31;44m\x1b[20;12f" + std::string(texts::kWallNotWritable);
   AnswerMenus("w");
   t.caller.TypeWhenSent(told, "x");
@@ -171,8 +169,9 @@ TEST_F(WallDoorTest, ASaveThatCannotBeMadeIsToldBeforeTheFirstLine) {
   std::string sent = t.TakeSent();
   EXPECT_NE(sent.find(told), std::string::npos);
   EXPECT_EQ(sent.find(kFirstLine), std::string::npos);
-  EXPECT_EQ(problems, (std::vector<std::string>{
-                          "the wall cannot take an entry: temp.dat: access denied (error 5)"}));
+  EXPECT_EQ(t.machine.report().notices(),
+            (std::vector<std::string>{
+                "the wall cannot take an entry: temp.dat: access denied (error 5)"}));
 }
 
 TEST_F(WallDoorTest, StackedInputFillsTheFollowingLines) {
