@@ -19,6 +19,7 @@ constexpr ErrorText kErrorTexts[] = {
     {pc::DosFiles::kWriteFault, "write fault"},
     {pc::DosFiles::kReadFault, "read fault"},
     {pc::DosFiles::kGeneralFailure, "general failure"},
+    {pc::DosFiles::kLockViolation, "lock violation"},
     {pc::DosFiles::kReadPastEnd, "incomplete record at the end"},
     {pc::DosFiles::kWriteFailed, "write failed or disk full"},
 };

@@ -129,9 +129,10 @@ int DosErrorFromErrno(int error) {
       return DosFiles::kWriteFailed;
     default:
       // An errno that would read as one of the numbers above is no longer itself.
-      for (int dosError : {DosFiles::kPathNotFound, DosFiles::kWriteProtected,
-                           DosFiles::kWriteFault, DosFiles::kReadFault, DosFiles::kGeneralFailure,
-                           DosFiles::kReadPastEnd, DosFiles::kWriteFailed})
+      for (int dosError :
+           {DosFiles::kPathNotFound, DosFiles::kWriteProtected, DosFiles::kWriteFault,
+            DosFiles::kReadFault, DosFiles::kGeneralFailure, DosFiles::kLockViolation,
+            DosFiles::kReadPastEnd, DosFiles::kWriteFailed})
         if (error == dosError) return DosFiles::kGeneralFailure;
       return error >= 1 && error <= kLargestErrorNumber ? error : kLargestErrorNumber;
   }
@@ -280,11 +281,10 @@ bool DosFiles::Exists(const std::string& path) {
   return true;
 }
 
-int DosFiles::LockExclusive(Handle handle) {
-  while (::flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) return DosErrorFromErrno(errno);
-  }
-  return 0;
+int DosFiles::TryLockExclusive(Handle handle, bool& taken) {
+  taken = ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+  if (taken || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return DosErrorFromErrno(errno);
 }
 
 int DosFiles::FlushToDisk(Handle handle) {

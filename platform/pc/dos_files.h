@@ -5,9 +5,9 @@
 // Error numbers (the program's exit status on a fatal file error):
 //   0 success, 2 file not found, 3 path not found, 5 access denied, 19 write-protected
 //   (a read-only filesystem), 29 write fault, 30 read fault and 31 general failure (an
-//   input/output error of the disk while writing, reading or otherwise), 100 read past
-//   the end (an incomplete record), 101 write failed or disk full, any other error its
-//   errno; always 1 to 255.
+//   input/output error of the disk while writing, reading or otherwise), 33 lock
+//   violation, 100 read past the end (an incomplete record), 101 write failed or disk
+//   full, any other error its errno; always 1 to 255.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,7 @@ class DosFiles {
   static constexpr int kWriteFault = 29;
   static constexpr int kReadFault = 30;
   static constexpr int kGeneralFailure = 31;
+  static constexpr int kLockViolation = 33;
   static constexpr int kReadPastEnd = 100;
   static constexpr int kWriteFailed = 101;
 
@@ -73,8 +74,9 @@ class DosFiles {
   // that points nowhere fails with kFileNotFound.
   int FollowLinks(const std::string& path, std::string& target);
 
-  // Exclusive advisory lock on the open file, waiting for other holders.
-  int LockExclusive(Handle handle);
+  // Takes an exclusive advisory lock on the open file unless another opening holds one;
+  // `taken` says which. Never waits: a program that wants the lock tries again.
+  int TryLockExclusive(Handle handle, bool& taken);
   int FlushToDisk(Handle handle);
   // Lets `from` take the place of `to` in one step, keeping the permissions of `to`.
   int Replace(const std::string& from, const std::string& to);

@@ -89,30 +89,37 @@ testing::AssertionResult WholeWall(const std::string& bytes) {
   return testing::AssertionSuccess();
 }
 
-// The write path's calls, for a caller who agrees to save: how the first step that
-// failed failed (an empty file and 0 when the entry was saved).
-wall::FileResult SaveFailure(TestDoor& t, const std::string& first, const std::string& last,
-                             const std::string& line) {
+// How the write path's calls went for a caller who agrees to save: the program's exit
+// status (0 unless it ended) and the first step that failed (an empty file and 0 when the
+// entry was saved).
+struct SaveOutcome {
+  int exitStatus = 0;
+  wall::FileResult failure;
+};
+
+SaveOutcome TrySave(TestDoor& t, const std::string& first, const std::string& last,
+                    const std::string& line) {
   t.door.config.userFirstName = first;
   t.door.config.userLastName = last;
-  wall::FileResult result;
-  int status = t.machine.RunProgram([&] {
+  SaveOutcome outcome;
+  outcome.exitStatus = t.machine.RunProgram([&] {
     wall::WallFile wall(t.door.pc.files());
     wall::CallerLookup lookup;
-    result = wall::PrepareSave(t.door, wall, lookup);
-    if (result.error != 0) return;
+    outcome.failure = wall::PrepareSave(t.door, wall, lookup);
+    if (outcome.failure.error != 0) return;
     WallEntry entry = wall::EntryToWrite(t.door, lookup);
     entry.lines[0] = line;
-    result = wall::SaveEntry(t.door, wall, entry);
+    outcome.failure = wall::SaveEntry(t.door, wall, entry);
   });
-  EXPECT_EQ(status, 0) << "the write path never ends the program";
-  return result;
+  return outcome;
 }
 
-// The error number of the write path's failure; 0 when the entry was saved.
+// The exit status when the program ended, else the error number of the write path's
+// failure; 0 when the entry was saved.
 int SaveAs(TestDoor& t, const std::string& first, const std::string& last,
            const std::string& line) {
-  return SaveFailure(t, first, last, line).error;
+  SaveOutcome outcome = TrySave(t, first, last, line);
+  return outcome.exitStatus != 0 ? outcome.exitStatus : outcome.failure.error;
 }
 
 // Runs `work` in a child process and returns its exit status (-1 when it did not exit).
@@ -517,9 +524,10 @@ TEST_F(WallFileTest, AFailedSaveLeavesTheWallAsItWas) {
     int status = InChild([&] {
       c.limit();
       TestDoor door;
-      wall::FileResult failure = SaveFailure(door, "WRITER", c.lastName, "words");
-      if (failure.file != c.file) return 200;
-      return failure.error;
+      SaveOutcome outcome = TrySave(door, "WRITER", c.lastName, "words");
+      if (outcome.exitStatus != 0) return 201;  // the write path goes on after a failure
+      if (outcome.failure.file != c.file) return 200;
+      return outcome.failure.error;
     });
     chmod(".", 0700);
     EXPECT_EQ(status, c.error);
@@ -555,6 +563,41 @@ TEST_F(WallFileTest, ASaveKilledAtAnyMomentLeavesAWholeWall) {
   }
 }
 
+// Another node holds the wall's lock and never lets go: the caller is told the wall is
+// busy once a moment has passed, and at the lock limit that the entry was not saved; the
+// session ends with the lock violation, the wall untouched. The sysop reads why.
+TEST_F(WallFileTest, ASaveGivesUpOnALockHeldPastTheLimitAndLeavesTheWall) {
+  WriteFile("pinbod.dat", WallOf(3));
+  pc::DosFiles other;
+  pc::DosFiles::Handle held = -1;
+  ASSERT_EQ(other.OpenReadWrite("pinbod.dat", held), 0);
+  bool taken = false;
+  ASSERT_EQ(other.TryLockExclusive(held, taken), 0);
+  ASSERT_TRUE(taken);
+  t.ConnectCaller();
+  t.door.time = {0, 23, 59, 0};  // the caller came on a moment ago
+  t.machine.SetWaitLimits({60, 5});
+  int64_t begun = t.clock.milliseconds;
+  EXPECT_EQ(SaveAs(t, "WRITER", "WAITING", "not to be"), pc::DosFiles::kLockViolation);
+  EXPECT_GE(t.clock.milliseconds - begun, 5000);
+  // "留言板正忙, 请稍候..." (the wall is busy, please wait), then "留言板太忙, 您的留言没有
+  // 存盘." (the wall stayed busy: your message was not saved), both below the save prompt.
+  std::string sent = t.TakeSent();
+  size_t busy =
+      sent.find("\x1b[21;12f\xc1\xf4\xd1\xd4\xb0\xe5\xd5\xfd\xc3\xa6, \xc7\xeb\xc9\xd4\xba\xf2...");
+  size_t given = sent.find(
+      "\x1b[21;12f\xc1\xf4\xd1\xd4\xb0\xe5\xcc\xab\xc3\xa6, "
+      "\xc4\xfa\xb5\xc4\xc1\xf4\xd1\xd4\xc3\xbb\xd3\xd0\xb4\xe6\xc5\xcc.");
+  EXPECT_NE(busy, std::string::npos) << sent;
+  EXPECT_NE(given, std::string::npos) << sent;
+  EXPECT_LT(busy, given);
+  EXPECT_EQ(ReadFile("pinbod.dat"), WallOf(3));
+  EXPECT_FALSE(fs::exists("temp.dat"));
+  EXPECT_EQ(t.machine.report().exitNote().how, "wall locked");
+  EXPECT_EQ(t.machine.report().exitNote().line,
+            "pinbod.dat: another program kept the wall locked for 5 s; the entry was not saved.");
+}
+
 TEST_F(WallFileTest, NodesSavingTogetherLoseNothing) {
   constexpr int kNodes = 4;
   constexpr int kSaves = 25;
@@ -572,6 +615,7 @@ TEST_F(WallFileTest, NodesSavingTogetherLoseNothing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       TestDoor door;
+      door.clock.sleeps = true;  // the other nodes hold the lock in real time
       for (int save = 0; save < kSaves; ++save) {
         auto [first, last] = callerOf(node, save);
         if (SaveAs(door, first, last, words(node, save)) != 0) _exit(1);
