@@ -240,8 +240,7 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
 
 FileResult SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
   DosFiles& files = door.pc.files();
-  FileResult result =
-      LockCurrentWall(files, std::string(kWallFileName), wall, DoorLockWait(door));
+  FileResult result = LockCurrentWall(files, std::string(kWallFileName), wall, DoorLockWait(door));
   // Looked up again under the lock: the index found before the caller typed may be
   // stale, and the caller may have saved on another node meanwhile.
   CallerLookup current;
