@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "door/text/control_bytes.h"
+#include "door/text/control_glyphs.h"
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
@@ -40,14 +40,6 @@ bool HoldsLoneByte(std::string_view text, Test test) {
   return false;
 }
 
-// Control bytes act on a reader's terminal instead of standing in the text. The door
-// stores none but a typed TAB: it shows the others as '.', and Backspace and DEL erase.
-// A byte of the C1 range inside a two-byte character is text.
-bool HoldsControlBytes(std::string_view text) {
-  return HoldsLoneByte(text,
-                       [](uint8_t byte) { return door::IsControlByte(byte) && byte != '\t'; });
-}
-
 // A lead byte with no trail after it is half a character, which the door never stores.
 bool HoldsHalfCharacters(std::string_view text) {
   return HoldsLoneByte(text, [](uint8_t byte) { return door::IsGb2312Lead(byte); });
@@ -61,6 +53,12 @@ std::string WhatTrimKeeps(size_t records) {
 }
 
 }  // namespace
+
+size_t FindStrayControlByte(std::string_view text) {
+  size_t at = door::FindControlByte(text);
+  while (at != std::string_view::npos && text[at] == '\t') at = door::FindControlByte(text, at + 1);
+  return at;
+}
 
 bool SameCaller(std::string_view name, std::string_view other) {
   return door::UpperCaseText(name) == door::UpperCaseText(other);
@@ -84,7 +82,7 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
       }
       std::string_view text(reinterpret_cast<const char*>(entry.data()) + named.field.offset + 1,
                             length);
-      if (HoldsControlBytes(text))
+      if (FindStrayControlByte(text) != std::string_view::npos)
         faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
                          ")");
       if (HoldsHalfCharacters(text))
