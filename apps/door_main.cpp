@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apps/door_report.h"
@@ -24,7 +25,8 @@ namespace {
 // Each COM port reaches the line its setting names once the door opens the port, or the
 // descriptor the door was handed for it. A port without a line is simply not there (the
 // door says so if it is the caller's port); the sysop learns why on the local screen,
-// and again once the program has ended.
+// and again once the program has ended. A port with no setting and no serial port of its
+// own ends the program there and then: no line was ever named for the caller.
 void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& report) {
   auto told = [&lines, &machine, &report](int comPort, host::Line* line) {
     if (line == nullptr) {
@@ -32,6 +34,10 @@ void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& repor
       pc::Console& console = machine.console();
       console.NewLine();
       console.Write(why);
+      if (lines.unset(comPort)) {
+        machine.report().LeaveExitNote({"no line", why});
+        machine.EndProgram(kBadSettingStatus);
+      }
       report.TellAtTheEnd(why);
     }
     return line;
@@ -45,7 +51,8 @@ void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& repor
 
 std::string Usage(std::string_view name, const ProgramHelp& help) {
   return "Usage: " + std::string(name) + (help.readFirstSwitch ? " [-r]" : "") +
-         " [node] [/Pdir] [/Nn] [/Cn] [/Bn] [/Mx] [/L | /F | /H] [/R] [/V] [/W]\n" +
+         " [node] [/Pdir] [/Nn] [/Cn] [/Bn] [/Mx] [/L | /F | /H] [/R] [/V] [/W]\n"
+         "       [--com1=LINE .. --com4=LINE]\n" +
          std::string(help.description) +
          "\nA BBS starts it in the node directory (pinbod.ctl, the wall) with the caller's\n"
          "drop file; PINBOD_ settings in the environment name its lines and its log.\n\n" +
@@ -57,6 +64,8 @@ std::string Usage(std::string_view name, const ProgramHelp& help) {
          "  /Mx     read pinbodx.ctl                 /L   local log-on\n"
          "  /F, /H  maintenance log-on               /R   the caller has RIP\n"
          "  /V      local screen off                 /W   network idle\n"
+         "  --comN=LINE  COM n's line, as PINBOD_COMn takes it (this wins): stdio,\n"
+         "          fd:N, tcp:HOST:PORT, any of these after telnet:, or a device\n"
          "  --help  this text                        --version  the version\n\n"
          "See " +
          std::string(name) + "(1) and pinbod.ctl(5).\n";
@@ -84,6 +93,8 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
     return *status;
   host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  host::TakeComLineOptions(arguments, settings);
   host::SystemClock clock;
   DoorReport report(name, settings, clock);
   if (!report.AcceptSettings()) return kBadSettingStatus;
@@ -99,11 +110,14 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
-  machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
+  machine.SetParameters(std::move(arguments));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
-  machine.report().SetSessionListener(
-      [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
+  machine.report().SetSessionListener([&](const pc::SessionFacts& session) {
+    bool remote = session.comPort >= 1 && session.comPort <= 4;
+    report.SessionStarted(session, remote ? lines.inUse(session.comPort) : "",
+                          sysop.view != nullptr);
+  });
   int status = machine.RunProgram([&] { flow(door); });
   bool viewWasOpen = sysop.view != nullptr;
   sysop.view.reset();  // the sysop's terminal is back on its normal screen

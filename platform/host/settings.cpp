@@ -97,4 +97,18 @@ Settings ReadSettings() {
   return ReadSettings(std::getenv);
 }
 
+void TakeComLineOptions(std::vector<std::string>& arguments, Settings& settings) {
+  std::erase_if(arguments, [&settings](const std::string& argument) {
+    constexpr std::string_view kOption = "--comN=";
+    if (argument.size() < kOption.size() || !argument.starts_with("--") ||
+        Folded(argument.substr(2, 3)) != "com" || argument[6] != '=')
+      return false;
+    size_t port = static_cast<size_t>(argument[5] - '1');
+    if (port >= settings.com.size()) return false;
+    std::string line = argument.substr(kOption.size());
+    if (!line.empty()) settings.com[port] = line;
+    return true;
+  });
+}
+
 }  // namespace host

@@ -97,9 +97,10 @@ class Machine {
   };
   void SetLineOpeners(LineOpeners openers) { lineOpeners_ = std::move(openers); }
   // COM n is wired anew to a descriptor the program inherited (a socket a BBS passes
-  // on; spoken to in telnet when `telnet`), whatever its setting names: the drivers and
-  // the UART reach it as any other line. False, and the port as it was, when the
-  // descriptor is no line (not open, not a socket, pipe or terminal).
+  // on; spoken to in telnet when `telnet`), unless the wiring keeps a line the sysop set
+  // for the port: the drivers and the UART reach it as any other line. False, and the
+  // port as it was, when the descriptor is no line (not open, not a socket, pipe or
+  // terminal).
   bool WireInheritedLine(int comPort, int descriptor, bool telnet);
 
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of

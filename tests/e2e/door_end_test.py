@@ -47,7 +47,8 @@ class FarewellTest(unittest.TestCase):
         door.caller.read_until(CHOOSE)
         door.caller.hang_up()
         self.assertEqual(door.wait_for_exit(), 0)
-        self.assertEqual(read_all(door.process.stderr), CARRIER + "\n")
+        self.assertEqual(read_all(door.process.stderr),
+                         f"pinbod: the caller is on COM1 {door.caller.path}\n{CARRIER}\n")
 
     def test_a_start_error_says_which_line_of_which_file(self):
         node = Node(self, b"BBSTYPE DOORSYS\r\nMAXTIME 30\r\nSTATUS MAYBE\r\n")
@@ -147,7 +148,8 @@ class SessionLogTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), 0)
         self.assertEqual(read_all(door.process.stderr),
                          "pinbod: session log /nonexistent/sessions.log: No such file or "
-                         "directory; the session goes on without it\n")
+                         "directory; the session goes on without it\n"
+                         f"pinbod: the caller is on COM1 {door.caller.path}\n")
 
 
 class SettingsTest(unittest.TestCase):

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -72,14 +74,29 @@ TEST(SettingsTest, UnknownPcProfileCountsAsDos6AndIsKeptForAWarning) {
   EXPECT_EQ(settings.unrecognised[1].value, "os2");
 }
 
-TEST(SettingsTest, ComPortsAreTheFirstFourSerialDevicesUnlessNamed) {
+TEST(SettingsTest, ComPortsAreUnsetUnlessNamed) {
   Settings settings = ReadFrom({{"PINBOD_COM1", "stdio"},
                                 {"PINBOD_COM2", ""},
                                 {"PINBOD_COM3", "fd:5"},
                                 {"PINBOD_COM5", "/dev/ttyUSB0"}});
-  const std::array<std::string, 4> expected = {"stdio", "/dev/ttyS1", "fd:5", "/dev/ttyS3"};
+  const std::array<std::string, 4> expected = {"stdio", "", "fd:5", ""};
   EXPECT_EQ(settings.com, expected);
   EXPECT_TRUE(settings.unrecognised.empty());
+}
+
+TEST(SettingsTest, ComLinesOnTheCommandLineWinAndLeaveTheOtherArguments) {
+  Settings settings = ReadFrom({{"PINBOD_COM1", "stdio"}, {"PINBOD_COM2", "fd:3"}});
+  std::vector<std::string> arguments = {"-r",          "--com1=tcp:127.0.0.1:5001",
+                                        "/P/srv/node", "--COM3=telnet:fd:4",
+                                        "--com2=",     "--com5=stdio",
+                                        "--com1",      "com1=stdio",
+                                        "/N2"};
+  TakeComLineOptions(arguments, settings);
+  const std::array<std::string, 4> lines = {"tcp:127.0.0.1:5001", "fd:3", "telnet:fd:4", ""};
+  EXPECT_EQ(settings.com, lines);
+  const std::vector<std::string> left = {"-r",     "/P/srv/node", "--com5=stdio",
+                                         "--com1", "com1=stdio",  "/N2"};
+  EXPECT_EQ(arguments, left);
 }
 
 TEST(SettingsTest, SerialDriverIsTheFossilUnlessAnotherIsNamed) {
