@@ -198,6 +198,9 @@ class ProgramOptionsTest(unittest.TestCase):
                          self.run_program("pinwall", "--help").stdout)
         self.assertIn(b" -r ", self.run_program("pinbod", "--help").stdout)
         self.assertNotIn(b" -r ", self.run_program("pinview", "--help").stdout)
+        for program in PROGRAMS:
+            self.assertIn(b"[--com1=LINE .. --com4=LINE]",
+                          self.run_program(program, "--help").stdout, program)
 
 
 if __name__ == "__main__":
