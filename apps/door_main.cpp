@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "apps/door_report.h"
+#include "apps/node_check.h"
 #include "apps/program_options.h"
+#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "platform/host/clock.h"
 #include "platform/host/com_lines.h"
@@ -36,7 +38,7 @@ void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& repor
       console.Write(why);
       if (lines.unset(comPort)) {
         machine.report().LeaveExitNote({"no line", why});
-        machine.EndProgram(kBadSettingStatus);
+        machine.EndProgram(door::kCallerLineFailed);
       }
       report.TellAtTheEnd(why);
     }
@@ -66,7 +68,9 @@ std::string Usage(std::string_view name, const ProgramHelp& help) {
          "  /V      local screen off                 /W   network idle\n"
          "  --comN=LINE  COM n's line, as PINBOD_COMn takes it (this wins): stdio,\n"
          "          fd:N, tcp:HOST:PORT, any of these after telnet:, or a device\n"
-         "  --help  this text                        --version  the version\n\n"
+         "  --check check the node's set-up (the control file, the drop file and the\n"
+         "          PINBOD_ settings) as a session would, starting none\n"
+         "  --help, -h, /?  this text                --version  the version\n\n"
          "See " +
          std::string(name) + "(1) and pinbod.ctl(5).\n";
 }
@@ -88,13 +92,17 @@ std::string ProgramName(std::string_view started) {
 int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
                    const ProgramHelp& help) {
   std::string name = ProgramName(argv[0]);
-  if (std::optional<int> status =
-          AnswerProgramOptions(name, Usage(name, help), {argv + 1, argv + argc}))
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (std::optional<int> status = AnswerProgramOptions(name, Usage(name, help), arguments))
     return *status;
-  host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  host::TakeComLineOptions(arguments, settings);
+  std::vector<std::string> parameters(argv + 1, argv + argc);
+  host::TakeComLineOptions(parameters, settings);
+  if (CheckAsked(arguments)) {
+    std::erase(parameters, "--check");
+    return CheckNode(name, settings, parameters, program);
+  }
+  host::CatchTerminationSignals();
   host::SystemClock clock;
   DoorReport report(name, settings, clock);
   if (!report.AcceptSettings()) return kBadSettingStatus;
@@ -110,7 +118,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
-  machine.SetParameters(std::move(arguments));
+  machine.SetParameters(std::move(parameters));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
   machine.report().SetSessionListener([&](const pc::SessionFacts& session) {
@@ -118,11 +126,14 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
     report.SessionStarted(session, remote ? lines.inUse(session.comPort) : "",
                           sysop.view != nullptr);
   });
+  machine.report().SetNoticeListener([&report](const std::string& line) { report.Noticed(line); });
   int status = machine.RunProgram([&] { flow(door); });
   bool viewWasOpen = sysop.view != nullptr;
   sysop.view.reset();  // the sysop's terminal is back on its normal screen
+  // Why there is no view was told at the start when the terminal would not do.
   if (status == door::kNoSysopTerminalStatus && door.config.localOnly && !viewWasOpen)
-    report.Tell("a local session needs the sysop's view, and there is none: " + sysop.absence);
+    report.TellAtTheEnd("a local session needs the sysop's view, and there is none" +
+                        (sysop.terminalUnfit ? "" : ": " + sysop.absence));
   report.ProgramEnded(machine.report(), status, viewWasOpen);
   return status;
 }

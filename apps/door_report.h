@@ -27,6 +27,8 @@ class DoorReport {
   bool AcceptSettings();
   // `line`: the line the caller's COM port uses; `viewOpen`: the sysop's view is drawn.
   void SessionStarted(const pc::SessionFacts& session, const std::string& line, bool viewOpen);
+  // A fault the program goes on with, into the log at once; the sysop reads it at the end.
+  void Noticed(const std::string& line);
   // After the program and its view are gone: the program's last line for the sysop, and
   // the log's end line.
   void ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen);
@@ -37,6 +39,9 @@ class DoorReport {
 
  private:
   void TellSysop(bool viewWasOpen, const std::string& line) const;
+  // A line into the log; a log that cannot be written is told of once, at once with
+  // `tellNow`, else at the end.
+  void Log(const std::string& line, bool tellNow);
 
   std::string name_;
   const host::Settings& settings_;

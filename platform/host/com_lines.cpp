@@ -17,14 +17,10 @@ ComLines::ComLines(const std::array<std::string, 4>& settings, bool utf8Callers,
 Line* ComLines::Open(int comPort) {
   const std::string& setting = ports_.at(comPort - 1).setting;
   if (!setting.empty()) return Keep(comPort, OpenHostLine(setting), setting);
-  std::string name = "PINBOD_COM" + std::to_string(comPort);
   DefaultSerialPort own = FindDefaultSerialPort(comPort, ttyClasses_);
-  if (!own.unusable.empty())
-    return Fail(
-        comPort,
-        name + " is not set, and " + own.unusable + ": set " + name + " to the caller's line",
-        true);
-  return Keep(comPort, OpenHostLine(own.path), own.path + " (" + name + " unset)");
+  if (!own.unusable.empty()) return Fail(comPort, own.unusable, true);
+  return Keep(comPort, OpenHostLine(own.path),
+              own.path + " (PINBOD_COM" + std::to_string(comPort) + " unset)");
 }
 
 Line* ComLines::OpenInherited(int comPort, int descriptor, bool telnet) {

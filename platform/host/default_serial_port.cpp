@@ -35,12 +35,18 @@ DefaultSerialPort FindDefaultSerialPort(int comPort, const std::string& ttyClass
   std::string name = "ttyS" + std::to_string(comPort - 1);
   DefaultSerialPort port{"/dev/" + name, ""};
   std::string type = Contents(ttyClasses + "/" + name + "/type");
+  std::string why;
   if (type.empty())
-    port.unusable = port.path + " is no serial port of this machine";
+    why = port.path + " is no serial port of this machine";
   else if (std::strtol(type.c_str(), nullptr, 10) == 0)
-    port.unusable = port.path + " has no UART behind it";
+    why = port.path + " has no UART behind it";
   else if (IsConsole(name, ttyClasses))
-    port.unusable = port.path + " is the system console";
+    why = port.path + " is the system console";
+  if (!why.empty()) {
+    std::string setting = "PINBOD_COM" + std::to_string(comPort);
+    port.unusable =
+        setting + " is not set, and " + why + ": set " + setting + " to the caller's line";
+  }
   return port;
 }
 

@@ -8,8 +8,10 @@
 namespace host {
 
 struct DefaultSerialPort {
-  std::string path;      // /dev/ttySn
-  std::string unusable;  // why the port cannot be the caller's line; empty when it can
+  std::string path;  // /dev/ttySn
+  // Why the port cannot be the caller's line, for the sysop, naming the setting to make;
+  // empty when it can.
+  std::string unusable;
 };
 
 // Asked of the kernel's tty classes in `ttyClasses` (/sys/class/tty): ttySn/type names

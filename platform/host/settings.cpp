@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/host/host_lines.h"
+
 namespace host {
 
 namespace {
@@ -15,6 +17,10 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
                                        "nt",   "os2-1", "os2-2"};
 // The drivers that can be resident behind INT 14h.
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
+// The forms of a COM port's line.
+constexpr const char* kLineForms =
+    "stdio, fd:N, tcp:HOST:PORT, any of these after telnet:, or a device's path such as "
+    "/dev/ttyS0";
 // What the callers' terminals can speak.
 constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
 // Whether the sysop's view is drawn.
@@ -69,6 +75,8 @@ void ReadComPorts(const EnvironmentLookup& lookup, Settings& settings) {
   for (size_t port = 0; port < settings.com.size(); ++port) {
     std::string name = "PINBOD_COM" + std::to_string(port + 1);
     ReadText(lookup, name.c_str(), settings.com[port]);
+    if (!settings.com[port].empty() && !LineSettingUnderstood(settings.com[port]))
+      settings.unrecognised.push_back({name, settings.com[port], kLineForms});
   }
 }
 
@@ -106,7 +114,14 @@ void TakeComLineOptions(std::vector<std::string>& arguments, Settings& settings)
     size_t port = static_cast<size_t>(argument[5] - '1');
     if (port >= settings.com.size()) return false;
     std::string line = argument.substr(kOption.size());
-    if (!line.empty()) settings.com[port] = line;
+    if (line.empty()) return true;
+    settings.com[port] = line;
+    // What the environment said of the port no longer counts, right or wrong.
+    std::string variable = "PINBOD_COM" + std::to_string(port + 1);
+    std::erase_if(settings.unrecognised,
+                  [&variable](const UnrecognisedSetting& bad) { return bad.name == variable; });
+    if (!LineSettingUnderstood(line))
+      settings.unrecognised.push_back({"--com" + std::to_string(port + 1), line, kLineForms});
     return true;
   });
 }

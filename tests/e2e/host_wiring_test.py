@@ -19,7 +19,7 @@ from caller_line import CHOOSE, SAVE, Node, line_label
 from door_terminal import ARGS, main
 
 CONTROL = b"BBSTYPE DOOR32\r\nFOSSIL\r\n"
-BAD_SETTING = 22
+LINE_FAILED = 69
 
 
 def door32_sys(handle, comm_type=2):
@@ -146,8 +146,9 @@ class HostWiringTest(unittest.TestCase):
         node = Node(self, control=CONTROL)
         caller, host = connected_pair()
         self.addCleanup(caller.close)
-        with host, open(node.file("door32.sys"), "wb") as drop:
+        with open(node.file("door32.sys"), "wb") as drop:
             drop.write(door32_sys(host.fileno()))
+        with host:
             environment = dict(os.environ, PINBOD_CONSOLE="none", PINBOD_LOG=self.log)
             environment.pop("PINBOD_COM1", None)
             door = subprocess.Popen([os.path.join(ARGS.bin, "pinbod")], cwd=node.path,
@@ -200,14 +201,30 @@ class HostWiringTest(unittest.TestCase):
         finished = subprocess.run([os.path.join(ARGS.bin, "pinbod")], cwd=node.path,
                                   env=environment, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=30)
-        self.assertEqual(finished.returncode, BAD_SETTING)
+        self.assertEqual(finished.returncode, LINE_FAILED)
         told = finished.stderr.decode()
         self.assertRegex(told, rf"pinbod: COM{number}: PINBOD_COM{number} is not set, and "
                                rf"/dev/ttyS{number - 1} (is|has) .*: set PINBOD_COM{number} to "
                                "the caller's line\n")
         self.assertNotIn("the caller is on", told)
         end = log_lines(self.log)[-1]
-        self.assertRegex(end, r' how="no line" status=22$')
+        self.assertRegex(end, r' how="no line" status=69 ')
+        checked = subprocess.run([os.path.join(ARGS.bin, "pinbod"), "--check"], cwd=node.path,
+                                 env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                                 timeout=30)
+        self.assertEqual(checked.returncode, LINE_FAILED)
+        self.assertIn(told.splitlines()[0], checked.stdout.decode().splitlines())
+
+    def test_a_check_says_a_set_line_wins_over_the_socket(self):
+        node = Node(self, control=CONTROL)
+        with open(node.file("door32.sys"), "wb") as drop:
+            drop.write(door32_sys(1))  # standard output: the check tells of it
+        checked = subprocess.run([os.path.join(ARGS.bin, "pinbod"), "--check"], cwd=node.path,
+                                 env=dict(os.environ, PINBOD_COM1="stdio"),
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+        self.assertIn("pinbod: COM1: the caller's line is stdio (PINBOD_COM1); the socket "
+                      "DOOR32.SYS names is not used", checked.stdout.decode().splitlines())
 
 
 if __name__ == "__main__":

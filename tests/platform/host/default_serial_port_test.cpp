@@ -39,7 +39,11 @@ TEST(DefaultSerialPortTest, OnlyARealUartThatIsNotTheConsole) {
   for (const auto& c : cases) {
     DefaultSerialPort port = FindDefaultSerialPort(c.comPort, "tty");
     EXPECT_EQ(port.path, c.path);
-    EXPECT_EQ(port.unusable, c.unusable) << c.path;
+    std::string setting = "PINBOD_COM" + std::to_string(c.comPort);
+    EXPECT_EQ(port.unusable, c.unusable.empty() ? ""
+                                                : setting + " is not set, and " + c.unusable +
+                                                      ": set " + setting + " to the caller's line")
+        << c.path;
   }
 }
 

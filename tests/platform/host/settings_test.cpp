@@ -97,6 +97,53 @@ TEST(SettingsTest, ComLinesOnTheCommandLineWinAndLeaveTheOtherArguments) {
   const std::vector<std::string> left = {"-r",     "/P/srv/node", "--com5=stdio",
                                          "--com1", "com1=stdio",  "/N2"};
   EXPECT_EQ(arguments, left);
+  EXPECT_TRUE(settings.unrecognised.empty());
+}
+
+TEST(SettingsTest, AComLineOnTheCommandLineIsCheckedAndReplacesTheEnvironmentsVerdict) {
+  Settings settings = ReadFrom({{"PINBOD_COM1", "telnet:bogus"}, {"PINBOD_COM2", "ttyS1"}});
+  ASSERT_EQ(settings.unrecognised.size(), 2u);
+  std::vector<std::string> arguments = {"--com1=stdio", "--com3=tcp:nohost"};
+  TakeComLineOptions(arguments, settings);
+  ASSERT_EQ(settings.unrecognised.size(), 2u);
+  EXPECT_EQ(settings.unrecognised[0].name, "PINBOD_COM2");
+  EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[1]),
+            "--com3=tcp:nohost is not understood: --com3 takes stdio, fd:N, tcp:HOST:PORT, any of "
+            "these after telnet:, or a device's path such as /dev/ttyS0");
+}
+
+// A line setting of no known form is a typing slip: the door stops before it starts,
+// rather than failing to open the port (a connection tried for 3 s) once a caller waits.
+TEST(SettingsTest, ALineSettingOfNoKnownFormIsNotUnderstood) {
+  const std::pair<const char*, bool> cases[] = {
+      {"stdio", true},
+      {"STDIO", true},
+      {"telnet:stdio", true},
+      {"fd:4", true},
+      {"telnet:fd:4", true},
+      {"fd:x", false},
+      {"fd:", false},
+      {"fd:-1", false},
+      {"tcp:127.0.0.1:23", true},
+      {"tcp:[::1]:23", true},
+      {"telnet:tcp:bbs:23", true},
+      {"tcp:nohost", false},
+      {"tcp::23", false},
+      {"tcp:host:", false},
+      {"telnet:bogus", false},
+      {"telnet:/dev/ttyS0", false},
+      {"/dev/ttyUSB0", true},
+      {"ttyS0", false},
+  };
+  for (auto [value, understood] : cases) {
+    Settings settings = ReadFrom({{"PINBOD_COM2", value}});
+    EXPECT_EQ(settings.unrecognised.empty(), understood) << value;
+    if (!understood && !settings.unrecognised.empty())
+      EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[0]),
+                "PINBOD_COM2=" + std::string(value) +
+                    " is not understood: PINBOD_COM2 takes stdio, fd:N, tcp:HOST:PORT, any of "
+                    "these after telnet:, or a device's path such as /dev/ttyS0");
+  }
 }
 
 TEST(SettingsTest, SerialDriverIsTheFossilUnlessAnotherIsNamed) {
