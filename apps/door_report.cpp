@@ -61,13 +61,14 @@ bool DoorReport::AcceptSettings() {
 void DoorReport::SessionStarted(const pc::SessionFacts& session, const std::string& line,
                                 bool viewOpen) {
   std::string connection = ConnectionOf(session.comPort, line);
-  // The sysop learns which line the caller is on: once the view is gone, or at once on a
-  // standard error that is no terminal (a host's log). A terminal there without a view
-  // may be the pty a host relays to the caller.
+  // The sysop learns which line the caller is on: at once on a standard error that is no
+  // terminal (a host's log), else with the program's last lines, once the view is gone. A
+  // terminal there without a view may be a pty the host relays to the caller, who must
+  // not see it in the middle of a session.
   if (!line.empty()) {
-    if (viewOpen)
+    if (viewOpen || isatty(STDERR_FILENO))
       TellAtTheEnd("the caller was on " + connection);
-    else if (!isatty(STDERR_FILENO))
+    else
       Tell("the caller is on " + connection);
   }
   // Without a log its lines are not even made: formatting them pages in more of the C
