@@ -28,14 +28,17 @@ def door32_sys(handle, comm_type=2):
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
-def read_until(sock, marker, received, seconds=30):
-    """`received` (a bytearray) grown from `sock` until it holds `marker`."""
+def read_until(sock, marker, received, seconds=30, transcript=None):
+    """`received` (a bytearray) grown from `sock` until it holds `marker`, and cut after
+    it; every byte read is kept in `transcript` too, when one is given."""
     sock.settimeout(seconds)
     while marker not in received:
         data = sock.recv(65536)
         if not data:
             raise AssertionError(f"the line closed before {marker!r}; got {bytes(received)!r}")
         received += data
+        if transcript is not None:
+            transcript += data
     start = received.index(marker) + len(marker)
     del received[:start]
 
@@ -122,17 +125,20 @@ class HostWiringTest(unittest.TestCase):
     def test_a_pty_host_that_leaves_its_socket_open_loses_no_key(self):
         node = Node(self, control=CONTROL)
         host = PtyRelayHost(self, node, {"PINBOD_COM1": "stdio", "PINBOD_LOG": self.log})
-        received = bytearray()
-        read_until(host.caller, CHOOSE, received)
+        received, transcript = bytearray(), bytearray()
+        read_until(host.caller, CHOOSE, received, transcript=transcript)
         lines = [b"abcdefghijklmnopqrst", b"second line", b"3", b"4", b"the fifth"]
         host.caller.sendall(b"W")
-        read_until(host.caller, line_label(1), received)
+        read_until(host.caller, line_label(1), received, transcript=transcript)
         for number, line in enumerate(lines, start=1):
             for key in line + b"\r":  # one key at a time, as a caller types
                 host.caller.sendall(bytes([key]))
-            read_until(host.caller, line_label(number + 1) if number < 5 else SAVE, received)
+            read_until(host.caller, line_label(number + 1) if number < 5 else SAVE, received,
+                       transcript=transcript)
         host.caller.sendall(b"Y")
-        read_until(host.caller, CHOOSE, received)
+        read_until(host.caller, CHOOSE, received, transcript=transcript)
+        # All of it came through the host's pty: the door never spoke telnet on the socket.
+        self.assertFalse(b"\xff" in transcript, "the door spoke telnet on the host's socket")
         host.caller.sendall(b"Q")
         self.assertEqual(host.door.wait(timeout=30), 0)
         wall = node.wall()
