@@ -138,11 +138,12 @@ TEST(SettingsTest, ALineSettingOfNoKnownFormIsNotUnderstood) {
   for (auto [value, understood] : cases) {
     Settings settings = ReadFrom({{"PINBOD_COM2", value}});
     EXPECT_EQ(settings.unrecognised.empty(), understood) << value;
-    if (!understood && !settings.unrecognised.empty())
+    if (!understood && !settings.unrecognised.empty()) {
       EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[0]),
                 "PINBOD_COM2=" + std::string(value) +
                     " is not understood: PINBOD_COM2 takes stdio, fd:N, tcp:HOST:PORT, any of "
                     "these after telnet:, or a device's path such as /dev/ttyS0");
+    }
   }
 }
 
