@@ -3,17 +3,17 @@
 // the wall's place in one step, under an exclusive lock on the wall, so readers always
 // see a whole wall and nodes saving together lose nothing.
 //
-// Any input/output error on either file is fatal: one line for the sysop naming the
-// file and the error, and the program ends with the error's number as its exit status.
+// For the readers any input/output error on the wall is fatal: one line for the sysop
+// naming the file and the error, and the program ends with the error's number as its
+// exit status. The write path gives its failures back instead, so that the caller can be
+// told the entry was not saved and the session goes on.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/pc/dos_files.h"
+#include "wall/wall_record.h"
+#include "wall/wall_replace.h"
 
 namespace door {
 struct Door;
@@ -22,70 +22,13 @@ struct Door;
 namespace wall {
 
 inline constexpr std::string_view kWallFileName = "pinbod.dat";
-inline constexpr std::string_view kTempFileName = "temp.dat";
-
-inline constexpr size_t kEntrySize = 492;
-inline constexpr size_t kNameCapacity = 35;
-inline constexpr size_t kDateCapacity = 8;
-inline constexpr size_t kTimeCapacity = 5;
-inline constexpr size_t kPlaceCapacity = 35;
-inline constexpr size_t kLineCapacity = 80;
-inline constexpr int kLineCount = 5;
-inline constexpr int kEntriesKept = 20;
 // The place given to an entry its writer replaces; nothing reads it.
 inline constexpr std::string_view kReplacedPlace = "Northvale Harbor";
-
-// Where a counted text lies in the record: its length byte, then `capacity` bytes.
-struct RecordField {
-  size_t offset;
-  size_t capacity;
-};
-
-inline constexpr RecordField kNameField{0, kNameCapacity};
-inline constexpr RecordField kDateField{36, kDateCapacity};
-inline constexpr RecordField kTimeField{45, kTimeCapacity};
-inline constexpr RecordField kPlaceField{51, kPlaceCapacity};
-constexpr RecordField LineField(int line) {
-  return {87 + static_cast<size_t>(line) * (kLineCapacity + 1), kLineCapacity};
-}
-static_assert(LineField(kLineCount).offset == kEntrySize, "the fields fill the record");
-
-struct WallEntry {
-  std::string name, date, time, place;
-  std::array<std::string, kLineCount> lines;
-};
-
-using EntryBytes = std::array<uint8_t, kEntrySize>;
-
-// Each field a length byte and its capacity of bytes; a longer text is cut to the
-// capacity (even inside a two-byte character), the unused bytes are 0.
-EntryBytes EncodeEntry(const WallEntry& entry);
-// A length byte above its field's capacity is read as the capacity.
-WallEntry DecodeEntry(const EntryBytes& bytes);
 
 std::string DateText(door::Door& door);  // mm-dd-yy
 std::string TimeText(door::Door& door);  // hh:mm
 // NameCase of the caller's first and last name, uncut; the record keeps 35 bytes of it.
 std::string CallerName(door::Door& door);
-
-// "pinbod.dat" while a path works on it; closed when the wall file object goes, however
-// the program ends.
-class WallFile {
- public:
-  WallFile(pc::DosFiles& files, pc::DosFiles::Handle handle) : files_(&files), handle_(handle) {}
-  WallFile(WallFile&& other) noexcept;
-  WallFile& operator=(WallFile&& other) noexcept;
-  ~WallFile();
-
-  pc::DosFiles::Handle handle() const { return handle_; }
-  bool isOpen() const { return handle_ != kClosed; }
-  int Close();  // a DOS error number, 0 when closed well
-
- private:
-  static constexpr pc::DosFiles::Handle kClosed = -1;
-  pc::DosFiles* files_;
-  pc::DosFiles::Handle handle_;
-};
 
 // For the readers: false only when there is no wall; a wall that is there but cannot be
 // read (no permission, a directory, FIFO or device in its place, a link that points
@@ -93,9 +36,6 @@ class WallFile {
 bool WallExists(door::Door& door);
 // For the readers, once WallExists has found the wall.
 WallFile OpenWallForReading(door::Door& door);
-// For the write path: the wall, created empty when it is missing (never through a link:
-// a linked wall is opened at its file, and a link that points nowhere is fatal).
-WallFile OpenWallForWriting(door::Door& door);
 // The next entry in file order; false at the end of the wall.
 bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry);
 // True when no further byte follows (a partial record still counts as one to read).
@@ -108,9 +48,13 @@ struct CallerLookup {
   WallEntry entry;  // the caller's old entry, when found
 };
 
-// Scans the wall from its first entry for `callerName` as a record stores it (its first
-// 35 bytes), ignoring the case of a-z.
-CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName);
+// Everything a save will need, before the caller types: opens the wall (created empty
+// when it is missing, never through a link: a linked wall is opened at its file, and a
+// link that points nowhere fails), reads it whole (so a wall cut off past the caller's
+// entry fails now, not at the save), finds the caller's entry by its name as a record
+// stores it (its first 35 bytes, ignoring the case of a-z), and makes sure the work file
+// can be made beside the wall's file. On failure the wall is closed and unchanged.
+FileResult PrepareSave(door::Door& door, WallFile& wall, CallerLookup& lookup);
 
 // The entry the caller is about to write, stamped now: a new one, or the caller's own
 // old entry with the new date, time and place. The lines are left for the caller.
@@ -119,6 +63,8 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup);
 // Saves `entry` (with its new lines) as the newest of the wall and closes the wall.
 // Under an exclusive lock on the wall the caller's entry is looked up again, so entries
 // other nodes saved since the first lookup are kept and the caller never appears twice.
-void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry);
+// A save that fails (a full disk, a failing one) leaves the wall as it was and no work
+// file behind.
+FileResult SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry);
 
 }  // namespace wall

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -41,6 +42,11 @@ class Line {
     return Status{ready, queued, CarrierDetect()};
   }
   virtual bool ClearToSend() = 0;
+  // The line has modem lines (a serial device), so CTS may drop while bytes go out; on a
+  // pty, a stream or a socket it never does.
+  virtual bool HasModemLines() { return false; }
+  // A modem holds what is sent to it while it drops CTS.
+  bool OutputHeld() { return HasModemLines() && !ClearToSend(); }
   virtual void SetDataTerminalReady(bool on) = 0;
   virtual void SetRate(uint32_t bitsPerSecond) = 0;
   // The program gave its time back and the machine has waited on the readiness handle:
@@ -48,6 +54,12 @@ class Line {
   virtual void NoteIdle() {}
   // Readable when input is waiting; -1 when the line has nothing to poll.
   virtual int ReadinessDescriptor() = 0;
+
+  // Asked again and again while the line waits for the host to take its output, with
+  // how long the line has taken nothing; false lets the other end go (the line then
+  // has no carrier). It may end the program.
+  using WaitService = std::function<bool(int64_t stalledMs)>;
+  virtual void SetWaitService(WaitService) {}
 };
 
 }  // namespace host

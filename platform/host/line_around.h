@@ -15,10 +15,12 @@ class LineAround : public Line {
  public:
   bool CarrierDetect() override { return line_->CarrierDetect(); }
   bool ClearToSend() override { return line_->ClearToSend(); }
+  bool HasModemLines() override { return line_->HasModemLines(); }
   void SetDataTerminalReady(bool on) override { line_->SetDataTerminalReady(on); }
   void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
   void NoteIdle() override { line_->NoteIdle(); }
   int ReadinessDescriptor() override { return line_->ReadinessDescriptor(); }
+  void SetWaitService(WaitService service) override { line_->SetWaitService(std::move(service)); }
 
  protected:
   explicit LineAround(std::unique_ptr<Line> line) : line_(std::move(line)) {}

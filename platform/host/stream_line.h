@@ -7,9 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/host/line.h"
+#include "platform/host/socket_options.h"
 
 namespace host {
 
@@ -18,7 +21,9 @@ class StreamLine : public Line {
   // Reads `input` and writes `output` (one descriptor for a socket or a device). Both are
   // made non-blocking; descriptors that are not `owned` get their flags back at the end,
   // owned ones are closed. The line leaves its descriptors alone until it is first used
-  // (see TakeIntoUse), so a COM port the program never opens is never read.
+  // (see TakeIntoUse), so a COM port the program never opens is never read. A TCP
+  // socket gets the options a caller's line needs (kCallerLineTcpOptions), and an
+  // inherited one its own back at the end.
   StreamLine(int input, int output, bool owned);
   ~StreamLine() override;
   StreamLine(const StreamLine&) = delete;
@@ -40,6 +45,7 @@ class StreamLine : public Line {
   void SetRate(uint32_t bitsPerSecond) override;
   void NoteIdle() override { ++idles_; }
   int ReadinessDescriptor() override;
+  void SetWaitService(WaitService service) override { waitService_ = std::move(service); }
   // The descriptor written to (for a device or socket also the one read).
   int outputDescriptor() const { return output_; }
 
@@ -87,7 +93,10 @@ class StreamLine : public Line {
   bool WaitingLookDue(const Question& question) const;
   void NoteLook(Question& question) const;
 
+  // The most the line queues before it writes. A TCP socket takes far more at a time
+  // than a terminal or a pipe: it is written in blocks of 64 KiB, 16 writes a MiB.
   static constexpr size_t kBlockSize = 4096;
+  static constexpr size_t kSocketBlockSize = 65536;
   static constexpr uint64_t kSendsPerLook = 1024;
 
   // Whether input is to be looked for now (see LookDue).
@@ -104,7 +113,8 @@ class StreamLine : public Line {
   bool AnswerCarrier(const HostLook* look);
   // Room in the queue for one more byte; false when the carrier is gone.
   bool MakeRoom();
-  // Waits until `output` takes bytes again; false when interrupted or the carrier went.
+  // Waits until `output` takes bytes again, asking the wait service at every look;
+  // false when interrupted, the carrier went or the service let the line go.
   bool WaitUntilWritable();
   void LoseCarrier();
 
@@ -119,12 +129,18 @@ class StreamLine : public Line {
   std::array<uint8_t, kBlockSize> received_{};
   size_t receivedStart_ = 0;
   size_t receivedEnd_ = 0;
-  std::array<uint8_t, kBlockSize> pending_;  // the bytes queued: pendingCount_ of them
+  // A TCP socket's own options, put back at the end when it is inherited.
+  std::optional<TcpOptions> tcpOptions_;
+  size_t pendingSize_;
+  std::unique_ptr<uint8_t[]> pending_;  // the bytes queued: pendingCount_ of them
   size_t pendingCount_ = 0;
   // Bytes the program has sent and the line's waits for room, for the questions' throttle.
   uint64_t sent_ = 0;
   uint64_t waits_ = 0;
   uint64_t idles_ = 0;
+  // Since when the host has taken none of the queued bytes; -1 while it takes them.
+  int64_t stalledSinceMs_ = -1;
+  WaitService waitService_;
   Question receiveQuestion_;
   Question carrierQuestion_;
 };

@@ -97,10 +97,16 @@ class Machine {
   };
   void SetLineOpeners(LineOpeners openers) { lineOpeners_ = std::move(openers); }
   // COM n is wired anew to a descriptor the program inherited (a socket a BBS passes
-  // on; spoken to in telnet when `telnet`), whatever its setting names: the drivers and
-  // the UART reach it as any other line. False, and the port as it was, when the
-  // descriptor is no line (not open, not a socket, pipe or terminal).
+  // on; spoken to in telnet when `telnet`), unless the wiring keeps a line the sysop set
+  // for the port: the drivers and the UART reach it as any other line. False, and the
+  // port as it was, when the descriptor is no line (not open, not a socket, pipe or
+  // terminal).
   bool WireInheritedLine(int comPort, int descriptor, bool telnet);
+  // Whether the UART at I/O address `base` is wired to a line with modem lines (a serial
+  // device), whose CTS may drop while bytes go out. No register tells a PC program so:
+  // the door's own UART driver asks once a port is open, and sends in blocks only where
+  // CTS cannot drop.
+  bool CtsMayDrop(uint16_t base);
 
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
@@ -149,6 +155,21 @@ class Machine {
   void SetNoSysopTerminal() { noSysopTerminal_ = true; }
   bool NoSysopTerminal() const { return noSysopTerminal_; }
 
+  // How long the machine's own waits may hold the program: a line that takes none of its
+  // output, a lock that another program holds. The wiring sets them from the settings.
+  struct WaitLimits {
+    int lineStallSeconds = 60;
+    int lockWaitSeconds = 30;
+  };
+  void SetWaitLimits(WaitLimits limits) { waitLimits_ = limits; }
+  const WaitLimits& waitLimits() const { return waitLimits_; }
+  // What the program keeps doing while a line holds it in a wait for room (its clock, its
+  // keys): it may end the program, and sends nothing. A termination signal ends the
+  // program there, and a line that took nothing for the limit is let go.
+  void SetBlockedWaitWork(std::function<void()> work) { blockedWaitWork_ = std::move(work); }
+  // Why the machine let a line go, for the program's farewell; empty when it did not.
+  const std::string& lineLossCause() const { return lineLossCause_; }
+
   // The exit chain: work registered here runs in reverse order when the program ends.
   void AddExitWork(std::function<void()> work);
   [[noreturn]] void EndProgram(int exitCode);
@@ -163,6 +184,9 @@ class Machine {
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
+  // A line's wait service: whether it is to go on waiting for room.
+  bool ServeLineWait(int64_t stalledMs);
+  void RunBlockedWaitWork();
   static constexpr unsigned UartBit(int index) { return 1u << index; }
   static constexpr unsigned kEveryWire = 1u << 8;  // above the UARTs' bits
   // The program reaches COM port `comPort`'s UART: its line is opened the first time.
@@ -238,6 +262,14 @@ class Machine {
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;
+  WaitLimits waitLimits_;
+  std::function<void()> blockedWaitWork_;
+  bool inBlockedWaitWork_ = false;
+  std::string lineLossCause_;
+  bool ending_ = false;  // the exit chain runs
+  // The program ended inside a wait for room, or was told to stop: nobody waits for a
+  // line's output any more.
+  bool letLinesGo_ = false;
   bool noSysopTerminal_ = false;
 };
 

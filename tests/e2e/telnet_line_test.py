@@ -215,7 +215,7 @@ class ConnectFailedTest(unittest.TestCase):
         screen = door.wait_for("communications routines.")
         self.assertIn(f"COM1: tcp:{address}: Connection refused", screen)
         self.assertIn("Fossil was not initialized properly!", screen)
-        self.assertEqual(door.wait_for_exit()[0], 0)
+        self.assertEqual(door.wait_for_exit()[0], 69)  # the caller's line would not open
 
 
 if __name__ == "__main__":
