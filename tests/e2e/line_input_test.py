@@ -7,6 +7,7 @@ one alike. Lines end as every terminal and raw line ends them (CR, CR LF, LF), k
 sent in one burst all count, cursor keys and half characters are never stored, and the
 sysop's own log-on edits Chinese as a caller's line does."""
 
+import re
 import unittest
 
 from caller_line import CHOOSE, FOSSIL, SAVE, door_on_line, line_label
@@ -107,7 +108,9 @@ class LocalLogonEditingTest(unittest.TestCase):
         door.wait_for("Please enter your last name:")
         door.keys("x", "Enter")
         door.wait_for("请选择...")
-        status = door.screen().splitlines()[24]
+        # The status row is drawn after the menu above it.
+        status = door.wait_until(
+            lambda screen: re.search(r"\d+:\d\d\s*$", screen.splitlines()[24])).splitlines()[24]
         self.assertTrue(status.startswith("欧阳修 X "), status)
         door.keys("q")
         self.assertEqual(door.wait_for_exit()[0], 0)
