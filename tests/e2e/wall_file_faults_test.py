@@ -74,17 +74,21 @@ def device(node):
     os.symlink("/dev/zero", os.path.join(node, "pinbod.dat"))
 
 
+# The leak check of a sanitizer build cannot work in a traced program: the tracer's
+# programs run without it.
+TRACED = ["env", "ASAN_OPTIONS=%s:detect_leaks=0" % os.environ.get("ASAN_OPTIONS", ""),
+          "strace", "-f", "-qq", "-o", "/dev/null"]
+
+
 def failing_reads(name):
     """Words that run a program with every read of the file `name` (in the node) failing
     with an input/output error of the disk."""
-    return ["strace", "-f", "-qq", "-o", "/dev/null", "-P", name, "-e", "trace=read",
-            "-e", "inject=read:error=EIO"]
+    return [*TRACED, "-P", name, "-e", "trace=read", "-e", "inject=read:error=EIO"]
 
 
 # Words that run a program with every flush to the disk failing as a failing disk fails
 # it (only a save flushes).
-FAILING_FLUSH = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                 "inject=fsync:error=EIO"]
+FAILING_FLUSH = [*TRACED, "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"]
 
 
 class WallFileFaultsTest(unittest.TestCase):
