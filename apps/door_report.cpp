@@ -46,6 +46,17 @@ bool DoorReport::AcceptSettings() {
   return false;
 }
 
+std::string DoorReport::DropFileName(std::string_view name) {
+  int replaced = 0;
+  std::string converted = host::DropFileNameToGbk(name, settings_.dropFileCharset, replaced);
+  if (replaced > 0 && log_.on())
+    log_.Write(host::SessionNoteLine(clock_.Now(), entry_,
+                                     "the drop file's name \"" + host::PcTextToUtf8(converted) +
+                                         "\" held " + std::to_string(replaced) +
+                                         " character(s) the wall's GBK lacks, each kept as ?"));
+  return converted;
+}
+
 void DoorReport::SessionStarted(const pc::SessionFacts& session) {
   // Without a log its lines are not even made: formatting them pages in more of the C
   // library than a whole session uses otherwise.
@@ -67,7 +78,7 @@ void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
   std::string text = name_ + ": " + line;
   // The sysop's locale is looked up only for a line to tell: a session that tells nothing
   // never loads its tables.
-  bool asciiOnly = host::SysopCharset(settings_) == host::ViewCharset::Ascii;
+  bool asciiOnly = host::SysopCharset(settings_).charset != host::ViewCharset::Utf8;
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
                   asciiOnly ? host::AsciiOnly(text) : text);
 }

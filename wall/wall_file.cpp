@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
+#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "wall/wall_replace.h"
 
@@ -215,20 +216,32 @@ void CloseWall(door::Door& door, WallFile& wall) {
   Check(door, kWallFileName, wall.Close());
 }
 
+namespace {
+
+// As the record stores it: the whole characters within its 35 bytes.
+std::string_view StoredName(std::string_view name) {
+  return name.substr(0, door::WholeCharactersWithin(name, kNameCapacity));
+}
+
+}  // namespace
+
 CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
   Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  // As the record stores it: a long name is found again by its first 35 bytes.
-  std::string wanted = door::UpperCaseText(callerName.substr(0, kNameCapacity));
+  // A long name is found again by what the record keeps of it; an entry of an older
+  // wall may keep the first 35 bytes, a Chinese character cut in two.
+  std::string wanted = door::UpperCaseText(StoredName(callerName));
+  std::string wantedCut = door::UpperCaseText(callerName.substr(0, kNameCapacity));
   WallEntry entry;
   for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
-    if (door::UpperCaseText(entry.name) == wanted) return CallerLookup{true, index, entry};
+    std::string name = door::UpperCaseText(entry.name);
+    if (name == wanted || name == wantedCut) return CallerLookup{true, index, entry};
   }
   return CallerLookup{};
 }
 
 WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
   WallEntry stamp;
-  stamp.name = CallerName(door).substr(0, kNameCapacity);
+  stamp.name = StoredName(CallerName(door));
   stamp.date = DateText(door);
   stamp.time = TimeText(door);
   return lookup.found ? ReplacedEntry(lookup.entry, stamp) : stamp;

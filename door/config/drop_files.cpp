@@ -131,8 +131,12 @@ void ReadDropFile(Door& door) {
   SessionConfig& s = door.config;
   s.baudRate = 0;
   RunReader(door);
-  s.userFirstName = UpperCaseText(s.userFirstName);
-  s.userLastName = UpperCaseText(s.userLastName);
+  bool fromDropFile = s.bbsType != kMaintenanceLogon && s.bbsType != kLocal;
+  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+    // In the wall's charset, whatever the BBS writes; other callers read it.
+    if (fromDropFile) *name = door.pc.DropFileName(*name);
+    *name = UpperCaseText(WithoutControlBytes(*name));
+  }
   s.ansiCapable = s.graphicsLevel >= kAnsiColourGraphics;
   // Compared as numbers: a negative minutes value is below any maxTime.
   if (int32_t{s.minutesAllowed} > int32_t{s.maxTime})

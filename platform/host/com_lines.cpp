@@ -7,7 +7,14 @@
 
 namespace host {
 
-ComLines::ComLines(const std::array<std::string, 4>& settings, bool utf8Callers, bool sysopOnStdio)
+std::optional<AmbiguousWidth> Utf8CallerWidth(const std::string& callerCharset) {
+  if (callerCharset == "utf8") return AmbiguousWidth::Narrow;
+  if (callerCharset == "utf8-wide") return AmbiguousWidth::Wide;
+  return std::nullopt;
+}
+
+ComLines::ComLines(const std::array<std::string, 4>& settings,
+                   std::optional<AmbiguousWidth> utf8Callers, bool sysopOnStdio)
     : settings_(settings), utf8Callers_(utf8Callers), sysopOnStdio_(sysopOnStdio) {}
 
 Line* ComLines::Open(int comPort) {
@@ -29,7 +36,8 @@ Line* ComLines::Keep(int comPort, HostLine opened) {
     failures_.at(port) = std::move(opened.failure);
     return nullptr;
   }
-  if (utf8Callers_) opened.line = std::make_unique<Utf8CallerLine>(std::move(opened.line));
+  if (utf8Callers_)
+    opened.line = std::make_unique<Utf8CallerLine>(std::move(opened.line), *utf8Callers_);
   lines_.at(port) = std::move(opened);
   failures_[port].clear();
   return lines_[port].line.get();

@@ -3,18 +3,26 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/host/host_lines.h"
+#include "platform/host/utf8_tables.h"
 
 namespace host {
 
+// What the lines convert for callers whose terminals the charset setting names: nothing
+// for GB2312 and GBK terminals, which take the PC's bytes as they are.
+std::optional<AmbiguousWidth> Utf8CallerWidth(const std::string& callerCharset);
+
 class ComLines {
  public:
-  // `settings`: each port's line as OpenHostLine takes it. `utf8Callers`: every line
-  // converts for callers whose terminals speak UTF-8. `sysopOnStdio`: the sysop's view is
-  // drawn on standard input and output, which no line may then use.
-  ComLines(const std::array<std::string, 4>& settings, bool utf8Callers, bool sysopOnStdio);
+  // `settings`: each port's line as OpenHostLine takes it. `utf8Callers`: when set, every
+  // line converts for callers whose terminals speak UTF-8 and draw ambiguous characters
+  // so wide. `sysopOnStdio`: the sysop's view is drawn on standard input and output,
+  // which no line may then use.
+  ComLines(const std::array<std::string, 4>& settings, std::optional<AmbiguousWidth> utf8Callers,
+           bool sysopOnStdio);
 
   // COM n's line as its setting names it; null when it cannot be opened.
   Line* Open(int comPort);
@@ -28,7 +36,7 @@ class ComLines {
   Line* Keep(int comPort, HostLine opened);
 
   std::array<std::string, 4> settings_;
-  bool utf8Callers_;
+  std::optional<AmbiguousWidth> utf8Callers_;
   bool sysopOnStdio_;
   std::array<HostLine, 4> lines_;
   std::array<std::string, 4> failures_;

@@ -16,11 +16,13 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
 // The drivers that can be resident behind INT 14h.
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
 // What the callers' terminals can speak.
-constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
+constexpr const char* kCallerCharsets[] = {"gb2312", "gbk", "utf8", "utf8-wide"};
+// What a BBS writes its drop files' names in.
+constexpr const char* kDropFileCharsets[] = {"auto", "gb2312", "gbk", "utf8"};
 // Whether the sysop's view is drawn.
 constexpr const char* kConsoleChoices[] = {"auto", "none"};
 // What the sysop's terminal can be told to show.
-constexpr const char* kConsoleCharsets[] = {"auto", "utf8"};
+constexpr const char* kConsoleCharsets[] = {"auto", "utf8", "gb2312", "gbk", "gb18030"};
 
 // A value as it is matched: lower case, without '-' and '_'.
 std::string Folded(std::string_view value) {
@@ -84,6 +86,8 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadText(lookup, "PINBOD_DIGI_ID", settings.digiId);
   ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
   ReadChoice(lookup, "PINBOD_CONSOLE_CHARSET", kConsoleCharsets, settings.consoleCharset, settings);
+  ReadChoice(lookup, "PINBOD_DROPFILE_CHARSET", kDropFileCharsets, settings.dropFileCharset,
+             settings);
   ReadText(lookup, "PINBOD_LOG", settings.log);
   return settings;
 }

@@ -148,6 +148,13 @@ class Machine {
   // program's wiring; a test types into the console itself.
   void SetNoSysopTerminal() { noSysopTerminal_ = true; }
   bool NoSysopTerminal() const { return noSysopTerminal_; }
+  // How a caller's name in the BBS's drop file becomes the PC's text: the BBS may write
+  // UTF-8. Set by the program's wiring; unset, the bytes are taken as they are.
+  using DropFileNameReader = std::function<std::string(std::string_view)>;
+  void SetDropFileNameReader(DropFileNameReader reader) { dropFileNames_ = std::move(reader); }
+  std::string DropFileName(std::string_view bytes) const {
+    return dropFileNames_ ? dropFileNames_(bytes) : std::string(bytes);
+  }
 
   // The exit chain: work registered here runs in reverse order when the program ends.
   void AddExitWork(std::function<void()> work);
@@ -239,6 +246,7 @@ class Machine {
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;
   bool noSysopTerminal_ = false;
+  DropFileNameReader dropFileNames_;
 };
 
 }  // namespace pc

@@ -39,10 +39,18 @@ def random_bytes(randomness, size, left_out):
     return bytes(data).translate(None, left_out) if left_out else bytes(data)
 
 
+def is_lead(byte):
+    return 0x81 <= byte <= 0xFE
+
+
+def is_trail(byte):
+    return 0x40 <= byte <= 0x7E or 0x80 <= byte <= 0xFE
+
+
 def line_the_door_keeps(flood):
     """Line input as the door does it for an entry line: 0 is no key, Ctrl-A and Ctrl-N
     are skipped, DEL is BS, other control keys but BS and TAB become '.', BS takes back
-    one character (a GB2312 pair, lead A1h-F7h and trail A1h-FEh, whole), and the 80
+    one character (a GBK pair, lead 81h-FEh and trail 40h-7Eh or 80h-FEh, whole), and the 80
     bytes of an entry line are kept: a lead byte only with room for its trail, and the trail of a lead
     that had none is dropped with it."""
     line = bytearray()
@@ -51,7 +59,7 @@ def line_the_door_keeps(flood):
     for byte in flood:
         if byte in (0, 1, 14):
             continue
-        trail_of_refused_lead = lead_refused and 0xA1 <= byte <= 0xFE
+        trail_of_refused_lead = lead_refused and is_trail(byte)
         lead_refused = False
         if trail_of_refused_lead:
             continue
@@ -61,9 +69,8 @@ def line_the_door_keeps(flood):
             continue
         if byte < 32 and byte != 9:
             byte = ord(".")
-        pairs_up = bool(sizes) and sizes[-1] == 1 and 0xA1 <= line[-1] <= 0xF7 \
-            and 0xA1 <= byte <= 0xFE
-        room = 2 if 0xA1 <= byte <= 0xF7 and not pairs_up else 1
+        pairs_up = bool(sizes) and sizes[-1] == 1 and is_lead(line[-1]) and is_trail(byte)
+        room = 2 if is_lead(byte) and not pairs_up else 1
         if len(line) + room > 80:
             lead_refused = room == 2
             continue

@@ -96,7 +96,7 @@ class SysopTerminalTest(unittest.TestCase):
         caller = door.caller
         caller.read_until(CHOOSE)
         sysop.wait_for("请选择...")
-        sysop.wait_for("MARA←]0;PWNED•")  # the status row
+        sysop.wait_for("MARA.]0;PWNED.")  # the status row: the name's controls made harmless
 
         # The planted wall, entry by entry.
         caller.type(b"R")
@@ -121,7 +121,7 @@ class SysopTerminalTest(unittest.TestCase):
                              sysop.wait_for("End%02d" % (first + number - 1)))
         caller.type(b"R")
         caller.read_until(READ_MORE)
-        sysop.wait_for("Quill¢2j←[6n")
+        sysop.wait_for("Quill.2j.[6n")
         caller.type(b"\x1b")
         caller.read_until(CHOOSE)
 

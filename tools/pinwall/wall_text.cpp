@@ -2,27 +2,30 @@
 
 #include <cstdint>
 
+#include "door/text/gb2312.h"
 #include "platform/host/charset.h"
 
 namespace pinwall {
 
 namespace {
 
-// Splits `bytes` into characters (ASCII bytes and GB2312 pairs) and stray bytes.
+// Splits `bytes` into characters (ASCII bytes and GBK pairs) and stray bytes.
 template <typename OnCharacter, typename OnStray>
 void Decode(std::string_view bytes, OnCharacter character, OnStray stray) {
-  for (size_t at = 0; at < bytes.size(); ++at) {
+  for (size_t at = 0, size = 0; at < bytes.size(); at += size) {
+    size = door::CharacterSizeAt(bytes, at);
     auto byte = static_cast<uint8_t>(bytes[at]);
-    if (byte < 0x80) {
-      character(char32_t{byte});
-    } else if (auto pair = at + 1 < bytes.size() ? host::Gb2312PairToUnicode(
-                                                       byte, static_cast<uint8_t>(bytes[at + 1]))
-                                                 : std::nullopt) {
+    std::optional<char32_t> pair;
+    if (size == 2) pair = host::GbkPairToUnicode(byte, static_cast<uint8_t>(bytes[at + 1]));
+    if (pair) {
       character(*pair);
-      ++at;
-    } else {
-      stray(byte);
+      continue;
     }
+    size = 1;
+    if (byte < 0x80)
+      character(char32_t{byte});
+    else
+      stray(byte);
   }
 }
 
@@ -39,12 +42,12 @@ std::optional<std::string> ExactUtf8(std::string_view bytes) {
   Decode(
       bytes, [&](char32_t character) { utf8 += host::EncodeUtf8(character); },
       [&](uint8_t) { exact = false; });
-  if (!exact || host::Utf8ToGb2312(utf8) != bytes) return std::nullopt;
+  if (!exact || host::Utf8ToGbk(utf8) != bytes) return std::nullopt;
   return utf8;
 }
 
 std::optional<std::string> ExactGb2312(std::string_view utf8) {
-  std::string bytes = host::Utf8ToGb2312(utf8);
+  std::string bytes = host::Utf8ToGbk(utf8);
   std::optional<std::string> back = ExactUtf8(bytes);
   if (!back || *back != utf8) return std::nullopt;
   return bytes;

@@ -66,7 +66,7 @@ class Door32SessionTest : public ::testing::Test {
 
   ScratchDirectory dir;
   testing_support::TestDoor t;
-  host::ComLines lines{{"/nonexistent/ttyS0", "", "", ""}, false, false};
+  host::ComLines lines{{"/nonexistent/ttyS0", "", "", ""}, std::nullopt, false};
   int ends[2] = {-1, -1};
 };
 

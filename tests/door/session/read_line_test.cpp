@@ -45,21 +45,14 @@ const LineCase kLineCases[] = {
     {"DEL over a pair", kZhong + kWen + "\x7f", 255, kZhong, kZhong + kWen + kEraseTwo},
     {"back over ASCII, then a pair, then nothing", kZhong + "a\b\b\b", 255, "",
      kZhong + "a" + kEraseOne + kEraseTwo},
-    {"a lead byte with no trail after it is one byte",
-     "\xb3"
-     "a\b\b",
-     255, "",
-     "\xb3"
-     "a" +
-         kEraseOne + kEraseOne},
-    {"a byte above the lead bytes is no lead", "\xf8\xa1\b", 255, "\xf8", "\xf8\xa1" + kEraseOne},
-    {"a lone lead left by Backspace pairs with what follows",
-     "\xb3"
-     "a\b\xa1\b",
-     255, "",
-     "\xb3"
-     "a" +
-         kEraseOne + "\xa1" + kEraseTwo},
+    {"a lead byte with no trail after it is one byte", "\xb3 \b\b", 255, "",
+     "\xb3 " + kEraseOne + kEraseOne},
+    {"a byte above the lead bytes is no lead", "\xff\xa1\b", 255, "\xff", "\xff\xa1" + kEraseOne},
+    {"a lone lead left by Backspace pairs with what follows", "\xb3 \b\xa1\b", 255, "",
+     "\xb3 " + kEraseOne + "\xa1" + kEraseTwo},
+    // 玥 is AB68: its trail is the letter h.
+    {"a trail byte in ASCII's range is half of its character", "\xab\x68\b", 255, "",
+     "\xab\x68" + kEraseTwo},
     {"ASCII stops at the limit", Times(85, "x"), 80, Times(80, "x"), Times(80, "x")},
     {"pairs stop at the limit", Times(41, kQing), 80, Times(40, kQing), Times(40, kQing)},
     {"a pair that would straddle the limit is refused whole", "a" + Times(40, kQing) + "b", 80,
@@ -68,6 +61,8 @@ const LineCase kLineCases[] = {
      "a" + Times(38, kQing) + kZhong, "a" + Times(39, kQing) + kEraseTwo + kZhong},
     // FEh on its own would fit in the last byte, but it is the refused lead's trail.
     {"the trail of a refused pair goes with it", Times(79, "x") + kBo + "z", 80,
+     Times(79, "x") + "z", Times(79, "x") + "z"},
+    {"the ASCII-range trail of a refused pair goes with it", Times(79, "x") + "\xe9\x46z", 80,
      Times(79, "x") + "z", Times(79, "x") + "z"},
     {"ReadLine's own limit with ASCII", Times(300, "x"), 255, Times(255, "x"), Times(255, "x")},
     {"ReadLine's own limit with a pair straddling it", "ab" + Times(127, kQing) + "c", 255,
@@ -140,7 +135,7 @@ TEST(ReadLine, ThroughAUtf8CallersLine) {
     t.ConnectCaller();
     auto wire = std::make_unique<ScriptedLine>();
     ScriptedLine& caller = *wire;
-    host::Utf8CallerLine line(std::move(wire));
+    host::Utf8CallerLine line(std::move(wire), host::AmbiguousWidth::Narrow);
     t.machine.AttachLine(1, &line);
     caller.Type(c.typed + "\r");
     EXPECT_EQ(door::ReadLine(t.door, c.longest), c.line);
