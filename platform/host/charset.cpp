@@ -1,6 +1,8 @@
 #include "platform/host/charset.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <array>
@@ -221,6 +223,18 @@ Cp437Art FindCp437Art(std::span<const uint8_t> run, bool ended) {
     if (!boxBytes || loneLead) stretch = at + size;
   }
   return art;
+}
+
+std::string SysopLocaleCodeset() {
+  locale_t sysops = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (sysops == nullptr) return "";
+  std::string codeset = nl_langinfo_l(CODESET, sysops);
+  freelocale(sysops);
+  return codeset;
+}
+
+bool IsGbCodeset(std::string_view codeset) {
+  return codeset == "GB2312" || codeset == "GBK" || codeset == "GB18030";
 }
 
 std::string PcTextToUtf8(std::string_view text) {

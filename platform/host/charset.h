@@ -59,6 +59,14 @@ struct Cp437Art {
 // out. `ended`: nothing follows that could be a trail.
 Cp437Art FindCp437Art(std::span<const uint8_t> run, bool ended);
 
+// The character set of the sysop's locale (the environment's LC_ALL, LC_CTYPE, LANG), as
+// the C library names it: "UTF-8", "GBK", "ANSI_X3.4-1968"; empty for a locale that is
+// not installed.
+std::string SysopLocaleCodeset();
+
+// True for the GB family's names: GB2312, GBK, GB18030.
+bool IsGbCodeset(std::string_view codeset);
+
 // A line of the PC's text as UTF-8, for a terminal or a log: GBK characters as
 // themselves, other bytes as their code page 437 glyphs; control bytes are dropped. It is
 // never taken for art.

@@ -50,19 +50,6 @@ bool HasCapability(const char* name) {
   return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
 }
 
-// The character set of the sysop's locale; empty for one that is not installed (plain C).
-std::string LocaleCodeset() {
-  locale_t sysops = newlocale(LC_CTYPE_MASK, "", nullptr);
-  if (sysops == nullptr) return "";
-  std::string codeset = nl_langinfo_l(CODESET, sysops);
-  freelocale(sysops);
-  return codeset;
-}
-
-bool IsGbCodeset(std::string_view codeset) {
-  return codeset == "GB2312" || codeset == "GBK" || codeset == "GB18030";
-}
-
 // What a GB2312 terminal's charset calls the two characters that GBK, GB18030 and every
 // input method take A1A4 and A1AA for.
 char32_t Gb2312Alias(char32_t character) {
@@ -191,7 +178,7 @@ KeyStroke AsciiKeyStroke(wint_t character) {
 SysopTerminalCharset SysopCharset(const Settings& settings) {
   const std::string& setting = settings.consoleCharset;
   if (setting == "utf8") return {ViewCharset::Utf8, "C.UTF-8"};
-  std::string codeset = LocaleCodeset();
+  std::string codeset = SysopLocaleCodeset();
   if (setting == "auto" && codeset == "UTF-8") return {ViewCharset::Utf8, "C.UTF-8"};
   if (setting == "auto" && IsGbCodeset(codeset)) return {ViewCharset::Gb, ""};
   if (setting == "auto") return {ViewCharset::Ascii, "C"};
