@@ -11,9 +11,9 @@ import tempfile
 import unittest
 from unittest import mock
 
-from caller_line import CHOOSE, FOSSIL, LineDoor, door_on_line, prepare_node
-from door_terminal import DoorTerminal, main
-from wall_record import decode_record, split_records
+from caller_line import CHOOSE, FOSSIL, LineDoor, Node, door_on_line, prepare_node
+from door_terminal import DoorTerminal, PtyTerminal, main
+from wall_record import decode_record, encode_record, split_records
 
 TEXT = "朱镕基·张三——好"  # 镕 is E946; · and — are A1A4 and A1AA
 MENU, FIRST_LINE, SAVE_PROMPT = "请选择...", "行1:", "存盘否(Y/N)?"
@@ -108,6 +108,36 @@ class GbkTextTest(unittest.TestCase):
                 with open(log, encoding="utf-8") as lines:
                     notes = [line for line in lines if " note " in line]
                 self.assertEqual(any("Kim?" in note for note in notes), noted, notes)
+
+    def test_words_are_never_code_page_437_art_and_art_still_is(self):
+        """Words whose every byte lies among code page 437's box lines, read by a UTF-8
+        caller and shown in the sysop's view, beside a menu a sysop drew in code page
+        437: a frame of double lines (odd, so no text) and a row of blocks."""
+        words = ["行行 ok", "种种", "我们热热闹闹", "汉" * 40, "汉" * 5]
+        frame = (b"\x1b[0m\x1b[2J\x1b[H\xc9" + b"\xcd" * 77 + b"\xbb\r\n"
+                 b"\xba Menu \xba \xdb\xdb\xdb \xb0\xb1\xb2\r\n\xc8" + b"\xcd" * 77 + b"\xbc\r\n")
+        drawn = ["╔" + "═" * 77 + "╗", "║ Menu ║ ███ ░▒▓", "╚" + "═" * 77 + "╝"]
+        wall = encode_record(b"Li Lei", [word.encode("gbk") for word in words])
+        node = Node(self, FOSSIL[0], wall)
+        with open(node.file("pinbod.ans"), "wb") as menu:
+            menu.write(frame)
+        sysop = PtyTerminal(self)
+        door = LineDoor(self, node, settings={"PINBOD_CALLER_CHARSET": "utf8"}, sysop=sysop)
+        caller = door.caller
+        menu = caller.read_until(MENU.encode()).decode("utf-8")
+        for line in drawn:
+            self.assertIn(line, menu)
+            sysop.wait_for(line)
+        caller.type(b"R")
+        shown = caller.read_until("任意键继续".encode()).decode("utf-8")
+        for word in words:
+            self.assertIn(word, shown)
+            sysop.wait_for(word[:30])  # the view's row holds 37 of the 40
+        self.assertNotIn("║", sysop.text())
+        caller.type(b"\x1b")
+        caller.read_until(MENU.encode())
+        caller.type(b"Q")
+        self.assertEqual(door.wait_for_exit(), 0)
 
     def test_the_sysops_view_and_keyboard_in_a_gbk_locale(self):
         locales = make_locale(self, "zh_CN.GBK", "GBK")
