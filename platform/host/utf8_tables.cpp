@@ -1,7 +1,6 @@
 #include "platform/host/utf8_tables.h"
 
 #include <optional>
-#include <string>
 
 #include "platform/host/ascii_glyphs.h"
 #include "platform/host/box_drawing.h"
@@ -15,13 +14,27 @@ namespace {
 // punctuation, arrows and box lines below it are ambiguous.
 constexpr char32_t kFirstWideCharacter = 0x2E80;
 
+// Appends a BMP character's UTF-8 bytes, without a string on the way: every byte the
+// UTF-8 caller is sent goes through here.
+void Append(Utf8Glyph& glyph, char32_t character) {
+  auto put = [&](uint32_t byte) { glyph.bytes[glyph.size++] = static_cast<char>(byte); };
+  if (character < 0x80) {
+    put(character);
+  } else if (character < 0x800) {
+    put(0xC0 | character >> 6);
+    put(0x80 | (character & 0x3F));
+  } else {
+    put(0xE0 | character >> 12);
+    put(0x80 | (character >> 6 & 0x3F));
+    put(0x80 | (character & 0x3F));
+  }
+}
+
 // `second` fills the second column of a character drawn one column wide.
 Utf8Glyph GlyphOf(char32_t character, std::optional<char32_t> second) {
-  std::string utf8 = EncodeUtf8(character);
-  if (second) utf8 += EncodeUtf8(*second);
   Utf8Glyph glyph;
-  utf8.copy(glyph.bytes.data(), glyph.bytes.size());
-  glyph.size = static_cast<uint8_t>(utf8.size());
+  Append(glyph, character);
+  if (second) Append(glyph, *second);
   return glyph;
 }
 
