@@ -89,7 +89,7 @@ std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
   }
   if (lines.empty()) again += " the port could not be opened.";
   door.pc.DelayMs(3000);
-  EndProgramWithNote(door, 0, "port failed", again);
+  EndProgramWithNote(door, kCallerLineFailed, "port failed", again);
 }
 
 // A local session's keys come from the sysop's terminal only: without one nothing could
@@ -104,7 +104,9 @@ void RequireSysopTerminal(Door& door) {
 void WireCallerSocket(Door& door) {
   SessionConfig& s = door.config;
   if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
-    FatalStartError(door, "Cannot use the caller's socket " + std::to_string(s.callerSocket));
+    FatalStartError(door, kCallerLineFailed,
+                    "Cannot use the caller's socket " + std::to_string(s.callerSocket),
+                    "the handle on line 2 of " + s.dropPath + "DOOR32.SYS");
 }
 
 // Chooses the back-end, opens the port; the driver's identification for the report.

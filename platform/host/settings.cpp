@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/host/host_lines.h"
+
 namespace host {
 
 namespace {
@@ -15,6 +17,10 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
                                        "nt",   "os2-1", "os2-2"};
 // The drivers that can be resident behind INT 14h.
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
+// The forms of a COM port's line.
+constexpr const char* kLineForms =
+    "stdio, fd:N, tcp:HOST:PORT, any of these after telnet:, or a device's path such as "
+    "/dev/ttyS0";
 // What the callers' terminals can speak.
 constexpr const char* kCallerCharsets[] = {"gb2312", "gbk", "utf8", "utf8-wide"};
 // What a BBS writes its drop files' names in.
@@ -71,6 +77,8 @@ void ReadComPorts(const EnvironmentLookup& lookup, Settings& settings) {
   for (size_t port = 0; port < settings.com.size(); ++port) {
     std::string name = "PINBOD_COM" + std::to_string(port + 1);
     ReadText(lookup, name.c_str(), settings.com[port]);
+    if (!LineSettingUnderstood(settings.com[port]))
+      settings.unrecognised.push_back({name, settings.com[port], kLineForms});
   }
 }
 

@@ -7,6 +7,7 @@
 #include "tools/pinwall/tool_files.h"
 #include "tools/pinwall/wall_check.h"
 #include "tools/pinwall/wall_edit.h"
+#include "tools/pinwall/wall_html.h"
 #include "tools/pinwall/wall_json.h"
 #include "tools/pinwall/wall_text.h"
 
@@ -91,6 +92,19 @@ int Export(const std::string& wallPath, const std::vector<std::string>& argument
   return kDone;
 }
 
+int Html(const std::string& wallPath, const std::vector<std::string>& arguments) {
+  bool toFile = !arguments.empty() && arguments[0] == "-o";
+  if (toFile && (arguments.size() < 2 || arguments[1].empty()))
+    BadInput("html: -o needs a file name");
+  AtMost(arguments, toFile ? 2 : 0, "html");
+  std::string page = WallToHtml(Entries(wallPath));
+  if (toFile)
+    PublishFile(arguments[1], page);
+  else
+    WriteStandardOutput(page);
+  return kDone;
+}
+
 int Import(const std::string& wallPath, const std::vector<std::string>& arguments) {
   std::optional<std::string> in = OptionalFile(arguments, "import");
   std::string document = ReadInput(in);
@@ -135,8 +149,8 @@ int Check(const std::string& wallPath, const std::vector<std::string>& arguments
 }
 
 constexpr Command kCommands[] = {
-    {"list", List},     {"delete", Delete}, {"export", Export},
-    {"import", Import}, {"check", Check},   {"trim", Trim},
+    {"list", List}, {"delete", Delete}, {"export", Export}, {"import", Import},
+    {"html", Html}, {"check", Check},   {"trim", Trim},
 };
 
 }  // namespace

@@ -82,6 +82,40 @@ TEST(SettingsTest, ComPortsAreTheFirstFourSerialDevicesUnlessNamed) {
   EXPECT_TRUE(settings.unrecognised.empty());
 }
 
+// A line setting of no known form is a typing slip: the door stops before it starts,
+// rather than failing to open the port (a connection tried for 3 s) once a caller waits.
+TEST(SettingsTest, ALineSettingOfNoKnownFormIsNotUnderstood) {
+  const std::pair<const char*, bool> cases[] = {
+      {"stdio", true},
+      {"STDIO", true},
+      {"telnet:stdio", true},
+      {"fd:4", true},
+      {"telnet:fd:4", true},
+      {"fd:x", false},
+      {"fd:", false},
+      {"fd:-1", false},
+      {"tcp:127.0.0.1:23", true},
+      {"tcp:[::1]:23", true},
+      {"telnet:tcp:bbs:23", true},
+      {"tcp:nohost", false},
+      {"tcp::23", false},
+      {"tcp:host:", false},
+      {"telnet:bogus", false},
+      {"telnet:/dev/ttyS0", false},
+      {"/dev/ttyUSB0", true},
+      {"ttyS0", false},
+  };
+  for (auto [value, understood] : cases) {
+    Settings settings = ReadFrom({{"PINBOD_COM2", value}});
+    EXPECT_EQ(settings.unrecognised.empty(), understood) << value;
+    if (!understood && !settings.unrecognised.empty())
+      EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[0]),
+                "PINBOD_COM2=" + std::string(value) +
+                    " is not understood: PINBOD_COM2 takes stdio, fd:N, tcp:HOST:PORT, any of "
+                    "these after telnet:, or a device's path such as /dev/ttyS0");
+  }
+}
+
 TEST(SettingsTest, SerialDriverIsTheFossilUnlessAnotherIsNamed) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
       {std::nullopt, "fossil"}, {"", "fossil"},   {"FOSSIL", "fossil"},
