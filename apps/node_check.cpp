@@ -21,7 +21,7 @@ namespace {
 class CheckOutput {
  public:
   CheckOutput(const std::string& name, const host::Settings& settings)
-      : name_(name), asciiOnly_(host::SysopCharset(settings) == host::ViewCharset::Ascii) {}
+      : name_(name), asciiOnly_(host::SysopCharset(settings).charset != host::ViewCharset::Utf8) {}
 
   void Line(const std::string& utf8) const {
     std::string text = name_ + ": " + (asciiOnly_ ? host::AsciiOnly(utf8) : utf8) + "\n";
