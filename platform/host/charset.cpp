@@ -61,14 +61,12 @@ class Converter {
   iconv_t descriptor_;
 };
 
-// GBK both ways, from glibc's table: every character GBK has lies in the BMP.
-struct GbkTables {
-  std::array<uint16_t, kLeads * kTrails> characters{};  // by pair; 0: none
-  std::array<uint16_t, 0x10000> pairs{};                // by character; 0: none
-};
+// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP);
+// 0 where a pair is none.
+using GbkCharacters = std::array<uint16_t, kLeads * kTrails>;
 
-std::unique_ptr<GbkTables> BuildGbkTables() {
-  auto tables = std::make_unique<GbkTables>();
+std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
+  auto characters = std::make_unique<GbkCharacters>();
   Converter fromGbk("UTF-16BE", "GBK");
   for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
@@ -80,18 +78,32 @@ std::unique_ptr<GbkTables> BuildGbkTables() {
       char* out = reinterpret_cast<char*>(utf16);
       size_t outLeft = sizeof utf16;
       if (!fromGbk.Convert(in, inLeft, out, outLeft) || inLeft != 0 || outLeft != 0) continue;
-      auto character = static_cast<uint16_t>(utf16[0] << 8 | utf16[1]);
-      tables->characters[(lead - kFirstLead) * kTrails + TrailIndex(trail)] = character;
-      uint16_t& pairOf = tables->pairs[character];
-      if (pairOf == 0) pairOf = static_cast<uint16_t>(lead << 8 | trail);
+      (*characters)[(lead - kFirstLead) * kTrails + TrailIndex(trail)] =
+          static_cast<uint16_t>(utf16[0] << 8 | utf16[1]);
     }
   }
-  return tables;
+  return characters;
 }
 
-const GbkTables& Gbk() {
-  static const std::unique_ptr<GbkTables> tables = BuildGbkTables();
-  return *tables;
+const GbkCharacters& Gbk() {
+  static const std::unique_ptr<GbkCharacters> characters = BuildGbkCharacters();
+  return *characters;
+}
+
+// The other way, made only where text is typed: the view alone never needs it.
+using GbkPairs = std::array<uint16_t, 0x10000>;
+
+std::unique_ptr<GbkPairs> BuildGbkPairs() {
+  auto pairs = std::make_unique<GbkPairs>();
+  for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
+      uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
+      uint16_t& pair = (*pairs)[character];
+      if (character != 0 && pair == 0) pair = static_cast<uint16_t>(lead << 8 | trail);
+    }
+  }
+  return pairs;
 }
 
 bool IsBoxByte(uint8_t byte) {
@@ -109,14 +121,14 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 
 std::optional<char32_t> GbkPairToUnicode(uint8_t lead, uint8_t trail) {
   if (!door::IsGb2312Lead(lead) || !door::IsGb2312Trail(trail)) return std::nullopt;
-  uint16_t character = Gbk().characters[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
+  uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
   if (character == 0) return std::nullopt;
   return character;
 }
 
 uint16_t GbkPairOf(char32_t character) {
-  const auto& pairs = Gbk().pairs;
-  return character < pairs.size() ? pairs[character] : 0;
+  static const std::unique_ptr<GbkPairs> pairs = BuildGbkPairs();
+  return character < pairs->size() ? (*pairs)[character] : 0;
 }
 
 std::string Utf8ToGbk(std::string_view utf8, int* replaced) {
