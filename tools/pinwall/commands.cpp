@@ -65,8 +65,8 @@ int List(const std::string& wallPath, const std::vector<std::string>& arguments)
   std::string text;
   for (size_t index = 0; index < entries.size(); ++index) {
     const wall::WallEntry& entry = entries[index];
-    text += std::to_string(index + 1) + "  " + shown(entry.date) + " " + shown(entry.time) +
-            "  " + shown(entry.name) + "\n";
+    text += std::to_string(index + 1) + "  " + shown(entry.date) + " " + shown(entry.time) + "  " +
+            shown(entry.name) + "\n";
     for (const std::string& line : entry.lines)
       text += line.empty() ? "\n" : "    " + shown(line) + "\n";
   }

@@ -119,8 +119,10 @@ TEST_F(DropFileTest, ATrailByteThatLooksLikeALetterIsNotUpperCased) {
 TEST_F(DropFileTest, NamesAreTheWallsTextWithoutControlBytes) {
   const std::pair<std::string, std::string> cases[] = {
       {"MARA\x1b]0;OWNED\x07 QUILL", "MARA.]0;OWNED."},
-      {"A\x9b" "2J\x7f\x80 B", "A.2J.."},
-      {"\xd6\x9b\xd0 X", "\xd6\x9b\xd0"},  // 9Bh inside a character is its trail
+      {"A\x9b"
+       "2J\x7f\x80 B",
+       "A.2J.."},
+      {"\xd6\x9b\xd0 X", "\xd6\x9b\xd0"},                  // 9Bh inside a character is its trail
       {"\xe7\x8e\x8b\xe4\xba\x94 X", "\xcd\xf5\xce\xe5"},  // 王五 from UTF-8
   };
   t.machine.SetDropFileNameReader([](std::string_view name) {  // as the host converts 王五

@@ -1,11 +1,11 @@
 #include "tools/pinwall/wall_json.h"
 
-#include "tools/pinwall/wall_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/pinwall/wall_text.h"
 
 namespace {
 
@@ -76,7 +76,9 @@ TEST(WallJson, GbkTextIsUtf8BothWays) {
   const std::pair<std::string, std::string> cases[] = {
       {"\xd6\xec\xe9\x46\xbb\xf9\xa1\xa4\xd5\xc5\xc8\xfd\xa1\xaa\xa1\xaa\xba\xc3",
        "朱镕基·张三——好"},
-      {"A\xe9\x46\x86\xb4\x88\xd2\xab\x68" "B", "A镕喆堃玥B"},
+      {"A\xe9\x46\x86\xb4\x88\xd2\xab\x68"
+       "B",
+       "A镕喆堃玥B"},
   };
   for (const auto& [bytes, utf8] : cases) {
     std::string json = pinwall::WallToJson({Entry(bytes, {bytes, "", "", "", ""})});
@@ -95,8 +97,7 @@ TEST(WallText, ShownInTheTerminalsCharset) {
   EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Utf8), "A镕中·\\x1b\\xff");
   EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Gbk),
             "A\xe9\x46\xd6\xd0\xa1\xa4\\x1b\\xff");
-  EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Gb2312),
-            "A?\xd6\xd0\xa1\xa4\\x1b\\xff");
+  EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Gb2312), "A?\xd6\xd0\xa1\xa4\\x1b\\xff");
 }
 
 TEST(WallJson, ImportTakesHexAndUnicodeEscapes) {
