@@ -106,9 +106,8 @@ void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
   std::string text = name_ + ": " + line;
   // The sysop's locale is looked up only for a line to tell: a session that tells nothing
   // never loads its tables.
-  bool asciiOnly = host::SysopCharset(settings_).charset != host::ViewCharset::Utf8;
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
-                  asciiOnly ? host::AsciiOnly(text) : text);
+                  host::InSysopCharset(text, host::SysopCharset(settings_).charset));
 }
 
 }  // namespace apps

@@ -22,6 +22,7 @@
 #include "platform/host/ascii_glyphs.h"
 #include "platform/host/box_drawing.h"
 #include "platform/host/charset.h"
+#include "platform/host/sysop_notice.h"
 
 namespace host {
 
@@ -186,6 +187,18 @@ SysopTerminalCharset SysopCharset(const Settings& settings) {
   if (IsGbCodeset(codeset)) return {ViewCharset::Gb, ""};
   std::string name = setting == "gb2312" ? "GB2312" : setting == "gbk" ? "GBK" : "GB18030";
   return {ViewCharset::Gb, "zh_CN." + name};
+}
+
+std::string InSysopCharset(std::string_view utf8, ViewCharset charset) {
+  switch (charset) {
+    case ViewCharset::Utf8:
+      return std::string(utf8);
+    case ViewCharset::Gb:
+      return Utf8ToGbk(utf8);
+    case ViewCharset::Ascii:
+      break;
+  }
+  return AsciiOnly(utf8);
 }
 
 std::string CursesTerminalView::TerminalFault(int outputFd) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host/ascii_glyphs.h"
 #include "platform/host/settings.h"
@@ -30,6 +31,10 @@ struct SysopTerminalCharset {
   std::string locale;  // the locale curses is to run in: "C.UTF-8", "C" or a GB one
 };
 SysopTerminalCharset SysopCharset(const Settings& settings);
+
+// A line of UTF-8 for the sysop's terminal outside the view, in `charset`: as it is, in
+// GBK, or plain ASCII with ? for each other character.
+std::string InSysopCharset(std::string_view utf8, ViewCharset charset);
 
 class CursesTerminalView final : public TerminalView {
  public:
