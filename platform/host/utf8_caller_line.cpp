@@ -1,5 +1,6 @@
 #include "platform/host/utf8_caller_line.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "door/text/gb2312.h"
@@ -27,16 +28,27 @@ Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width)
 }
 
 Utf8CallerLine::~Utf8CallerLine() {
-  if (held_.empty()) return;
-  DecideRun(true);
+  if (!held_.empty()) DecideRun(true);
+  PassBlock();
   line_->Flush();
 }
 
 // GBK bytes are held as a run until its end shows which are Chinese and which code page
 // 437 art (see FindCp437Art). A colour change does not end a run, as on the screen the
 // cells still stand side by side.
+// Most of every screen is text outside runs: it only joins the block, in a call kept
+// small (everything else is in a function of its own, which the compiler must not fold
+// back in, or every byte pays for its registers).
 void Utf8CallerLine::Send(uint8_t byte) {
   quietSinceHolding_ = false;
+  if (held_.empty() && byte < 0x80 && blockSize_ < block_.size()) {
+    block_[blockSize_++] = static_cast<char>(byte);
+    return;
+  }
+  SendToRun(byte);
+}
+
+void Utf8CallerLine::SendToRun(uint8_t byte) {
   if (!held_.empty()) {
     if (TakeIntoRun(byte)) {
       held_.push_back(byte);
@@ -56,7 +68,7 @@ void Utf8CallerLine::Send(uint8_t byte) {
 
 void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
   if (byte < 0x80)
-    line_->Send(byte);  // text, control bytes and escape sequences as they are
+    Out(byte);  // text, control bytes and escape sequences as they are
   else
     Emit(Cp437Glyph(byte, width_).text());
 }
@@ -152,18 +164,32 @@ void Utf8CallerLine::DecideRun(bool final) {
 // itself.
 void Utf8CallerLine::EmitAlone(uint8_t byte) {
   if (byte < 0x80)
-    line_->Send(byte);
+    Out(byte);
   else
     Emit(Cp437Glyph(byte, width_).text());
 }
 
-// A host that decodes each piece it gets on its own must never see a character cut.
+// A host that decodes each piece it gets on its own must never see a character cut: the
+// block goes to the line whole, and a character that does not fit goes in the next one.
 void Utf8CallerLine::Emit(std::string_view bytes) {
-  line_->SendWhole(bytes);
+  if (blockSize_ + bytes.size() > block_.size()) PassBlock();
+  std::copy(bytes.begin(), bytes.end(), block_.begin() + blockSize_);
+  blockSize_ += bytes.size();
 }
 
 void Utf8CallerLine::EmitHeld(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) line_->Send(held_[i]);
+  for (size_t i = from; i < to; ++i) Out(held_[i]);
+}
+
+void Utf8CallerLine::Out(uint8_t byte) {
+  if (blockSize_ == block_.size()) PassBlock();
+  block_[blockSize_++] = static_cast<char>(byte);
+}
+
+void Utf8CallerLine::PassBlock() {
+  if (blockSize_ == 0) return;
+  line_->SendWhole({block_.data(), blockSize_});
+  blockSize_ = 0;
 }
 
 // The door wants its bytes on the wire: the run is decided as it stands, but a lead
@@ -176,6 +202,7 @@ void Utf8CallerLine::Flush() {
     DecideRun(quietSinceHolding_ && !ReceiveReady());
     quietSinceHolding_ = !held_.empty();
   }
+  PassBlock();
   line_->Flush();
 }
 
@@ -185,6 +212,7 @@ void Utf8CallerLine::DiscardOutput() {
   escape_ = Escape::None;
   sequenceLength_ = 0;
   quietSinceHolding_ = false;
+  blockSize_ = 0;
   line_->DiscardOutput();
 }
 

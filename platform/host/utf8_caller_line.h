@@ -34,26 +34,32 @@ class Utf8CallerLine final : public LineAround {
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;
-  // Held bytes count as queued.
-  size_t OutputPending() override { return held_.size() + line_->OutputPending(); }
+  // Held bytes count as queued, and so does the block not yet passed on.
+  size_t OutputPending() override { return held_.size() + blockSize_ + line_->OutputPending(); }
 
  private:
   // Where an escape sequence inside a run stands.
   enum class Escape { None, Started, Csi };
 
   // Outgoing.
+  [[gnu::noinline]] void SendToRun(uint8_t byte);
   void SendOutsideRun(uint8_t byte);
   bool TakeIntoRun(uint8_t byte);
   void DecideRun(bool final);
   void Emit(std::string_view bytes);
   void EmitHeld(size_t from, size_t to);
   void EmitAlone(uint8_t byte);
+  void Out(uint8_t byte);
+  void PassBlock();
 
   // Incoming.
   void TakeFromCaller(uint8_t byte);
   void Deliver(uint8_t byte) { ready_[readyEnd_++] = byte; }
 
   AmbiguousWidth width_;
+  // What goes to the line next, in one piece: a byte at a time costs the line a call each.
+  std::array<char, 256> block_;
+  size_t blockSize_ = 0;
   // A run of GBK bytes not yet decided, with the colour changes inside it.
   std::vector<uint8_t> held_;
   bool trailDue_ = false;  // the run ends in a lead: a trail byte would be its own

@@ -139,6 +139,7 @@ TEST(ReadLine, ThroughAUtf8CallersLine) {
     t.machine.AttachLine(1, &line);
     caller.Type(c.typed + "\r");
     EXPECT_EQ(door::ReadLine(t.door, c.longest), c.line);
+    line.Flush();  // the line end may still wait in the UTF-8 line's block
     EXPECT_EQ(caller.TakeSent(), c.echo + "\r\n");
   }
 }

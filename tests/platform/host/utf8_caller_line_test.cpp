@@ -27,6 +27,8 @@ struct Wire {
   std::string queued;
   std::deque<uint8_t> typed;
   int purges = 0;
+  int sends = 0;   // calls with one byte
+  int blocks = 0;  // calls with a block
 };
 
 class WireLine final : public Line {
@@ -39,7 +41,14 @@ class WireLine final : public Line {
     return byte;
   }
   bool ReceiveReady() override { return !wire_.typed.empty(); }
-  void Send(uint8_t byte) override { wire_.queued += static_cast<char>(byte); }
+  void Send(uint8_t byte) override {
+    ++wire_.sends;
+    wire_.queued += static_cast<char>(byte);
+  }
+  void SendWhole(std::string_view bytes) override {
+    ++wire_.blocks;
+    wire_.queued += bytes;
+  }
   void Flush() override { wire_.sent += std::exchange(wire_.queued, std::string()); }
   void DiscardOutput() override {
     wire_.queued.clear();
@@ -265,9 +274,9 @@ TEST_F(Utf8CallerLineTest, HeldBytesCountAsPendingOutput) {
   EXPECT_EQ(line->OutputPending(), 2u);
   EXPECT_EQ(wire.queued, "");
   Send(" ");
-  EXPECT_EQ(wire.queued, "中 ");
-  EXPECT_EQ(line->OutputPending(), wire.queued.size());
+  EXPECT_EQ(line->OutputPending(), std::string("中 ").size());  // decided, in the next block
   line->Flush();
+  EXPECT_EQ(Received(), "中 ");
   EXPECT_EQ(line->OutputPending(), 0u);
   // A lead held over a flush is still to be sent; the next flush sends it.
   Send("\xD6");
@@ -275,6 +284,19 @@ TEST_F(Utf8CallerLineTest, HeldBytesCountAsPendingOutput) {
   EXPECT_EQ(line->OutputPending(), 1u);
   line->Flush();
   EXPECT_EQ(line->OutputPending(), 0u);
+}
+
+// The line is handed blocks, not a call a byte, and never a character cut.
+TEST_F(Utf8CallerLineTest, TheLineGetsBlocks) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line \xD6\xD0\r\n";  // line 中
+  EXPECT_EQ(Shown(text), [] {
+    std::string shown;
+    for (int i = 0; i < 100; ++i) shown += "line 中\r\n";
+    return shown;
+  }());
+  EXPECT_EQ(wire.sends, 0);
+  EXPECT_LE(wire.blocks, 6);  // 1000 bytes in blocks of 256
 }
 
 TEST_F(Utf8CallerLineTest, APurgeDropsHeldBytesToo) {
