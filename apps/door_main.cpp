@@ -111,6 +111,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
+  machine.SetWaitLimits({settings.lineStallSeconds, settings.lockWaitSeconds});
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);

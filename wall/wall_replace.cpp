@@ -10,9 +10,23 @@ std::string TempPathFor(const std::string& wallPath) {
   return directory + std::string(kTempFileName);
 }
 
-FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall) {
+FileResult CheckTempCanBeMade(pc::DosFiles& files, const std::string& wallPath) {
+  std::string target;
+  if (int error = files.FollowLinks(wallPath, target)) return {wallPath, error};
+  std::string tempPath = TempPathFor(target);
+  if (int error = files.CanCreateFresh(tempPath)) return {tempPath, error};
+  return {};
+}
+
+FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall,
+                           const LockWait& waitAMoment) {
   for (;;) {
-    if (int error = files.LockExclusive(wall.handle())) return {wallPath, error};
+    bool taken = false;
+    if (int error = files.TryLockExclusive(wall.handle(), taken)) return {wallPath, error};
+    if (!taken) {
+      if (!waitAMoment()) return {wallPath, pc::DosFiles::kLockViolation};
+      continue;
+    }
     if (files.SameFile(wall.handle(), wallPath)) return {};
     pc::DosFiles::Handle handle = -1;
     if (int error = files.OpenOrCreate(wallPath, handle)) return {wallPath, error};

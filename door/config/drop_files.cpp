@@ -8,6 +8,7 @@
 #include "door/config/fatal_start_error.h"
 #include "door/config/local_logon.h"
 #include "door/door.h"
+#include "door/text/control_glyphs.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/text.h"
@@ -142,7 +143,7 @@ void ReadDropFile(Door& door) {
   for (std::string* name : {&s.userFirstName, &s.userLastName}) {
     // In the wall's charset, whatever the BBS writes; other callers read it.
     if (fromDropFile) *name = door.pc.DropFileName(*name);
-    *name = UpperCaseText(WithoutControlBytes(*name));
+    *name = UpperCaseText(ControlsAsGlyphs(*name));
   }
   s.ansiCapable = s.graphicsLevel >= kAnsiColourGraphics;
   // Compared as numbers: a negative minutes value is below any maxTime.

@@ -48,6 +48,11 @@ class ScreenFile {
   std::optional<DosTextReader> text_;
 };
 
+// Ctrl-S pauses the display, Ctrl-K and Ctrl-C abort it.
+bool IsDisplayKey(uint8_t key) {
+  return key == kCtrlS || key == kCtrlK || key == kCtrlC;
+}
+
 // Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C. A line at a
 // time goes out in one block (or what of it the buffer holds), and the caller's keys are
 // looked at between the runs: a key typed during a line acts at its end. A run ends
@@ -77,8 +82,13 @@ bool ShowFile(Door& door, ScreenFile& file) {
       SetColor(door, 15, 0);
     }
     afterLineFeed = run.back() == kLineFeed;
-    if (KeyWaiting(door)) lastKey = GetKey(door);
-    if (lastKey == kCtrlS) lastKey = GetKey(door);
+    if (KeyWaiting(door)) {
+      // Only the display's own keys are used up here: the rest, typed ahead of the
+      // prompt that follows (a menu choice, the next answer), wait for it.
+      lastKey = GetNewKey(door);
+      if (!IsDisplayKey(lastKey)) KeepKeyForLater(door, lastKey);
+    }
+    if (lastKey == kCtrlS) lastKey = GetNewKey(door);  // the pause, ended by a new key
     if (lastKey == kCtrlK || lastKey == kCtrlC) {
       PurgeOutput(door);
       PrintLine(door, "");

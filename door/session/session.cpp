@@ -17,6 +17,7 @@
 #include "door/session/environment.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
+#include "door/session/waits.h"
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
@@ -151,6 +152,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.keys.stackedInput.clear();
   door.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
+  door.pc.SetBlockedWaitWork([&door] { ServeBlockedOutput(door); });
   door.statusLine.statusDirty = true;
 
   s.ports = ReadPortTable(door);
@@ -195,7 +197,12 @@ void HandleCarrierLoss(Door& door) {
   console.NewLine();
   console.Write(texts::kCarrierDropped);
   console.NewLine();
-  EndProgramWithNote(door, 0, "carrier lost", std::string(texts::kCarrierDropped));
+  // A line the machine let go says why: the caller may still be there, not reading.
+  const std::string& cause = door.pc.lineLossCause();
+  if (cause.empty())
+    EndProgramWithNote(door, 0, "carrier lost", std::string(texts::kCarrierDropped));
+  EndProgramWithNote(door, 0, "carrier lost: " + cause,
+                     std::string(texts::kCarrierDropped) + " (" + cause + ")");
 }
 
 void ShowLocalScreenOff(Door& door) {

@@ -30,16 +30,6 @@ std::string NameCase(std::string_view text) {
   return named;
 }
 
-std::string WithoutControlBytes(std::string_view text) {
-  std::string clean(text);
-  for (size_t at = 0, size = 0; at < clean.size(); at += size) {
-    size = CharacterSizeAt(text, at);
-    auto byte = static_cast<unsigned char>(clean[at]);
-    if (size == 1 && (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F))) clean[at] = '.';
-  }
-  return clean;
-}
-
 std::string_view TrimTrailingBlanks(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);

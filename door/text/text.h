@@ -21,10 +21,6 @@ std::string UpperCaseText(std::string_view text);
 // a character of its own is lowered.
 std::string NameCase(std::string_view text);
 
-// Control bytes (C0, DEL, and C1 bytes that are no part of a character) as '.', as line
-// input keeps them: a text from outside can then not steer a reader's terminal.
-std::string WithoutControlBytes(std::string_view text);
-
 std::string_view TrimTrailingBlanks(std::string_view text);
 std::string_view TrimBlanks(std::string_view text);
 

@@ -73,6 +73,21 @@ void ReadText(const EnvironmentLookup& lookup, const char* name, std::string& fi
   if (value != nullptr && *value != '\0') field = value;
 }
 
+// A number of seconds, 1 to an hour.
+void ReadSeconds(const EnvironmentLookup& lookup, const char* name, int& field,
+                 Settings& settings) {
+  constexpr long kLongest = 3600;
+  const char* value = lookup(name);
+  if (value == nullptr || *value == '\0') return;
+  char* end = nullptr;
+  long seconds = std::strtol(value, &end, 10);
+  if (std::isdigit(static_cast<unsigned char>(*value)) && *end == '\0' && seconds >= 1 &&
+      seconds <= kLongest)
+    field = static_cast<int>(seconds);
+  else
+    settings.unrecognised.push_back({name, value, "a number of seconds from 1 to 3600"});
+}
+
 void ReadComPorts(const EnvironmentLookup& lookup, Settings& settings) {
   for (size_t port = 0; port < settings.com.size(); ++port) {
     std::string name = "PINBOD_COM" + std::to_string(port + 1);
@@ -97,6 +112,8 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadChoice(lookup, "PINBOD_DROPFILE_CHARSET", kDropFileCharsets, settings.dropFileCharset,
              settings);
   ReadText(lookup, "PINBOD_LOG", settings.log);
+  ReadSeconds(lookup, "PINBOD_LINE_STALL", settings.lineStallSeconds, settings);
+  ReadSeconds(lookup, "PINBOD_LOCK_WAIT", settings.lockWaitSeconds, settings);
   return settings;
 }
 

@@ -2,7 +2,8 @@
 """Why a door ended reaches the sysop: its last line is shown again on the sysop's
 terminal once the view has closed, so it stays in the scroll-back; with no view it goes
 to standard error, unless standard error is the caller's own line. The session log of
-PINBOD_LOG, shared by two doors. Setting values that are not understood stop the door
+PINBOD_LOG, shared by two doors. A control file the disk fails to read is a start-up
+error. Setting values that are not understood stop the door
 before it starts; --help and --version start no session."""
 
 import os
@@ -58,6 +59,17 @@ class FarewellTest(unittest.TestCase):
         self.assertEqual(read_all(door.process.stderr),
                          "pinbod: ERROR: Invalid parameter (pinbod.ctl, line 3: STATUS MAYBE: "
                          "not ON or OFF)\n")
+
+    def test_a_control_file_the_disk_fails_to_read_is_a_start_error(self):
+        """Not a shorter control file: its BBSTYPE unread would make the session local."""
+        node = Node(self)
+        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-P", node.file("pinbod.ctl"),
+                  "-e", "trace=read", "-e", "inject=read:error=EIO"]
+        door = LineDoor(self, node, wrapper=strace, stderr=subprocess.PIPE)
+        door.wait_for_exit()
+        self.assertIn("pinbod: ERROR: Configuration file, pinbod.ctl, could not be read! "
+                      "(pinbod.ctl: read fault (error 30))\n", read_all(door.process.stderr))
+        self.assertNotIn(CHOOSE, door.caller.received)
 
     def test_a_port_that_did_not_open_says_why_the_line_was_not_there(self):
         node = Node(self)

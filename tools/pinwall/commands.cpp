@@ -5,6 +5,7 @@
 #include "platform/pc/dos_files.h"
 #include "tools/pinwall/tool_failure.h"
 #include "tools/pinwall/tool_files.h"
+#include "tools/pinwall/tool_lock_wait.h"
 #include "tools/pinwall/wall_check.h"
 #include "tools/pinwall/wall_edit.h"
 #include "tools/pinwall/wall_html.h"
@@ -80,7 +81,7 @@ int Delete(const std::string& wallPath, const std::vector<std::string>& argument
   size_t number = EntryNumber(arguments[0]);
   size_t count = 0;
   pc::DosFiles files;
-  CheckWallResult(DeleteEntry(files, wallPath, number, count));
+  CheckWallResult(DeleteEntry(files, wallPath, number, count, ToolLockWait(wallPath)));
   if (number > count)
     BadInput("delete: no entry " + arguments[0] + ": " + wallPath + " holds " + EntryCount(count));
   return kDone;
@@ -116,7 +117,7 @@ int Import(const std::string& wallPath, const std::vector<std::string>& argument
              std::to_string(error.position.column) + ": " + error.what());
   }
   pc::DosFiles files;
-  CheckWallResult(ReplaceWall(files, wallPath, entries));
+  CheckWallResult(ReplaceWall(files, wallPath, entries, ToolLockWait(wallPath)));
   return kDone;
 }
 
@@ -124,7 +125,7 @@ int Trim(const std::string& wallPath, const std::vector<std::string>& arguments)
   AtMost(arguments, 0, "trim");
   pc::DosFiles files;
   size_t kept = 0, dropped = 0;
-  CheckWallResult(TrimWall(files, wallPath, kept, dropped));
+  CheckWallResult(TrimWall(files, wallPath, kept, dropped, ToolLockWait(wallPath)));
   if (dropped == 0)
     WriteStandardOutput(wallPath + ": " + EntryCount(kept) + ", nothing to trim\n");
   else

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/session/terminal.h"
 #include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -134,6 +135,22 @@ TEST_F(DisplayTest, CtrlSPausesUntilTheNextKey) {
                         "x");
   door::DisplayFile(t.door, "short.ans");
   EXPECT_NE(t.TakeSent().find("line 5\r\n"), std::string::npos);
+}
+
+// Keys typed during a screen that the display does not act on answer what follows it:
+// the menu's choice, then the next question, in the order typed.
+TEST_F(DisplayTest, KeysTypedDuringTheScreenWaitForThePrompt) {
+  ScratchDirectory::Write("menu.ans", Lines(5));
+  t.caller.TypeWhenSent("line 1\r\n", "w");
+  t.caller.TypeWhenSent("line 3\r\n", "x\x13");
+  t.caller.TypeWhenSent("line 4\r\n", "y");  // ends the pause: the display's own key
+  EXPECT_EQ(door::ShowMenu(t.door, "menu.ans"), 'w');
+  std::string sent = t.TakeSent();
+  EXPECT_NE(sent.find("line 5\r\n"), std::string::npos);
+  EXPECT_NE(sent.find(kChoose), std::string::npos);
+  EXPECT_EQ(door::GetKey(t.door), 'x');
+  t.caller.Type("z");
+  EXPECT_EQ(door::GetKey(t.door), 'z');
 }
 
 TEST_F(DisplayTest, MissingFileIsReportedToBothSides) {
