@@ -60,11 +60,6 @@ std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry) 
   return Fields(now, entry, "start");
 }
 
-std::string SessionNoteLine(const DateTime& now, const SessionLogEntry& entry,
-                            std::string_view note) {
-  return Fields(now, entry, "note") + " note=" + Quoted(note);
-}
-
 std::string SessionEndLine(const DateTime& now, const SessionLogEntry& entry, std::string_view how,
                            int status, std::string_view why) {
   return Fields(now, entry, "end") + " how=" + Quoted(how) + " status=" + std::to_string(status) +

@@ -44,10 +44,6 @@ struct SessionLogEntry {
 // not empty; a notice has what="..." instead. Quotes and control characters in the texts
 // become harmless, so that one line stays one line.
 std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry);
-// "... program note node=N caller=... line=... note="..."": something the sysop should
-// know of the session.
-std::string SessionNoteLine(const DateTime& now, const SessionLogEntry& entry,
-                            std::string_view note);
 std::string SessionEndLine(const DateTime& now, const SessionLogEntry& entry, std::string_view how,
                            int status, std::string_view why = {});
 std::string SessionNoticeLine(const DateTime& now, const SessionLogEntry& entry,

@@ -106,7 +106,7 @@ class GbkTextTest(unittest.TestCase):
                 self.assertEqual([decode_record(r)["name"] for r in records], [stored])
                 self.assertEqual(decode_record(records[0])["line1"], b"visit 2")
                 with open(log, encoding="utf-8") as lines:
-                    notes = [line for line in lines if " note " in line]
+                    notes = [line for line in lines if " notice " in line]
                 self.assertEqual(any("Kim?" in note for note in notes), noted, notes)
 
     def test_words_are_never_code_page_437_art_and_art_still_is(self):
