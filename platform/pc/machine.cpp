@@ -137,6 +137,13 @@ bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
   return true;
 }
 
+bool Machine::CtsMayDrop(uint16_t base) {
+  int device = base < kPortDevices.size() ? kPortDevices[base] : kNoDevice;
+  if (device == kNoDevice || device == kPicDevice) return false;
+  host::Line* line = lines_[device - 1];
+  return line != nullptr && line->HasModemLines();
+}
+
 uint8_t Machine::In(uint16_t port) {
   uint8_t value = 0xFF;
   int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;

@@ -50,7 +50,8 @@ class FarewellTest(unittest.TestCase):
         door.caller.read_until(CHOOSE)
         door.caller.hang_up()
         self.assertEqual(door.wait_for_exit(), 0)
-        self.assertEqual(read_all(door.process.stderr), CARRIER + "\n")
+        self.assertEqual(read_all(door.process.stderr),
+                         f"pinbod: the caller is on COM1 {door.caller.path}\n{CARRIER}\n")
 
     def test_a_start_error_says_which_line_of_which_file(self):
         node = Node(self, b"BBSTYPE DOORSYS\r\nMAXTIME 30\r\nSTATUS MAYBE\r\n")
@@ -162,7 +163,8 @@ class SessionLogTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), 0)
         self.assertEqual(read_all(door.process.stderr),
                          "pinbod: session log /nonexistent/sessions.log: No such file or "
-                         "directory; the session goes on without it\n")
+                         "directory; the session goes on without it\n"
+                         f"pinbod: the caller is on COM1 {door.caller.path}\n")
 
 
 class SettingsTest(unittest.TestCase):
@@ -211,6 +213,9 @@ class ProgramOptionsTest(unittest.TestCase):
                          self.run_program("pinwall", "--help").stdout)
         self.assertIn(b" -r ", self.run_program("pinbod", "--help").stdout)
         self.assertNotIn(b" -r ", self.run_program("pinview", "--help").stdout)
+        for program in PROGRAMS:
+            self.assertIn(b"[--com1=LINE .. --com4=LINE]",
+                          self.run_program(program, "--help").stdout, program)
 
 
 if __name__ == "__main__":
