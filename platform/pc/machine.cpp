@@ -143,11 +143,13 @@ uint8_t Machine::In(uint16_t port) {
     value = ReachUart(device).In(port);
     UartReached(device - 1);
   }
+  if (tracingPorts_) portTrace_.push_back({PortEvent::Read, port, value});
   InstructionBoundary();
   return value;
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
+  if (tracingPorts_) portTrace_.push_back({PortEvent::Write, port, value});
   int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
   if (device == kPicDevice) {
     pic_.Out(port, value);
@@ -204,6 +206,7 @@ void Machine::TakeInterrupts() {
 
 void Machine::RunInterruptHandler(int irq) {
   const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
+  if (tracingPorts_) portTrace_.push_back({PortEvent::Irq, static_cast<uint16_t>(irq), 0});
   interruptsEnabled_ = false;
   ++handlersRunning_;
   lookAt_ &= kEveryWire;  // nothing moves on while it runs

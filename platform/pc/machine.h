@@ -107,6 +107,16 @@ class Machine {
   // answers: other ports read FFh.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  // Every port access and every hardware interrupt taken, in order, kept from the call
+  // until taken (for a test that compares what a driver does); nothing is kept unless
+  // asked.
+  struct PortEvent {
+    enum Kind : char { Read = 'I', Write = 'O', Irq = 'Q' } kind;
+    uint16_t port;  // the IRQ for an interrupt
+    uint8_t value;
+  };
+  void TracePorts() { tracingPorts_ = true; }
+  std::vector<PortEvent> TakePortTrace() { return std::exchange(portTrace_, {}); }
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
     lookAt_ |= kEveryWire;
@@ -210,6 +220,8 @@ class Machine {
   ResidentDriver residentDriver_ = ResidentDriver::Fossil;
   int tracedInterrupt_ = -1;  // none
   std::vector<Registers> trace_;
+  bool tracingPorts_ = false;
+  std::vector<PortEvent> portTrace_;
   std::array<host::Line*, 4> lines_{};
   LineOpeners lineOpeners_;
   std::array<bool, 4> lineOpenTried_{};
