@@ -32,11 +32,15 @@ UartDriverPort* OpenPortOf(UartDriver& driver, int port) {
   return uart != nullptr && uart->open ? uart : nullptr;
 }
 
-uint8_t Read(pc::Machine& machine, const UartDriverPort& port, uint16_t reg) {
+// Inline at every use, as the machine answers the chip: the handler makes seven
+// accesses a byte.
+[[gnu::always_inline]] inline uint8_t Read(pc::Machine& machine, const UartDriverPort& port,
+                                           uint16_t reg) {
   return machine.In(static_cast<uint16_t>(port.base + reg));
 }
 
-void Write(pc::Machine& machine, const UartDriverPort& port, uint16_t reg, uint8_t value) {
+[[gnu::always_inline]] inline void Write(pc::Machine& machine, const UartDriverPort& port,
+                                         uint16_t reg, uint8_t value) {
   machine.Out(static_cast<uint16_t>(port.base + reg), value);
 }
 

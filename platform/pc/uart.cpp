@@ -10,6 +10,7 @@ void Uart::Attach(host::Line* line) {
   if (line_ != nullptr) HandOver();
   line_ = line;
   modemLinesKnown_ = false;
+  MatchOutputEnable();
 }
 
 void Uart::LookAtLine() {
@@ -50,6 +51,7 @@ void Uart::WriteModemControl(uint8_t value) {
   // reads back but is not modelled.
   bool dtrChanged = (value ^ modemControl_) & kDataTerminalReady;
   modemControl_ = value & kModemControlBits;
+  MatchOutputEnable();
   if (dtrChanged) line_->SetDataTerminalReady(value & kDataTerminalReady);
 }
 
