@@ -48,6 +48,20 @@ class ScreenFile {
   std::optional<DosTextReader> text_;
 };
 
+// The caller's keys before a run, each key waiting taken as it would be before a byte
+// of it: a Ctrl-S pauses until the next key, which becomes the last key, and a key
+// waiting behind another still acts before the run. False for an abort (Ctrl-K,
+// Ctrl-C). The last key persists: a Ctrl-S left there pauses before every run.
+bool TakeWaitingKeys(Door& door, uint8_t& lastKey) {
+  bool waiting = KeyWaiting(door);
+  do {
+    if (waiting) lastKey = GetKey(door);
+    if (lastKey == kCtrlS) lastKey = GetKey(door);
+    if (lastKey == kCtrlK || lastKey == kCtrlC) return false;
+  } while (waiting && (waiting = KeyWaiting(door)));
+  return true;
+}
+
 // Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C. A line at a
 // time goes out in one block (or what of it the buffer holds), and the caller's keys are
 // looked at between the runs: a key typed during a line acts at its end. A run ends
@@ -77,9 +91,7 @@ bool ShowFile(Door& door, ScreenFile& file) {
       SetColor(door, 15, 0);
     }
     afterLineFeed = run.back() == kLineFeed;
-    if (KeyWaiting(door)) lastKey = GetKey(door);
-    if (lastKey == kCtrlS) lastKey = GetKey(door);
-    if (lastKey == kCtrlK || lastKey == kCtrlC) {
+    if (!TakeWaitingKeys(door, lastKey)) {
       PurgeOutput(door);
       PrintLine(door, "");
       return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/session/terminal.h"
 #include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -100,6 +101,20 @@ TEST_F(DisplayTest, CtrlCAbortsAndDiscardsQueuedOutput) {
   EXPECT_TRUE(sent.ends_with("line 3\r\n\r\n")) << sent;
   EXPECT_EQ(sent.find(std::string(texts::kChoosePrompt)), std::string::npos);
   EXPECT_FALSE(t.door.localScreen.localAnsiOn);
+}
+
+// Keys already waiting when a line is due act before it, each as it would before a
+// byte: an abort behind other keys (the rest of a terminal's answer, a pause and the key
+// that ends it) stops the display before its first line.
+TEST_F(DisplayTest, AnAbortWaitingBehindOtherKeysActsBeforeTheLine) {
+  ScratchDirectory::Write("long.ans", Lines(10));
+  for (const char* waiting : {"\n\x03", "ab\x0b", "\x13y\x03"}) {
+    door::SetColor(t.door, 7, 0);  // an abort leaves the display's white
+    t.TakeSent();
+    t.caller.Type(waiting);
+    EXPECT_EQ(door::ShowMenu(t.door, "long.ans"), std::nullopt) << waiting;
+    EXPECT_EQ(t.TakeSent(), kWhite + "\r\n") << waiting;
+  }
 }
 
 // A line goes out at once: a key the caller types while it goes acts at its end.
