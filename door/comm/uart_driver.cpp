@@ -147,11 +147,16 @@ void ServeInterrupt(UartDriver& driver, pc::Machine& machine, int irq) {
   EndOfInterrupt(machine, irq);
 }
 
+void ServeHookedIrq(void* data) {
+  const UartIrqHook& hook = *static_cast<const UartIrqHook*>(data);
+  ServeInterrupt(*hook.driver, *hook.machine, hook.irq);
+}
+
 void HookIrq(UartDriver& driver, pc::Machine& machine, int irq) {
   std::optional<pc::Machine::InterruptHandler>& saved = driver.savedVector[irq];
   if (!saved) saved = machine.GetVector(pc::IrqVector(irq));
-  machine.SetVector(pc::IrqVector(irq),
-                    [&driver, &machine, irq] { ServeInterrupt(driver, machine, irq); });
+  driver.hooks[irq] = UartIrqHook{&driver, &machine, irq};
+  machine.SetVector(pc::IrqVector(irq), pc::InterruptHandler(ServeHookedIrq, &driver.hooks[irq]));
   if (irq >= 8) {
     SetMaskBit(machine, pc::pic::kMasterMask, pc::pic::kCascadeLine, false);
     SetMaskBit(machine, pc::pic::kSlaveMask, irq - 8, false);

@@ -210,12 +210,12 @@ void Machine::MoveEveryUart() {
 // A handler usually ends its own request: the controller is asked again only while it
 // holds one.
 void Machine::TakeInterrupts() {
-  while (pic_.Requesting()) {
+  do {
     std::optional<int> irq = pic_.NextRequest();
     if (!irq) return;
     pic_.Acknowledge(*irq);
     RunInterruptHandler(*irq);
-  }
+  } while (pic_.Requesting());
 }
 
 void Machine::RunInterruptHandler(int irq) {
@@ -231,7 +231,7 @@ void Machine::RunInterruptHandler(int irq) {
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
   if (--handlersRunning_ == 0) {
-    retiredVectors_.clear();
+    if (!retiredVectors_.empty()) retiredVectors_.clear();
     // What the handler touched moves on from the next boundary: every wired UART is
     // looked at then, and those with nothing to move are left alone again.
     lookAt_ |= wiredUarts_;

@@ -20,6 +20,7 @@
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
+#include "platform/pc/interrupt_handler.h"
 #include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic.h"
@@ -163,7 +164,7 @@ class Machine {
   // unmasked IRQ runs the handler of its vector, with the flag off until it returns,
   // before the call returns. An IRQ whose vector is empty gets the BIOS's handler: an
   // end of interrupt, nothing more.
-  using InterruptHandler = std::function<void()>;
+  using InterruptHandler = pc::InterruptHandler;
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts();
   bool InterruptsEnabled() const { return interruptsEnabled_; }
