@@ -36,12 +36,12 @@ UartDriverPort* OpenPortOf(UartDriver& driver, int port) {
 // accesses a byte.
 [[gnu::always_inline]] inline uint8_t Read(pc::Machine& machine, const UartDriverPort& port,
                                            uint16_t reg) {
-  return machine.In(static_cast<uint16_t>(port.base + reg));
+  return machine.In(port.base, reg);
 }
 
 [[gnu::always_inline]] inline void Write(pc::Machine& machine, const UartDriverPort& port,
                                          uint16_t reg, uint8_t value) {
-  machine.Out(static_cast<uint16_t>(port.base + reg), value);
+  machine.Out(port.base, reg, value);
 }
 
 // Reading these clears whatever the UART still had pending.

@@ -135,6 +135,26 @@ class Machine {
     }
     InstructionBoundary();
   }
+  // Register `offset` of the device at `base`: the same as In(base + offset) and
+  // Out(base + offset, value). A driver names its chip's registers so, and a UART's
+  // register is then known where the call is made.
+  [[gnu::always_inline]] uint8_t In(uint16_t base, uint16_t offset) {
+    PortSlot slot = SlotOf(base);
+    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+      return In(static_cast<uint16_t>(base + offset));
+    uint8_t value = uarts_[slot.device].Read(offset);
+    UartReached(slot.device);
+    InstructionBoundary();
+    return value;
+  }
+  [[gnu::always_inline]] void Out(uint16_t base, uint16_t offset, uint8_t value) {
+    PortSlot slot = SlotOf(base);
+    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+      return Out(static_cast<uint16_t>(base + offset), value);
+    uarts_[slot.device].Write(offset, value);
+    UartReached(slot.device);
+    InstructionBoundary();
+  }
   // Every port access and every hardware interrupt taken, in order, kept from the call
   // until taken (for a test that compares what a driver does); nothing is kept unless
   // asked.
