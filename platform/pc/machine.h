@@ -265,16 +265,17 @@ class Machine {
   }
   // The usual case is one UART sending, outside a handler: it is moved on at once.
   [[gnu::noinline]] void MoveUarts() {
-    bool oneUart = (lookAt_ & (lookAt_ - 1)) == 0 && lookAt_ != kEveryWire;
-    if (handlersRunning_ == 0 && oneUart) {
-      int index = std::countr_zero(lookAt_);
-      Uart& uart = uarts_[index];
-      uart.Tick();
-      lookAt_ = uart.NothingToMove() ? 0 : lookAt_;
-      if (LookAtWire(index)) SetIrqLine(uart.irq());
-      return;
+    unsigned look = lookAt_;
+    if (handlersRunning_ != 0 || (look & (look - 1)) != 0 || look == kEveryWire)
+      return MoveEveryUart();
+    int index = std::countr_zero(look);
+    Uart& uart = uarts_[index];
+    uart.Tick();
+    if (uart.NothingToMove()) lookAt_ = 0;
+    if (uart.InterruptOutput() != ((raisedUarts_ & look) != 0)) {
+      raisedUarts_ ^= look;
+      SetIrqLine(uart.irq());
     }
-    MoveEveryUart();
   }
   void MoveEveryUart();
   // Notes where the UART's wire is; true when it moved.
