@@ -1,5 +1,8 @@
 #include "door/comm/uart_driver.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "door/comm/port_table.h"
 #include "door/text/text.h"
 #include "platform/pc/io_map.h"
@@ -63,7 +66,8 @@ void SetMaskBit(pc::Machine& machine, uint16_t maskPort, int line, bool masked) 
   machine.Out(maskPort, masked ? mask | bit : mask & ~bit);
 }
 
-void EndOfInterrupt(pc::Machine& machine, int irq) {
+// After every byte: inline.
+[[gnu::always_inline]] inline void EndOfInterrupt(pc::Machine& machine, int irq) {
   machine.Out(pc::pic::kMasterCommand, pc::pic::kEndOfInterrupt);
   if (irq >= 8) machine.Out(pc::pic::kSlaveCommand, pc::pic::kEndOfInterrupt);
 }
@@ -217,6 +221,22 @@ void PurgeTransmit(pc::Machine& machine, UartDriverPort& port) {
   Read(machine, port, kLineStatus);
 }
 
+// As much of `bytes` as the transmit ring has room for, stored as one byte after another
+// would be (the head moves on, then the byte goes there), copied in at most two pieces;
+// how many it took.
+size_t QueueInRing(UartDriverPort& port, std::string_view bytes) {
+  size_t size = port.transmitSize;
+  size_t head = port.transmitHead;
+  size_t room = port.status & kTransmitFull ? 0 : (port.transmitTail + size - head - 1) % size + 1;
+  size_t taken = std::min(room, bytes.size());
+  size_t first = std::min(taken, size - 1 - head);  // up to the ring's end
+  std::memcpy(port.transmitRing.data() + head + 1, bytes.data(), first);
+  std::memcpy(port.transmitRing.data(), bytes.data() + first, taken - first);
+  port.transmitHead = static_cast<uint16_t>((head + taken) % size);
+  if (taken > 0 && port.transmitHead == port.transmitTail) port.status |= kTransmitFull;
+  return taken;
+}
+
 }  // namespace
 
 void UartSetPortTable(UartDriver& driver, const PortTable& table) {
@@ -302,13 +322,7 @@ void UartTransmitBlock(UartDriver& driver, pc::Machine& machine, int port, std::
     // The handler makes room; every pass into the machine lets it run.
     while (uart->status & kTransmitFull) machine.EnableInterrupts();
     machine.DisableInterrupts();
-    size_t taken = 0;
-    while (taken < bytes.size() && !(uart->status & kTransmitFull)) {
-      Advance(uart->transmitHead, uart->transmitSize);
-      uart->transmitRing[uart->transmitHead] = static_cast<uint8_t>(bytes[taken++]);
-      if (uart->transmitHead == uart->transmitTail) uart->status |= kTransmitFull;
-    }
-    bytes.remove_prefix(taken);
+    bytes.remove_prefix(QueueInRing(*uart, bytes));
     uart->status &= ~kTransmitEmpty;
     // With the holding register empty the transmit interrupt follows at once.
     Write(machine, *uart, kInterruptEnable,
