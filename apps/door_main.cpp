@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/door_report.h"
+#include "apps/node_check.h"
 #include "apps/program_options.h"
 #include "door/session/session.h"
 #include "platform/host/clock.h"
@@ -57,7 +58,9 @@ std::string Usage(std::string_view name, const ProgramHelp& help) {
          "  /Mx     read pinbodx.ctl                 /L   local log-on\n"
          "  /F, /H  maintenance log-on               /R   the caller has RIP\n"
          "  /V      local screen off                 /W   network idle\n"
-         "  --help  this text                        --version  the version\n\n"
+         "  --check check the node's set-up (the control file, the drop file and the\n"
+         "          PINBOD_ settings) as a session would, starting none\n"
+         "  --help, -h, /?  this text                --version  the version\n\n"
          "See " +
          std::string(name) + "(1) and pinbod.ctl(5).\n";
 }
@@ -79,11 +82,17 @@ std::string ProgramName(std::string_view started) {
 int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
                    const ProgramHelp& help) {
   std::string name = ProgramName(argv[0]);
-  if (std::optional<int> status =
-          AnswerProgramOptions(name, Usage(name, help), {argv + 1, argv + argc}))
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (std::optional<int> status = AnswerProgramOptions(name, Usage(name, help), arguments))
     return *status;
-  host::CatchTerminationSignals();
   host::Settings settings = host::ReadSettings();
+  if (CheckAsked(arguments)) {
+    std::vector<std::string> switches;
+    for (std::string_view argument : arguments)
+      if (argument != "--check") switches.emplace_back(argument);
+    return CheckNode(name, settings, switches, program);
+  }
+  host::CatchTerminationSignals();
   host::SystemClock clock;
   DoorReport report(name, settings, clock);
   if (!report.AcceptSettings()) return kBadSettingStatus;
@@ -99,16 +108,20 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
+  machine.SetWaitLimits({settings.lineStallSeconds, settings.lockWaitSeconds});
   machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
   machine.report().SetSessionListener(
       [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
+  machine.report().SetNoticeListener([&report](const std::string& line) { report.Noticed(line); });
   int status = machine.RunProgram([&] { flow(door); });
   bool viewWasOpen = sysop.view != nullptr;
   sysop.view.reset();  // the sysop's terminal is back on its normal screen
+  // Why there is no view was told at the start when the terminal would not do.
   if (status == door::kNoSysopTerminalStatus && door.config.localOnly && !viewWasOpen)
-    report.Tell("a local session needs the sysop's view, and there is none: " + sysop.absence);
+    report.TellAtTheEnd("a local session needs the sysop's view, and there is none" +
+                        (sysop.terminalUnfit ? "" : ": " + sysop.absence));
   report.ProgramEnded(machine.report(), status, viewWasOpen);
   return status;
 }

@@ -37,12 +37,25 @@ DoorReport::DoorReport(std::string name, const host::Settings& settings, host::C
   if (log_.on()) entry_ = {name_ + "[" + std::to_string(getpid()) + "]", "-", "", "-"};
 }
 
+void DoorReport::Log(const std::string& line, bool tellNow) {
+  std::string error = log_.Write(line);
+  if (error.empty()) return;
+  std::string why =
+      "session log " + settings_.log + ": " + error + "; nothing more is written to it";
+  if (tellNow)
+    TellSysop(false, why);
+  else
+    atTheEnd_.push_back(why);
+}
+
 bool DoorReport::AcceptSettings() {
   for (const host::UnrecognisedSetting& setting : settings_.unrecognised)
     TellSysop(false, host::UnrecognisedSettingText(setting));
   if (settings_.unrecognised.empty()) return true;
   if (log_.on())
-    log_.Write(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus));
+    Log(host::SessionEndLine(clock_.Now(), entry_, "bad setting", kBadSettingStatus,
+                             host::UnrecognisedSettingText(settings_.unrecognised.front())),
+        true);
   return false;
 }
 
@@ -53,14 +66,29 @@ void DoorReport::SessionStarted(const pc::SessionFacts& session) {
   entry_.node = std::to_string(session.node);
   entry_.caller = host::PcTextToUtf8(session.caller);
   entry_.connection = ConnectionOf(session.comPort, settings_);
-  log_.Write(host::SessionStartLine(clock_.Now(), entry_));
+  Log(host::SessionStartLine(clock_.Now(), entry_), false);
+}
+
+void DoorReport::Noticed(const std::string& line) {
+  if (log_.on())
+    Log(host::SessionNoticeLine(clock_.Now(), entry_, host::PcTextToUtf8(line)), false);
 }
 
 void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen) {
-  for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
   const pc::ExitNote& note = report.exitNote();
-  if (!note.line.empty()) TellSysop(viewWasOpen, host::PcTextToUtf8(note.line));
-  if (log_.on()) log_.Write(host::SessionEndLine(clock_.Now(), entry_, note.how, status));
+  std::string last = host::PcTextToUtf8(note.line);
+  if (log_.on()) {
+    // A session that failed says why in its end line as well: what the sysop is told.
+    std::string why;
+    if (status != 0)
+      for (const std::string& line : atTheEnd_) why += line + "; ";
+    why += status != 0 ? last : "";
+    if (why.ends_with("; ")) why.resize(why.size() - 2);
+    Log(host::SessionEndLine(clock_.Now(), entry_, note.how, status, why), false);
+  }
+  for (const std::string& line : report.notices()) TellSysop(viewWasOpen, host::PcTextToUtf8(line));
+  for (const std::string& line : atTheEnd_) TellSysop(viewWasOpen, line);
+  if (!last.empty()) TellSysop(viewWasOpen, last);
 }
 
 void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {

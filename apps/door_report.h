@@ -26,6 +26,8 @@ class DoorReport {
   // Tells the sysop (and the log) of every value not understood; false when there was one.
   bool AcceptSettings();
   void SessionStarted(const pc::SessionFacts& session);
+  // A fault the program goes on with, into the log at once; the sysop reads it at the end.
+  void Noticed(const std::string& line);
   // After the program and its view are gone: the program's last line for the sysop, and
   // the log's end line.
   void ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen);
@@ -36,6 +38,9 @@ class DoorReport {
 
  private:
   void TellSysop(bool viewWasOpen, const std::string& line) const;
+  // A line into the log; a log that cannot be written is told of once, at once with
+  // `tellNow`, else at the end.
+  void Log(const std::string& line, bool tellNow);
 
   std::string name_;
   const host::Settings& settings_;

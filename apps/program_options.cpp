@@ -10,7 +10,7 @@ std::optional<int> AnswerProgramOptions(std::string_view name, std::string_view 
   auto given = [&](std::string_view option) {
     return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
   };
-  if (given("--help")) {
+  if (given("--help") || given("-h") || given("/?")) {
     std::fwrite(usage.data(), 1, usage.size(), stdout);
   } else if (given("--version")) {
     // Plain stdio: the streams' start-up would set up every locale facet in each door.
@@ -19,6 +19,10 @@ std::optional<int> AnswerProgramOptions(std::string_view name, std::string_view 
     return std::nullopt;
   }
   return 0;
+}
+
+bool CheckAsked(const std::vector<std::string_view>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), "--check") != arguments.end();
 }
 
 }  // namespace apps

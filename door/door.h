@@ -39,7 +39,8 @@ struct Door {
   LocalScreen localScreen;
   SysopKeyState sysopKeys;
   MultitaskerKind multitasker = kNoMultitasker;
-  bool portOpen = false;  // the session opened the caller's port
+  bool portOpen = false;   // the session opened the caller's port
+  bool checkOnly = false;  // the node's set-up is checked: no port, no log-on, no pauses
   PortFrontEnd port;
   UartDriver uartDriver;
   AnsiEmulator ansi;

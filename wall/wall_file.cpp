@@ -7,6 +7,7 @@
 #include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
+#include "wall/wall_lock_wait.h"
 #include "wall/wall_replace.h"
 
 namespace wall {
@@ -235,7 +236,8 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
 }
 
 void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
-  Check(door, LockCurrentWall(door.pc.files(), std::string(kWallFileName), wall));
+  Check(door,
+        LockCurrentWall(door.pc.files(), std::string(kWallFileName), wall, DoorLockWait(door)));
   // Looked up again under the lock: the index found before the caller typed may be
   // stale, and the caller may have saved on another node meanwhile.
   CallerLookup current = FindCallerEntry(door, wall, CallerName(door));

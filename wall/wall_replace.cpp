@@ -10,9 +10,15 @@ std::string TempPathFor(const std::string& wallPath) {
   return directory + std::string(kTempFileName);
 }
 
-FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall) {
+FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall,
+                           const LockWait& waitAMoment) {
   for (;;) {
-    if (int error = files.LockExclusive(wall.handle())) return {wallPath, error};
+    bool taken = false;
+    if (int error = files.TryLockExclusive(wall.handle(), taken)) return {wallPath, error};
+    if (!taken) {
+      if (!waitAMoment()) return {wallPath, pc::DosFiles::kLockViolation};
+      continue;
+    }
     if (files.SameFile(wall.handle(), wallPath)) return {};
     pc::DosFiles::Handle handle = -1;
     if (int error = files.OpenOrCreate(wallPath, handle)) return {wallPath, error};

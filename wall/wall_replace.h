@@ -6,6 +6,7 @@
 // them its own way.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/pc/dos_files.h"
@@ -21,10 +22,17 @@ struct FileResult {
 // "temp.dat" in the directory of `wallPath`.
 std::string TempPathFor(const std::string& wallPath);
 
-// Locks the file that is `wallPath` now, `wall` being open on it. A save that held the
-// lock meanwhile may have put a new file in its place; that one is then opened (created
-// when it has gone) and locked in turn.
-FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall);
+// How a program waits while another holds the wall's lock: called before each new try;
+// false gives up.
+using LockWait = std::function<bool()>;
+
+// Locks the file that is `wallPath` now, `wall` being open on it, never blocking: while
+// another program holds the lock, `waitAMoment` is called between tries; when it gives
+// up, the wall fails with kLockViolation, untouched. A save that held the lock
+// meanwhile may have put a new file in its place; that one is then opened (created when
+// it has gone) and locked in turn.
+FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall,
+                           const LockWait& waitAMoment);
 
 // The next wall while it is written; removed again unless it took the wall's place, so
 // a failed replacement leaves nothing of its own behind.

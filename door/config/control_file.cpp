@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "door/config/fatal_start_error.h"
 #include "door/door.h"
@@ -72,8 +75,49 @@ int PortKeywordNumber(std::string_view keyword) {
   return keyword[4] >= '1' && keyword[4] <= '4' ? keyword[4] - '0' : 0;
 }
 
-// False when a BBSTYPE or STATUS value is not recognised.
-bool ApplyLine(SessionConfig& config, const ControlLine& line) {
+// The number a word holds, when it is one from `low` to `high`.
+std::optional<int32_t> NumberIn(std::string_view word, int32_t low, int32_t high) {
+  std::optional<int32_t> number = ReadNumber(word);
+  if (number && (*number < low || *number > high)) return std::nullopt;
+  return number;
+}
+
+// What is wrong with a line, and whether a session can go on without it.
+struct LineFault {
+  std::string what;
+  bool stopsSession = false;
+};
+
+std::optional<LineFault> Ignored(std::string what) {
+  return LineFault{std::move(what) + "; the line is ignored", false};
+}
+
+std::string NumberRange(int32_t low, int32_t high) {
+  return "a number from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+// A field whose value is a number: taken when the word is one in its range; false, and
+// the field keeps what it had (a default, an earlier line, a switch), when it is not. A
+// number the door cannot read never means 0, which for MAXTIME is a session over at once.
+template <typename Field>
+bool TakeNumber(Field& field, std::string_view word, int32_t low, int32_t high) {
+  std::optional<int32_t> number = NumberIn(word, low, high);
+  if (number) field = static_cast<Field>(*number);
+  return number.has_value();
+}
+
+template <typename Field>
+std::optional<LineFault> TakeKeywordNumber(Field& field, std::string_view word, int32_t low,
+                                           int32_t high) {
+  if (TakeNumber(field, word, low, high)) return std::nullopt;
+  return Ignored("not " + NumberRange(low, high));
+}
+
+// The highest COM port the door has a line for.
+constexpr int32_t kLastComPort = 4;
+
+// Applies one line; what is wrong with it when the door cannot take it as it stands.
+std::optional<LineFault> ApplyLine(SessionConfig& config, const ControlLine& line) {
   const std::string& keyword = line.words[0];
   const std::string& value = line.words[1];
   if (keyword == "SYSOPFIRST") {
@@ -85,10 +129,11 @@ bool ApplyLine(SessionConfig& config, const ControlLine& line) {
   } else if (keyword == "BBSTYPE") {
     auto found = std::find_if(std::begin(kBbsTypeWords), std::end(kBbsTypeWords),
                               [&](const BbsTypeWord& type) { return type.word == value; });
-    if (found == std::end(kBbsTypeWords)) return false;
+    if (found == std::end(kBbsTypeWords))
+      return LineFault{"not a BBS type the door knows (see pinbod.ctl(5))", true};
     config.bbsType = found->code;
   } else if (keyword == "STATUS") {
-    if (value != "ON" && value != "OFF") return false;
+    if (value != "ON" && value != "OFF") return LineFault{"not ON or OFF", true};
     config.statusLineOn = value == "ON";
   } else if (keyword == "DIGI") {
     config.useDigi = true;
@@ -98,16 +143,20 @@ bool ApplyLine(SessionConfig& config, const ControlLine& line) {
     config.useFossil = true;
     config.extendedFossil = true;
   } else if (keyword == "LOCKBAUD") {
-    config.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
+    return TakeKeywordNumber(config.lockedBaud, value, 0, INT32_MAX);
   } else if (int port = PortKeywordNumber(keyword); port != 0) {
-    config.ports.base[port - 1] = static_cast<uint16_t>(ParseNumber("$" + value));
-    config.ports.irq[port - 1] = static_cast<uint8_t>(ParseNumber(line.words[2]));
+    std::optional<int32_t> base = NumberIn("$" + value, 0, UINT16_MAX);
+    std::optional<int32_t> irq = NumberIn(line.words[2], 0, 15);
+    if (!base || !irq)
+      return Ignored("not a base address in hexadecimal (3F8) and an interrupt line from 0 to 15");
+    config.ports.base[port - 1] = static_cast<uint16_t>(*base);
+    config.ports.irq[port - 1] = static_cast<uint8_t>(*irq);
   } else if (keyword == "STATFORE") {
-    config.statusFore = static_cast<uint8_t>(ParseNumber(value));
+    return TakeKeywordNumber(config.statusFore, value, 0, 31);
   } else if (keyword == "STATBACK") {
-    config.statusBack = static_cast<uint8_t>(ParseNumber(value));
+    return TakeKeywordNumber(config.statusBack, value, 0, 7);
   } else if (keyword == "MAXTIME") {
-    config.maxTime = static_cast<uint16_t>(ParseNumber(value));
+    return TakeKeywordNumber(config.maxTime, value, 1, INT16_MAX);
   } else if (keyword == "COLOR") {
     config.localColour = true;
   } else if (keyword == "MONO") {
@@ -115,11 +164,13 @@ bool ApplyLine(SessionConfig& config, const ControlLine& line) {
   } else if (keyword == "COLOR1") {
     config.colour1Flag = true;
   } else if (keyword == "COMPORT") {
-    config.comPort = static_cast<uint8_t>(ParseNumber(value));
+    return TakeKeywordNumber(config.comPort, value, 0, kLastComPort);
   } else if (keyword == "PAUSECODE") {
     config.pauseCode = line.rest;
+  } else if (!keyword.starts_with(';')) {  // "  ;..." reads as a comment, as it was meant
+    return Ignored("no such keyword");
   }
-  return true;
+  return std::nullopt;
 }
 
 // The fields the control file and the switches fill, as they are before either is read.
@@ -164,12 +215,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& parameters, Session
     std::string text = UpperCaseText(parameter);
     if (text.size() < 2 || text[0] != '/') continue;
     std::string value = text.substr(2);
+    // A switch with a number the door cannot take is ignored, as a control-file line is.
+    auto take = [&](auto& field, int32_t low, int32_t high) {
+      if (!TakeNumber(field, value, low, high))
+        commandLine.faults.push_back(parameter + ": not " + NumberRange(low, high) +
+                                     "; the switch is ignored");
+    };
     switch (text[1]) {
       case 'B':
-        config.lockedBaud = static_cast<uint32_t>(ParseNumber(value));
+        take(config.lockedBaud, 0, INT32_MAX);
         break;
       case 'C':
-        config.comPort = static_cast<uint8_t>(ParseNumber(value));
+        take(config.comPort, 0, kLastComPort);
         break;
       case 'F':
       case 'H':
@@ -182,7 +239,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& parameters, Session
         commandLine.controlSuffix = value.substr(0, kSuffixLimit);
         break;
       case 'N':
-        config.nodeNumber = static_cast<uint8_t>(ParseNumber(value));
+        take(config.nodeNumber, 0, UINT8_MAX);
         break;
       case 'P':
         config.dropPath = DropPath(value);
@@ -197,6 +254,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& parameters, Session
         config.networkIdle = true;
         break;
       default:
+        commandLine.faults.push_back(parameter + ": no such switch; it is ignored");
         break;
     }
   }
@@ -215,35 +273,56 @@ std::string SuffixedFileName(const std::string& fileName, const std::string& suf
   return name.substr(0, directoryEnd) + baseName + suffix + extension;
 }
 
-void ReadControlFile(Door& door, const std::string& fileName) {
+ControlFileReading ParseControlFile(Door& door, const std::string& fileName) {
+  ControlFileReading reading;
   SetDefaults(door.config);
   CommandLine commandLine = ParseCommandLine(door.pc.parameters(), door.config);
-  std::string name = SuffixedFileName(fileName, commandLine.controlSuffix);
+  for (std::string& fault : commandLine.faults)
+    reading.problems.push_back({"command line", std::move(fault), false});
+  reading.name = SuffixedFileName(fileName, commandLine.controlSuffix);
 
   pc::DosFiles& files = door.pc.files();
   pc::DosFiles::Handle handle;
-  std::string opened = name;
-  if (files.OpenRead(name, handle) != 0) {
-    opened = kFallbackName;
-    if (files.OpenRead(opened, handle) != 0)
-      FatalStartError(door, "Configuration file, " + name + ", is missing!",
-                      "neither it nor " + opened + " could be opened");
+  reading.opened = reading.name;
+  if (files.OpenRead(reading.name, handle) != 0) {
+    reading.opened = kFallbackName;
+    if (files.OpenRead(reading.opened, handle) != 0) {
+      reading.opened.clear();
+      return reading;
+    }
   }
 
   DosTextReader reader(files, handle);
   std::string line;
   for (int lineNumber = 1; reader.NextLine(line); ++lineNumber) {
     if (IsSkipped(line)) continue;
-    if (!ApplyLine(door.config, SplitLine(line))) {
-      files.Close(handle);
-      FatalStartError(door, "Invalid parameter",
-                      opened + ", line " + std::to_string(lineNumber) + ": " + line);
-    }
+    if (std::optional<LineFault> fault = ApplyLine(door.config, SplitLine(line)))
+      reading.problems.push_back({reading.opened + ", line " + std::to_string(lineNumber),
+                                  line + ": " + fault->what, fault->stopsSession});
   }
   files.Close(handle);
 
   if (commandLine.startMode == StartMode::MaintenanceLogon) door.config.bbsType = kMaintenanceLogon;
   if (commandLine.startMode == StartMode::LocalLogon) door.config.bbsType = kLocal;
+  return reading;
+}
+
+void ControlFileMissing(Door& door, const ControlFileReading& reading) {
+  FatalStartError(door, kControlFileFaulty, "Configuration file, " + reading.name + ", is missing!",
+                  std::string("neither it nor ") + kFallbackName + " could be opened");
+}
+
+void ReadControlFile(Door& door, const std::string& fileName) {
+  ControlFileReading reading = ParseControlFile(door, fileName);
+  if (reading.opened.empty()) ControlFileMissing(door, reading);
+  for (const SetUpProblem& problem : reading.problems) {
+    if (problem.stopsSession) {
+      FatalStartError(door, kControlFileFaulty, "Invalid parameter",
+                      problem.where + ": " + problem.what);
+    }
+  }
+  for (const SetUpProblem& problem : reading.problems)
+    door.pc.report().Notice(problem.where + ": " + problem.what);
 }
 
 }  // namespace door

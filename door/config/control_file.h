@@ -15,6 +15,20 @@ enum class StartMode { None, LocalLogon, MaintenanceLogon };
 struct CommandLine {
   std::string controlSuffix;  // /M, at most 2 bytes
   StartMode startMode = StartMode::None;
+  std::vector<std::string> faults;  // switches unknown or with a bad number, and why
+};
+
+// A switch or a control-file line the door cannot take as it stands.
+struct SetUpProblem {
+  std::string where;  // "command line", or the file and line: "pinbod.ctl, line 3"
+  std::string what;   // the switch or line as written, and what is wrong with it
+  bool stopsSession;  // a session cannot go on with it (a bad BBSTYPE or STATUS)
+};
+
+struct ControlFileReading {
+  std::string name;    // the control file's name, suffixed
+  std::string opened;  // the name of the file read; empty when neither could be opened
+  std::vector<SetUpProblem> problems;
 };
 
 // Applies the switches to the configuration (/B /C /N /P /R /V /W) and returns the rest.
@@ -25,7 +39,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& parameters, Session
 std::string SuffixedFileName(const std::string& fileName, const std::string& suffix);
 
 // Defaults, then the command line, then the file keyword by keyword, then the start mode.
-// Ends the program when no control file is found or a BBSTYPE or STATUS value is bad.
+// A line with a value the door cannot take leaves its field as it was. Nothing ends the
+// program: every problem is in the result.
+ControlFileReading ParseControlFile(Door& door, const std::string& fileName);
+
+// Ends the program as a session does when neither control file could be opened.
+[[noreturn]] void ControlFileMissing(Door& door, const ControlFileReading& reading);
+
+// ParseControlFile for a session: ends the program when no control file is found or a
+// BBSTYPE or STATUS value is bad; the sysop hears of every other problem.
 void ReadControlFile(Door& door, const std::string& fileName);
 
 }  // namespace door

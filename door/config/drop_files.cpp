@@ -21,21 +21,22 @@ std::string DropFilePath(Door& door, std::string_view name) {
 }
 
 // The sysop reads afterwards which file it was and what went wrong.
-[[noreturn]] void FailOnDropFile(Door& door, std::string_view message, std::string_view name,
-                                 int error) {
-  FatalStartError(door, message,
-                  DropFilePath(door, name) + ": " + std::string(DosErrorText(error)));
+[[noreturn]] void FailOnDropFile(Door& door, StartFailure status, std::string_view message,
+                                 std::string_view name, std::string_view why) {
+  FatalStartError(door, status, message, DropFilePath(door, name) + ": " + std::string(why));
 }
 
 // The file is found as dropPath + name.
 pc::DosFiles::Handle OpenDropFile(Door& door, std::string_view name, std::string_view failure) {
   pc::DosFiles::Handle handle = -1;
   if (int error = door.pc.files().OpenRead(DropFilePath(door, name), handle); error != 0)
-    FailOnDropFile(door, failure, name, error);
+    FailOnDropFile(door, kDropFileMissing, failure, name, DosErrorText(error));
   return handle;
 }
 
-// The first `lineCount` lines, each cut to 255 bytes.
+// The first `lineCount` lines, each cut to 255 bytes. A file that ends before them was cut
+// short (or is no such drop file): the door cannot tell the caller's name or time from
+// lines that are not there, so the program ends naming the first line missing.
 DropFileLines ReadLines(Door& door, std::string_view name, int lineCount,
                         std::string_view failure) {
   pc::DosFiles& files = door.pc.files();
@@ -46,6 +47,10 @@ DropFileLines ReadLines(Door& door, std::string_view name, int lineCount,
   for (std::string line; static_cast<int>(lines.size()) < lineCount && reader.NextLine(line);)
     lines.push_back(line);
   files.Close(handle);
+  if (static_cast<int>(lines.size()) < lineCount)
+    FailOnDropFile(door, kDropFileUnusable, UpperCaseText(name) + " is too short", name,
+                   "line " + std::to_string(lines.size() + 1) + " of the " +
+                       std::to_string(lineCount) + " the door reads is missing");
   return DropFileLines(std::move(lines));
 }
 
@@ -58,8 +63,9 @@ std::string ReadRecord(Door& door, std::string_view name, std::string_view failu
   int error = files.ReadExactly(handle, record.data(), record.size());
   files.Close(handle);
   if (error == pc::DosFiles::kReadPastEnd)
-    FailOnDropFile(door, UpperCaseText(name) + " is too short", name, error);
-  if (error != 0) FailOnDropFile(door, failure, name, error);
+    FailOnDropFile(door, kDropFileUnusable, UpperCaseText(name) + " is too short", name,
+                   DosErrorText(error));
+  if (error != 0) FailOnDropFile(door, kDropFileMissing, failure, name, DosErrorText(error));
   return record;
 }
 
@@ -117,7 +123,8 @@ void RunReader(Door& door) {
       std::string fault =
           ParseDoor32Sys(ReadLines(door, "DOOR32.SYS", kDoor32SysLines, "Cannot load DOOR32.SYS"),
                          s, !door.pc.NoSysopTerminal());
-      if (!fault.empty()) FatalStartError(door, fault);
+      if (!fault.empty())
+        FatalStartError(door, kDropFileUnusable, fault, DropFilePath(door, "DOOR32.SYS"));
       return;
     }
     default:

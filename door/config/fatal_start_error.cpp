@@ -7,16 +7,19 @@
 
 namespace door {
 
-void FatalStartError(Door& door, std::string_view message, std::string_view detail) {
+void FatalStartError(Door& door, StartFailure status, std::string_view message,
+                     std::string_view detail) {
   pc::Console& console = door.pc.console();
   std::string line = "ERROR: " + std::string(message);
-  console.Write("\a\a");
-  console.Write(line);
-  console.NewLine();
-  console.Write("\a\a");
-  door.pc.DelayMs(2000);
+  if (!door.checkOnly) {
+    console.Write("\a\a");
+    console.Write(line);
+    console.NewLine();
+    console.Write("\a\a");
+    door.pc.DelayMs(2000);
+  }
   if (!detail.empty()) line += " (" + std::string(detail) + ")";
-  EndProgramWithNote(door, 0, "start error", line);
+  EndProgramWithNote(door, status, "start error", line);
 }
 
 }  // namespace door

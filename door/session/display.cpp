@@ -108,6 +108,7 @@ std::optional<uint8_t> Display(Door& door, const std::string& name, bool asMenu)
     ScreenFile file(door.pc.files(), name);
     if (!file.opened()) {
       PrintLine(door, "File " + name + " missing - please inform sysop");
+      door.pc.report().Notice(name + " is missing: the caller was asked to tell the sysop");
       door.localScreen.localAnsiOn = saved;
       return std::nullopt;
     }

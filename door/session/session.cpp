@@ -17,6 +17,7 @@
 #include "door/session/environment.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
+#include "door/session/waits.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
 
@@ -88,7 +89,7 @@ std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
   }
   if (lines.empty()) again += " the port could not be opened.";
   door.pc.DelayMs(3000);
-  EndProgramWithNote(door, 0, "port failed", again);
+  EndProgramWithNote(door, kCallerLineFailed, "port failed", again);
 }
 
 // A local session's keys come from the sysop's terminal only: without one nothing could
@@ -103,7 +104,9 @@ void RequireSysopTerminal(Door& door) {
 void WireCallerSocket(Door& door) {
   SessionConfig& s = door.config;
   if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
-    FatalStartError(door, "Cannot use the caller's socket " + std::to_string(s.callerSocket));
+    FatalStartError(door, kCallerLineFailed,
+                    "Cannot use the caller's socket " + std::to_string(s.callerSocket),
+                    "the handle on line 2 of " + s.dropPath + "DOOR32.SYS");
 }
 
 // Chooses the back-end, opens the port; the driver's identification for the report.
@@ -148,6 +151,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.keys.stackedInput.clear();
   door.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
+  door.pc.SetBlockedWaitWork([&door] { ServeBlockedOutput(door); });
   door.statusLine.statusDirty = true;
 
   s.ports = ReadPortTable(door);
@@ -190,7 +194,12 @@ void HandleCarrierLoss(Door& door) {
   console.NewLine();
   console.Write(texts::kCarrierDropped);
   console.NewLine();
-  EndProgramWithNote(door, 0, "carrier lost", std::string(texts::kCarrierDropped));
+  // A line the machine let go says why: the caller may still be there, not reading.
+  const std::string& cause = door.pc.lineLossCause();
+  if (cause.empty())
+    EndProgramWithNote(door, 0, "carrier lost", std::string(texts::kCarrierDropped));
+  EndProgramWithNote(door, 0, "carrier lost: " + cause,
+                     std::string(texts::kCarrierDropped) + " (" + cause + ")");
 }
 
 void ShowLocalScreenOff(Door& door) {

@@ -25,6 +25,9 @@ struct KeyInput {
 struct StatusLine {
   uint16_t lastShownSeconds = 999;
   bool statusDirty = true, countdownOn = true, helpShown = false;
+  // The elapsed whole minutes at the countdown's last look; -1 when it has not looked
+  // since it was switched on.
+  int minutesAtLastLook = -1;
 };
 
 // When the session began, and the sysop's changes to the caller's time.

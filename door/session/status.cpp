@@ -114,6 +114,36 @@ std::string KeyHelpText() {
   return text;
 }
 
+[[noreturn]] void EndAtHardLimit(Door& door) {
+  EndProgramWithNote(door, 0, "time up",
+                     "Time up: " + std::to_string(kHardLimitMargin) +
+                         " minutes past the end of the caller's time (the hard limit).");
+}
+
+// The countdown ends the session when it reads 0, or when, with the allowance as it is
+// now, it read more than 0 at its last look and reads less now, so only time brought
+// it past 0 while nobody looked (a stall, a stopped process). A remainder the sysop took
+// below 0, one below 0 from the start and a countdown switched off are left to the hard
+// limit; switched off, it forgets its last look.
+void LookAtCountdown(Door& door, int allowed, int elapsedMinutes) {
+  StatusLine& status = door.statusLine;
+  if (!status.countdownOn) {
+    status.minutesAtLastLook = -1;
+    return;
+  }
+  int remaining = allowed - elapsedMinutes;
+  bool passedUnseen =
+      status.minutesAtLastLook >= 0 && allowed - status.minutesAtLastLook > 0 && remaining < 0;
+  status.minutesAtLastLook = elapsedMinutes;
+  if (remaining == 0)
+    EndProgramWithNote(door, 0, "time up",
+                       "Time up: the caller's time ran out (the countdown reached 0).");
+  if (passedUnseen)
+    EndProgramWithNote(door, 0, "time up",
+                       "Time up: the caller's time ran out while the door was held up (the "
+                       "countdown passed 0).");
+}
+
 }  // namespace
 
 HoursMinutesSeconds ElapsedTime(HoursMinutesSeconds now, HoursMinutesSeconds start) {
@@ -145,18 +175,18 @@ void UpdateStatusLine(Door& door) {
     LeaveStatusRow(door, saved);
     ShowCursor(door.pc);
     PrintLine(door, "");
-    EndProgramWithNote(door, 0, "time up",
-                       "Time up: " + std::to_string(kHardLimitMargin) +
-                           " minutes past the end of the caller's time (the hard limit).");
+    EndAtHardLimit(door);
   }
-  if (door.statusLine.countdownOn) {
-    int remaining = allowed - WholeMinutes(elapsed);
-    if (remaining == 0)
-      EndProgramWithNote(door, 0, "time up",
-                         "Time up: the caller's time ran out (the countdown reached 0).");
-    DrawCountdown(door, remaining, 60 - elapsed.seconds);
-  }
+  LookAtCountdown(door, allowed, WholeMinutes(elapsed));
+  if (door.statusLine.countdownOn)
+    DrawCountdown(door, allowed - WholeMinutes(elapsed), 60 - elapsed.seconds);
   LeaveStatusRow(door, saved);
+}
+
+void EnforceTimeLimit(Door& door) {
+  if (MinutesLeft(door) < 1) EndAtHardLimit(door);
+  LookAtCountdown(door, door.config.minutesAllowed + door.time.timeAdjust,
+                  WholeMinutes(ElapsedSinceStart(door)));
 }
 
 void ShowKeyHelpLine(Door& door) {

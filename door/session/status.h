@@ -18,6 +18,9 @@ int MinutesLeft(Door& door);
 // Called by the key wait on its first pass and every 1001 passes: draws what changed and
 // ends the program when the time is up.
 void UpdateStatusLine(Door& door);
+// The time limit alone, drawing and sending nothing: for waits that are not key waits
+// (a caller's line that takes no output).
+void EnforceTimeLimit(Door& door);
 // F1: puts the key help on the status row, or, pressed again, brings the name back.
 void ShowKeyHelpLine(Door& door);
 

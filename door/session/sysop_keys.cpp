@@ -1,5 +1,6 @@
 #include "door/session/sysop_keys.h"
 
+#include <optional>
 #include <string_view>
 
 #include "door/door.h"
@@ -62,6 +63,22 @@ void EmoticonKey(Door& door, int number) {
   if (number == 9) door.statusLine.countdownOn = !door.statusLine.countdownOn;
 }
 
+// Whether key `number` can act where no key wait runs: F2's chat hands the program a
+// key, and what goes to the caller needs a line that takes it.
+bool ActsInPassing(const Door& door, int number, bool lineTakesOutput) {
+  if (door.program.keys == SysopKeyTable::Emoticon)
+    return number == 1 || number == 9 || number == 10 || lineTakesOutput;
+  if (number == 2) return false;
+  return (number != 3 && number != 4) || lineTakesOutput;
+}
+
+[[noreturn]] void AbortOnLocalScreen(Door& door) {
+  pc::Console& console = door.pc.console();
+  console.NewLine();
+  console.Write(texts::kSysopAbort);
+  EndProgramWithNote(door, 0, "sysop abort", std::string(texts::kSysopAbort));
+}
+
 }  // namespace
 
 void HandleSysopKey(Door& door, uint8_t& key, int number) {
@@ -85,6 +102,23 @@ void AnnounceSysopAbort(Door& door) {
   ReleaseTimeSlice(door);
   door.pc.DelayMs(kAbortPauseMs);
   ReleaseTimeSlice(door);
+}
+
+void ServeSysopKeysInPassing(Door& door, bool lineTakesOutput) {
+  pc::Console& console = door.pc.console();
+  while (console.KeyPressed() && console.KeyAhead(0) == 0) {
+    std::optional<uint8_t> scan = console.KeyAhead(1);
+    if (!scan) return;  // a lone 0 is the key wait's to drop
+    int number = *scan - kFirstFunctionKey + 1;
+    bool functionKey = *scan >= kFirstFunctionKey && *scan <= kLastFunctionKey;
+    if (functionKey && !ActsInPassing(door, number, lineTakesOutput)) return;
+    console.ReadKey();
+    console.ReadKey();
+    if (!functionKey) continue;  // other extended keys mean nothing to the door
+    if (number == 10 && !lineTakesOutput) AbortOnLocalScreen(door);
+    uint8_t key = *scan;
+    HandleSysopKey(door, key, number);
+  }
 }
 
 }  // namespace door

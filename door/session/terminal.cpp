@@ -14,9 +14,6 @@ namespace door {
 
 namespace {
 
-constexpr uint8_t kFirstFunctionKey = 59;  // F1
-constexpr uint8_t kLastFunctionKey = 68;   // F10
-
 pc::Console& Local(Door& door) {
   return door.pc.console();
 }

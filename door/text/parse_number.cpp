@@ -14,9 +14,9 @@ int DigitValue(char c, int base) {
 
 }  // namespace
 
-int32_t ParseNumber(std::string_view text) {
+std::optional<int32_t> ReadNumber(std::string_view text) {
   size_t at = text.find_first_not_of(' ');
-  if (at == std::string_view::npos) return 0;
+  if (at == std::string_view::npos) return std::nullopt;
   bool negative = false;
   if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
   int base = 10;
@@ -24,16 +24,21 @@ int32_t ParseNumber(std::string_view text) {
     base = 16;
     ++at;
   }
-  if (at == text.size()) return 0;
+  if (at == text.size()) return std::nullopt;
   int64_t value = 0;
   for (; at < text.size(); ++at) {
     int digit = DigitValue(text[at], base);
-    if (digit < 0) return 0;
+    if (digit < 0) return std::nullopt;
     value = value * base + digit;
-    if (value > int64_t{INT32_MAX} + 1) return 0;
+    if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
   }
   if (negative) value = -value;
-  return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<int32_t>(value);
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+int32_t ParseNumber(std::string_view text) {
+  return ReadNumber(text).value_or(0);
 }
 
 }  // namespace door

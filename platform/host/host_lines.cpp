@@ -239,4 +239,26 @@ bool SettingReaches(const std::string& setting, int descriptor) {
   return PathReaches(setting, {descriptor});
 }
 
+bool LineSettingUnderstood(const std::string& setting) {
+  std::optional<std::string_view> afterTelnet = After(setting, "telnet:");
+  std::string_view line = afterTelnet.value_or(setting);
+  if (strcasecmp(std::string(line).c_str(), "stdio") == 0) return true;
+  if (After(line, "fd:")) return InheritedDescriptor(line).value_or(-1) >= 0;
+  if (std::optional<std::string_view> address = After(line, "tcp:")) {
+    size_t colon = address->rfind(':');
+    return colon != std::string_view::npos && colon != 0 && colon + 1 != address->size();
+  }
+  return !afterTelnet && line.starts_with('/');
+}
+
+std::string LineSettingUnfit(const std::string& setting) {
+  std::string_view line = After(setting, "telnet:").value_or(setting);
+  if (std::optional<int> descriptor = InheritedDescriptor(line)) {
+    if (!IsOpen(*descriptor)) return SystemError("descriptor " + std::to_string(*descriptor));
+  } else if (line.starts_with('/') && access(std::string(line).c_str(), R_OK | W_OK) != 0) {
+    return SystemError(std::string(line));
+  }
+  return {};
+}
+
 }  // namespace host

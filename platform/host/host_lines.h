@@ -44,6 +44,15 @@ HostLine OpenHostLine(const std::string& setting);
 // the descriptor is open and a socket, pipe or terminal.
 HostLine OpenInheritedLine(int descriptor, bool telnet);
 
+// Whether a setting has one of the forms above (a device by its absolute path), so that
+// a typing slip stops the program before it starts rather than when the port opens.
+bool LineSettingUnderstood(const std::string& setting);
+
+// Why the line a setting names could not be opened, as far as can be told without
+// opening it (a device not there or not for this user, a descriptor not open); empty
+// when it looks fit.
+std::string LineSettingUnfit(const std::string& setting);
+
 // Whether the line a setting names would reach this program's own standard input or
 // output, or the terminal behind them, where no sysop's view may be drawn. Asked
 // without opening anything.

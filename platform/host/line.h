@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +49,12 @@ class Line {
   virtual void NoteIdle() {}
   // Readable when input is waiting; -1 when the line has nothing to poll.
   virtual int ReadinessDescriptor() = 0;
+
+  // Asked again and again while the line waits for the host to take its output, with
+  // how long the line has taken nothing; false lets the other end go (the line then
+  // has no carrier). It may end the program.
+  using WaitService = std::function<bool(int64_t stalledMs)>;
+  virtual void SetWaitService(WaitService) {}
 };
 
 }  // namespace host

@@ -19,6 +19,7 @@ class LineAround : public Line {
   void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
   void NoteIdle() override { line_->NoteIdle(); }
   int ReadinessDescriptor() override { return line_->ReadinessDescriptor(); }
+  void SetWaitService(WaitService service) override { line_->SetWaitService(std::move(service)); }
 
  protected:
   explicit LineAround(std::unique_ptr<Line> line) : line_(std::move(line)) {}

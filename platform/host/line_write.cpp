@@ -7,10 +7,13 @@
 
 namespace host {
 
-void WriteLine(int descriptor, std::string_view line) {
+int WriteLine(int descriptor, std::string_view line) {
   std::string text = std::string(line) + "\n";
-  while (write(descriptor, text.data(), text.size()) < 0 && errno == EINTR) {
+  ssize_t written;
+  while ((written = write(descriptor, text.data(), text.size())) < 0 && errno == EINTR) {
   }
+  if (written < 0) return errno;
+  return static_cast<size_t>(written) == text.size() ? 0 : ENOSPC;
 }
 
 }  // namespace host

@@ -49,8 +49,11 @@ bool SessionLog::Open(const std::string& path, std::string& error) {
   return false;
 }
 
-void SessionLog::Write(std::string_view line) {
-  if (descriptor_ >= 0) WriteLine(descriptor_, line);
+std::string SessionLog::Write(std::string_view line) {
+  if (descriptor_ < 0 || failed_) return {};
+  int error = WriteLine(descriptor_, line);
+  failed_ = error != 0;
+  return failed_ ? std::strerror(error) : std::string();
 }
 
 std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry) {
@@ -58,8 +61,14 @@ std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry) 
 }
 
 std::string SessionEndLine(const DateTime& now, const SessionLogEntry& entry, std::string_view how,
-                           int status) {
-  return Fields(now, entry, "end") + " how=" + Quoted(how) + " status=" + std::to_string(status);
+                           int status, std::string_view why) {
+  return Fields(now, entry, "end") + " how=" + Quoted(how) + " status=" + std::to_string(status) +
+         (why.empty() ? "" : " why=" + Quoted(why));
+}
+
+std::string SessionNoticeLine(const DateTime& now, const SessionLogEntry& entry,
+                              std::string_view what) {
+  return Fields(now, entry, "notice") + " what=" + Quoted(what);
 }
 
 }  // namespace host

@@ -22,11 +22,13 @@ class SessionLog {
   bool Open(const std::string& path, std::string& error);
   bool on() const { return descriptor_ >= 0; }
   // One line, in one write to a file opened for appending, so that lines of programs
-  // sharing the file never mix.
-  void Write(std::string_view line);
+  // sharing the file never mix. The first line that cannot be written gives why (and
+  // later ones nothing, so the sysop hears of it once); empty otherwise.
+  std::string Write(std::string_view line);
 
  private:
   int descriptor_ = -1;
+  bool failed_ = false;
 };
 
 // What a log line says about a session; texts are UTF-8.
@@ -38,10 +40,13 @@ struct SessionLogEntry {
 };
 
 // "YYYY-MM-DD HH:MM:SS program start node=N caller="NAME" line=..." and the end with
-// how="..." status=N after it. Quotes and control characters in the texts become
-// harmless, so that one line stays one line.
+// how="..." status=N after it, and why="..." when `why` (which file, line or setting) is
+// not empty; a notice has what="..." instead. Quotes and control characters in the texts
+// become harmless, so that one line stays one line.
 std::string SessionStartLine(const DateTime& now, const SessionLogEntry& entry);
 std::string SessionEndLine(const DateTime& now, const SessionLogEntry& entry, std::string_view how,
-                           int status);
+                           int status, std::string_view why = {});
+std::string SessionNoticeLine(const DateTime& now, const SessionLogEntry& entry,
+                              std::string_view what);
 
 }  // namespace host

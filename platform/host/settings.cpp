@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/host/host_lines.h"
+
 namespace host {
 
 namespace {
@@ -15,6 +17,10 @@ constexpr const char* kPcProfiles[] = {"dos6", "dos33", "desqview", "windows3",
                                        "nt",   "os2-1", "os2-2"};
 // The drivers that can be resident behind INT 14h.
 constexpr const char* kSerialDrivers[] = {"fossil", "digi", "none"};
+// The forms of a COM port's line.
+constexpr const char* kLineForms =
+    "stdio, fd:N, tcp:HOST:PORT, any of these after telnet:, or a device's path such as "
+    "/dev/ttyS0";
 // What the callers' terminals can speak.
 constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
 // Whether the sysop's view is drawn.
@@ -65,10 +71,27 @@ void ReadText(const EnvironmentLookup& lookup, const char* name, std::string& fi
   if (value != nullptr && *value != '\0') field = value;
 }
 
+// A number of seconds, 1 to an hour.
+void ReadSeconds(const EnvironmentLookup& lookup, const char* name, int& field,
+                 Settings& settings) {
+  constexpr long kLongest = 3600;
+  const char* value = lookup(name);
+  if (value == nullptr || *value == '\0') return;
+  char* end = nullptr;
+  long seconds = std::strtol(value, &end, 10);
+  if (std::isdigit(static_cast<unsigned char>(*value)) && *end == '\0' && seconds >= 1 &&
+      seconds <= kLongest)
+    field = static_cast<int>(seconds);
+  else
+    settings.unrecognised.push_back({name, value, "a number of seconds from 1 to 3600"});
+}
+
 void ReadComPorts(const EnvironmentLookup& lookup, Settings& settings) {
   for (size_t port = 0; port < settings.com.size(); ++port) {
     std::string name = "PINBOD_COM" + std::to_string(port + 1);
     ReadText(lookup, name.c_str(), settings.com[port]);
+    if (!LineSettingUnderstood(settings.com[port]))
+      settings.unrecognised.push_back({name, settings.com[port], kLineForms});
   }
 }
 
@@ -85,6 +108,8 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
   ReadChoice(lookup, "PINBOD_CONSOLE_CHARSET", kConsoleCharsets, settings.consoleCharset, settings);
   ReadText(lookup, "PINBOD_LOG", settings.log);
+  ReadSeconds(lookup, "PINBOD_LINE_STALL", settings.lineStallSeconds, settings);
+  ReadSeconds(lookup, "PINBOD_LOCK_WAIT", settings.lockWaitSeconds, settings);
   return settings;
 }
 

@@ -49,6 +49,12 @@ struct Settings {
   std::string consoleCharset = "auto";
   // PINBOD_LOG: the session log to append to, as given; empty: no log.
   std::string log;
+  // PINBOD_LINE_STALL: seconds a caller's line may take none of the door's output before
+  // the caller counts as gone (as on carrier loss).
+  int lineStallSeconds = 60;
+  // PINBOD_LOCK_WAIT: seconds a save waits for the wall's lock while another program
+  // holds it, before it gives up with the wall untouched.
+  int lockWaitSeconds = 30;
   std::vector<UnrecognisedSetting> unrecognised;
 };
 

@@ -17,8 +17,8 @@ namespace host {
 
 namespace {
 
-// A modem's carrier can drop without waking poll(), so a wait for room to write looks
-// at the carrier again this often.
+// A modem's carrier can drop without waking poll(), and the program has its clock and
+// keys to keep serving, so a wait for room to write looks up again this often.
 constexpr int kCarrierCheckMs = 100;
 
 void MakeNonBlocking(int descriptor) {
@@ -115,6 +115,7 @@ void StreamLine::Flush() {
   while (pendingCount_ > 0 && !carrierLost_) {
     ssize_t written = write(output_, pending_.data(), pendingCount_);
     if (written > 0) {
+      stalledSinceMs_ = -1;
       pendingCount_ -= static_cast<size_t>(written);
       std::memmove(pending_.data(), pending_.data() + written, pendingCount_);
     } else if (written < 0 && errno == EINTR) {
@@ -129,7 +130,12 @@ void StreamLine::Flush() {
 
 bool StreamLine::WaitUntilWritable() {
   bool writable = false;
+  if (stalledSinceMs_ < 0) stalledSinceMs_ = MonotonicMilliseconds();
   while (!writable && CarrierDetect()) {
+    if (waitService_ && !waitService_(MonotonicMilliseconds() - stalledSinceMs_)) {
+      LoseCarrier();
+      break;
+    }
     pollfd polled{output_, POLLOUT, 0};
     int ready = poll(&polled, 1, kCarrierCheckMs);
     writable = ready > 0;  // room, or an error the next write reports

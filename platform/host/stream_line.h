@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/host/line.h"
 
@@ -40,6 +41,7 @@ class StreamLine : public Line {
   void SetRate(uint32_t bitsPerSecond) override;
   void NoteIdle() override { ++idles_; }
   int ReadinessDescriptor() override;
+  void SetWaitService(WaitService service) override { waitService_ = std::move(service); }
   // The descriptor written to (for a device or socket also the one read).
   int outputDescriptor() const { return output_; }
 
@@ -104,7 +106,8 @@ class StreamLine : public Line {
   bool AnswerCarrier(const HostLook* look);
   // Room in the queue for one more byte; false when the carrier is gone.
   bool MakeRoom();
-  // Waits until `output` takes bytes again; false when interrupted or the carrier went.
+  // Waits until `output` takes bytes again, asking the wait service at every look;
+  // false when interrupted, the carrier went or the service let the line go.
   bool WaitUntilWritable();
   void LoseCarrier();
 
@@ -125,6 +128,9 @@ class StreamLine : public Line {
   uint64_t sent_ = 0;
   uint64_t waits_ = 0;
   uint64_t idles_ = 0;
+  // Since when the host has taken none of the queued bytes; -1 while it takes them.
+  int64_t stalledSinceMs_ = -1;
+  WaitService waitService_;
   Question receiveQuestion_;
   Question carrierQuestion_;
 };

@@ -2,6 +2,7 @@
 
 #include <libtelnet.h>
 
+#include <cstring>
 #include <utility>
 
 namespace host {
@@ -9,6 +10,8 @@ namespace host {
 namespace {
 
 constexpr uint8_t kEnter = '\r';
+constexpr uint8_t kIac = 0xFF;
+constexpr std::string_view kEscapedIac = "\xFF\xFF";
 
 // What the line does: it sends and takes binary data, echoes and sends no go-ahead;
 // the caller may suppress go-ahead too. Options not named are refused.
@@ -57,8 +60,8 @@ void TelnetLine::TakeData(const char* bytes, size_t size) {
 }
 
 void TelnetLine::TakeFromCaller(uint8_t byte) {
-  char received = static_cast<char>(byte);
-  telnet_recv(telnet_, &received, 1);
+  std::string_view passed = optionData_.Pass(byte);
+  if (!passed.empty()) telnet_recv(telnet_, passed.data(), passed.size());
 }
 
 // A key is ready once the protocol has let a data byte through; what comes in before it
@@ -79,12 +82,22 @@ std::optional<uint8_t> TelnetLine::Receive() {
 
 // An FFh comes out doubled, as the protocol escapes it.
 void TelnetLine::Send(uint8_t byte) {
-  char sent = static_cast<char>(byte);
-  telnet_send(telnet_, &sent, 1);
+  if (byte == kIac)
+    line_->SendWhole(kEscapedIac);
+  else
+    line_->Send(byte);
 }
 
+// The runs between FFh bytes go on as they are, each FFh after its run as a pair.
 void TelnetLine::SendWhole(std::string_view bytes) {
-  telnet_send(telnet_, bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    const void* iac = std::memchr(bytes.data(), kIac, bytes.size());
+    size_t run = iac == nullptr ? bytes.size() : static_cast<const char*>(iac) - bytes.data();
+    if (run > 0) line_->SendWhole(bytes.substr(0, run));
+    if (iac == nullptr) return;
+    line_->SendWhole(kEscapedIac);
+    bytes.remove_prefix(run + 1);
+  }
 }
 
 // What was typed goes, but through the protocol: dropping the bytes underneath could

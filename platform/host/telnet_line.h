@@ -2,8 +2,9 @@
 // (a socket). The door goes on sending and reading plain bytes: the line asks for 8-bit
 // data both ways and offers to echo and to suppress go-ahead, so a telnet client goes
 // into character mode; it refuses every other option, keeps negotiations and
-// subnegotiations from the door, doubles an FFh sent and takes a doubled one as one key,
-// and makes a client's CR NUL or CR LF one Enter.
+// subnegotiations from the door (and from the library: see OptionDataFilter), doubles an
+// FFh sent and takes a doubled one as one key, and makes a client's CR NUL or CR LF one
+// Enter.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/host/line_around.h"
+#include "platform/host/option_data_filter.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -43,6 +45,7 @@ class TelnetLine final : public LineAround {
   void TakeData(const char* bytes, size_t size);
 
   telnet_t* telnet_;
+  OptionDataFilter optionData_;
   // The caller's keys, with what came before keysStart_ taken by the door.
   std::string keys_;
   size_t keysStart_ = 0;

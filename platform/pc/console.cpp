@@ -143,6 +143,12 @@ uint8_t Console::ReadKey() {
   return key;
 }
 
+std::optional<uint8_t> Console::KeyAhead(size_t position) {
+  PumpKeyboard();
+  if (position >= keys_.size()) return std::nullopt;
+  return keys_[position];
+}
+
 std::string Console::ReadLine(size_t maxLength) {
   std::string line;
   for (;;) {

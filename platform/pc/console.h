@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,8 @@ class Console {
   // Keyboard: an extended key reads as 0 followed by its scan code.
   bool KeyPressed();
   uint8_t ReadKey();  // waits
+  // The key `position` places ahead in the queue (0: the next), left there.
+  std::optional<uint8_t> KeyAhead(size_t position);
   void PushKey(host::KeyStroke key);
   // Line input with echo and backspace, ended by CR; at most maxLength bytes kept.
   std::string ReadLine(size_t maxLength = 255);

@@ -252,11 +252,10 @@ bool DosFiles::Exists(const std::string& path) {
   return true;
 }
 
-int DosFiles::LockExclusive(Handle handle) {
-  while (::flock(handle, LOCK_EX) != 0) {
-    if (errno != EINTR) return DosErrorFromErrno(errno);
-  }
-  return 0;
+int DosFiles::TryLockExclusive(Handle handle, bool& taken) {
+  taken = ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+  if (taken || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return DosErrorFromErrno(errno);
 }
 
 int DosFiles::FlushToDisk(Handle handle) {

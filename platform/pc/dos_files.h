@@ -20,6 +20,7 @@ class DosFiles {
   static constexpr int kFileNotFound = 2;
   static constexpr int kPathNotFound = 3;
   static constexpr int kAccessDenied = 5;
+  static constexpr int kLockViolation = 33;
   static constexpr int kReadPastEnd = 100;
   static constexpr int kWriteFailed = 101;
 
@@ -63,8 +64,9 @@ class DosFiles {
   // that points nowhere fails with kFileNotFound.
   int FollowLinks(const std::string& path, std::string& target);
 
-  // Exclusive advisory lock on the open file, waiting for other holders.
-  int LockExclusive(Handle handle);
+  // Takes an exclusive advisory lock on the open file unless another opening holds one;
+  // `taken` says which. Never waits: a program that wants the lock tries again.
+  int TryLockExclusive(Handle handle, bool& taken);
   int FlushToDisk(Handle handle);
   // Lets `from` take the place of `to` in one step, keeping the permissions of `to`.
   int Replace(const std::string& from, const std::string& to);

@@ -1,6 +1,7 @@
 #include "platform/pc/machine.h"
 
 #include <bit>
+#include <string>
 
 #include "platform/host/signals.h"
 
@@ -113,6 +114,8 @@ void Machine::SerialInterrupt(Registers& r) {
 void Machine::AttachLine(int comPort, host::Line* line) {
   if (comPort < 1 || comPort > 4) return;
   lines_[comPort - 1] = line;
+  if (line != nullptr)
+    line->SetWaitService([this](int64_t stalledMs) { return ServeLineWait(stalledMs); });
   uarts_[comPort - 1].Attach(line);
   FillUartSlots(comPort - 1);
   unsigned bit = UartBit(comPort - 1);
@@ -307,6 +310,38 @@ void Machine::Idle() {
   InstructionBoundary();  // takes at once what came in during the wait
 }
 
+bool Machine::ServeLineWait(int64_t stalledMs) {
+  if (stalledMs >= int64_t{waitLimits_.lineStallSeconds} * 1000) {
+    lineLossCause_ =
+        "the line took no output for " + std::to_string(waitLimits_.lineStallSeconds) + " s";
+    return false;
+  }
+  if (host::TakeTerminationRequest()) {
+    letLinesGo_ = true;
+    if (ending_) return false;
+    report_.LeaveExitNote({"stopped by a signal", ""});
+    EndProgram(0);
+  }
+  if (ending_) return !letLinesGo_;
+  RefreshView();
+  RunBlockedWaitWork();
+  return true;
+}
+
+// Not inside an interrupt handler, and not again from a wait the work itself got into.
+void Machine::RunBlockedWaitWork() {
+  if (!blockedWaitWork_ || inBlockedWaitWork_ || handlersRunning_ > 0) return;
+  inBlockedWaitWork_ = true;
+  try {
+    blockedWaitWork_();
+  } catch (const ProgramEnd&) {
+    letLinesGo_ = true;  // the output nobody took stays untaken
+    inBlockedWaitWork_ = false;
+    throw;
+  }
+  inBlockedWaitWork_ = false;
+}
+
 bool Machine::FlushLines() {
   for (Uart& uart : uarts_) uart.HandOver();
   bool flushed = false;
@@ -337,6 +372,7 @@ int Machine::RunProgram(const std::function<void()>& program) {
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
   }
+  ending_ = true;
   // Exit work may itself end the program (a carrier lost while draining): the rest
   // still runs, as under DOS.
   while (!exitWork_.empty()) {

@@ -210,6 +210,21 @@ class Machine {
   void SetNoSysopTerminal() { noSysopTerminal_ = true; }
   bool NoSysopTerminal() const { return noSysopTerminal_; }
 
+  // How long the machine's own waits may hold the program: a line that takes none of its
+  // output, a lock that another program holds. The wiring sets them from the settings.
+  struct WaitLimits {
+    int lineStallSeconds = 60;
+    int lockWaitSeconds = 30;
+  };
+  void SetWaitLimits(WaitLimits limits) { waitLimits_ = limits; }
+  const WaitLimits& waitLimits() const { return waitLimits_; }
+  // What the program keeps doing while a line holds it in a wait for room (its clock, its
+  // keys): it may end the program, and sends nothing. A termination signal ends the
+  // program there, and a line that took nothing for the limit is let go.
+  void SetBlockedWaitWork(std::function<void()> work) { blockedWaitWork_ = std::move(work); }
+  // Why the machine let a line go, for the program's farewell; empty when it did not.
+  const std::string& lineLossCause() const { return lineLossCause_; }
+
   // The exit chain: work registered here runs in reverse order when the program ends.
   void AddExitWork(std::function<void()> work);
   [[noreturn]] void EndProgram(int exitCode);
@@ -241,6 +256,9 @@ class Machine {
   host::Line* OpenLine(int comPort);
   void SerialInterrupt(Registers& r);
   void NoteActivity() { lastActivityMs_ = clock_.Milliseconds(); }
+  // A line's wait service: whether it is to go on waiting for room.
+  bool ServeLineWait(int64_t stalledMs);
+  void RunBlockedWaitWork();
   static constexpr unsigned UartBit(int index) { return 1u << index; }
   static constexpr unsigned kEveryWire = 1u << 8;  // above the UARTs' bits
   // The program reaches COM port `comPort`'s UART: its line is opened the first time.
@@ -333,6 +351,14 @@ class Machine {
   int64_t lastActivityMs_ = 0;
   int64_t lastSysopKeysMs_ = -1;
   bool hangUpSeen_ = false;
+  WaitLimits waitLimits_;
+  std::function<void()> blockedWaitWork_;
+  bool inBlockedWaitWork_ = false;
+  std::string lineLossCause_;
+  bool ending_ = false;  // the exit chain runs
+  // The program ended inside a wait for room, or was told to stop: nobody waits for a
+  // line's output any more.
+  bool letLinesGo_ = false;
   bool noSysopTerminal_ = false;
 };
 

@@ -3,9 +3,11 @@
 // sysop; the PC only carries them.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -34,6 +36,17 @@ class ProgramReport {
   bool sessionReported() const { return sessionReported_; }
   const SessionFacts& session() const { return session_; }
 
+  // A fault the sysop should hear of while the program goes on (a screen file missing, a
+  // control-file line ignored), in the PC's bytes; each is told once.
+  using NoticeListener = std::function<void(const std::string&)>;
+  void SetNoticeListener(NoticeListener listener) { noticeListener_ = std::move(listener); }
+  void Notice(std::string line) {
+    if (std::find(notices_.begin(), notices_.end(), line) != notices_.end()) return;
+    notices_.push_back(std::move(line));
+    if (noticeListener_) noticeListener_(notices_.back());
+  }
+  const std::vector<std::string>& notices() const { return notices_; }
+
   // The last note left before the end wins: it is the program's last word.
   void LeaveExitNote(ExitNote note) { exitNote_ = std::move(note); }
   const ExitNote& exitNote() const { return exitNote_; }
@@ -43,6 +56,8 @@ class ProgramReport {
   SessionFacts session_;
   bool sessionReported_ = false;
   ExitNote exitNote_{"normal end", ""};
+  NoticeListener noticeListener_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace pc

@@ -17,6 +17,8 @@ from door_terminal import ARGS, DoorTerminal, main
 
 CARRIER = "pinbod: Carrier Dropped, returning to BBS."
 BAD_SETTING = 22
+CALLER_LINE_FAILED = 69
+CONTROL_FILE_FAULTY = 78
 PROGRAMS = ("pinbod", "pinbodx", "pinview")
 
 
@@ -52,9 +54,10 @@ class FarewellTest(unittest.TestCase):
     def test_a_start_error_says_which_line_of_which_file(self):
         node = Node(self, b"BBSTYPE DOORSYS\r\nMAXTIME 30\r\nSTATUS MAYBE\r\n")
         door = LineDoor(self, node, stderr=subprocess.PIPE)
-        self.assertEqual(door.wait_for_exit(), 0)
+        self.assertEqual(door.wait_for_exit(), CONTROL_FILE_FAULTY)
         self.assertEqual(read_all(door.process.stderr),
-                         "pinbod: ERROR: Invalid parameter (pinbod.ctl, line 3: STATUS MAYBE)\n")
+                         "pinbod: ERROR: Invalid parameter (pinbod.ctl, line 3: STATUS MAYBE: "
+                         "not ON or OFF)\n")
 
     def test_a_port_that_did_not_open_says_why_the_line_was_not_there(self):
         node = Node(self)
@@ -62,7 +65,7 @@ class FarewellTest(unittest.TestCase):
                                   env=dict(os.environ, PINBOD_CONSOLE="none",
                                            PINBOD_COM1="/nonexistent/tty"),
                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
-        self.assertEqual(finished.returncode, 0)
+        self.assertEqual(finished.returncode, CALLER_LINE_FAILED)
         self.assertEqual(finished.stderr.decode(),
                          "pinbod: COM1: /nonexistent/tty: No such file or directory\n"
                          "pinbod: COM1: Fossil was not initialized properly! You should change "
@@ -72,7 +75,7 @@ class FarewellTest(unittest.TestCase):
         # A host that gives the door one pty for everything: the caller's line is standard
         # input, output and error. Each way out here sends the caller nothing.
         cases = {
-            "start error": (b"BBSTYPE DOORSYS\r\nSTATUS MAYBE\r\n", {}, 0),
+            "start error": (b"BBSTYPE DOORSYS\r\nSTATUS MAYBE\r\n", {}, CONTROL_FILE_FAULTY),
             "bad setting": (FOSSIL[0], {"PINBOD_PC": "os2"}, BAD_SETTING),
         }
         for name, (control, settings, status) in cases.items():

@@ -9,6 +9,9 @@ import unittest
 
 from door_terminal import DoorTerminal, main
 
+CONTROL_FILE_FAULTY = 78
+DROP_FILE_MISSING = 66
+
 # Drop file, the BBSTYPE that reads it, and the switches the door is started with.
 SAMPLES = [
     ("DOOR.SYS", "DOORSYS", []),
@@ -60,13 +63,13 @@ class DropFilesTest(unittest.TestCase):
     def test_missing_control_file(self):
         door = self.start(None)
         door.wait_for("ERROR: Configuration file, pinbod.ctl, is missing!")
-        self.assertEqual(door.wait_for_exit(), (0, ["icanon", "echo"]))
+        self.assertEqual(door.wait_for_exit(), (CONTROL_FILE_FAULTY, ["icanon", "echo"]))
 
     def test_missing_drop_file(self):
         door = self.start("BBSTYPE DOORSYS\r\n")
         screen = door.wait_for("ERROR: ")
         self.assertIn("DOOR.SYS", screen)
-        self.assertEqual(door.wait_for_exit(), (0, ["icanon", "echo"]))
+        self.assertEqual(door.wait_for_exit(), (DROP_FILE_MISSING, ["icanon", "echo"]))
 
 
 if __name__ == "__main__":

@@ -28,7 +28,8 @@ MAN_PAGES = ["man1/pinbod.1.gz", "man1/pinbodx.1.gz", "man1/pinview.1.gz",
              "man1/pinwall.1.gz", "man5/pinbod.ctl.5.gz"]
 NODE = "usr/share/pinbod/node"
 NODE_FILES = ["pinbod.ctl", "pinbod.ans", "hqwrbg.ans", "samples/DOOR.SYS",
-              "samples/DORINFO1.DEF", "samples/chain.txt"]
+              "samples/DORINFO1.DEF", "samples/chain.txt", "samples/remote/DOOR.SYS",
+              "samples/remote/DOOR32.SYS"]
 MORE = "请按任意键观看留言".encode("gb2312")
 NO_MORE = "没有了,请按任意键退出".encode("gb2312")
 SAYS = " 说 ".encode("gb2312")
@@ -169,7 +170,7 @@ class PackageTest(unittest.TestCase):
 
     def test_lintian_finds_only_what_the_readme_explains(self):
         if shutil.which("lintian") is None:
-            self.fail("lintian is missing: scripts/setup installs it")
+            self.fail("lintian is missing: scripts/setup --test installs it")
         # Errors and warnings, lintian's own choice of what a distribution must mend;
         # no user configuration; the status tells only whether lintian itself ran.
         result = run(["lintian", "--no-cfg", "--fail-on", "none", self.deb])

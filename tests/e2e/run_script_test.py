@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """scripts/run as a new sysop meets it: its usage, a node directory made where none is,
-and the install hint when a package is missing and the user is not root.
+the build's progress, a door switch in the first place, and the install hint when a
+package is missing and the user is not root (naming only what building needs).
 
 The scripts run from a scratch copy of the tree that holds them and the shipped node/,
 with the programs of this build in its build/bin, and stand-ins for cmake (so nothing
@@ -15,7 +16,9 @@ import unittest
 
 from door_terminal import ARGS, DoorTerminal, main
 
-USAGE = "Usage: scripts/run [DIR [SWITCH...]]"
+USAGE = "Usage: scripts/run [DIR] [SWITCH...]"
+PROGRESS = "[ 42%] Building CXX object door/session/session.cpp.o"
+NO_SYSOP_TERMINAL = 25
 HINT = "sudo apt-get update && sudo apt-get install -y "
 
 
@@ -42,7 +45,7 @@ class ScratchTree:
         os.symlink(os.path.abspath(ARGS.bin), os.path.join(self.root, "build", "bin"))
         self.tools = os.path.join(self.root, "tools")
         os.makedirs(self.tools)
-        write_tool(self.tools, "cmake", "exit 0")
+        write_tool(self.tools, "cmake", f"echo '{PROGRESS}'")
         write_tool(self.tools, "id", "echo 1000")
         write_tool(self.tools, "dpkg-query",
                    "printf 'install ok installed'" if packages_installed else "exit 1")
@@ -71,7 +74,28 @@ class RunScriptTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("These packages are missing; install them with:", result.stderr)
         self.assertIn(HINT, result.stderr)
-        self.assertIn(" lintian ", result.stderr)
+        self.assertIn(" cmake ", result.stderr)
+        # Trying the door needs only what building it needs: the tests' tools are
+        # scripts/test's.
+        for tool in ("lintian", "valgrind", "clang-14", "strace", "telnet", "x11-utils"):
+            self.assertNotIn(f" {tool} ", result.stderr + " ")
+
+    def test_the_build_shows_its_progress(self):
+        tree = ScratchTree(self, packages_installed=True)
+        result = tree.run("--check")
+        self.assertIn(PROGRESS + "\n", result.stderr)
+
+    def test_a_door_switch_first_is_no_directory(self):
+        tree = ScratchTree(self, packages_installed=True)
+        for switch in ("/F", "/N3", "/h"):
+            with self.subTest(switch):
+                made = os.path.exists(switch)
+                result = tree.run(switch)
+                # With no terminal for the sysop a local session ends at once.
+                self.assertEqual(result.returncode, NO_SYSOP_TERMINAL, result.stderr)
+                self.assertIn("Node directory: ", result.stderr)
+                self.assertNotIn("made as a copy", result.stderr)
+                self.assertEqual(os.path.exists(switch), made, f"{switch} was made")
 
     def test_not_a_directory(self):
         tree = ScratchTree(self, packages_installed=True)

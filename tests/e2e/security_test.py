@@ -336,7 +336,7 @@ class FilesTest(unittest.TestCase):
     for a wall that is a link, the wall and its work file in the wall's own directory."""
 
     def traced(self, program, session, linked=False):
-        self.assertIsNotNone(shutil.which("strace"), "strace is missing: scripts/setup has it")
+        self.assertIsNotNone(shutil.which("strace"), "strace is missing: scripts/setup --test has it")
         log = os.path.join(tempfile.mkdtemp(prefix="pinbod-trace."), "trace")
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = PtyTerminal(self)

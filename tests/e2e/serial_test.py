@@ -142,7 +142,7 @@ class PortFailedTest(unittest.TestCase):
         settings = dict(settings, PINBOD_COM1=os.path.join(door.workdir, "no-such-tty"))
         door.start("pinbod", settings=settings)
         screen = door.wait_for(last_line)
-        self.assertEqual(door.wait_for_exit()[0], 0)
+        self.assertEqual(door.wait_for_exit()[0], 69)  # the caller's line would not open
         return screen
 
     def test_fossil(self):

@@ -45,15 +45,15 @@ class DoorFilesTest(unittest.TestCase):
 
     def test_files_read_at_start_up(self):
         cases = [
-            ("pinbod.ctl", None, "ERROR: Configuration file, pinbod.ctl, is missing!"),
-            ("DOOR.SYS", b"BBSTYPE DOORSYS\r\n", "ERROR: Cannot load DOOR.SYS"),
+            ("pinbod.ctl", None, "ERROR: Configuration file, pinbod.ctl, is missing!", 78),
+            ("DOOR.SYS", b"BBSTYPE DOORSYS\r\n", "ERROR: Cannot load DOOR.SYS", 66),
         ]
-        for name, control, line in cases:
+        for name, control, line, status in cases:
             for kind, make in KINDS:
                 with self.subTest(name, kind=kind):
                     door = self.run_door(name, make, control)
                     door.wait_for(line)
-                    self.assertEqual(door.wait_for_exit()[0], 0)
+                    self.assertEqual(door.wait_for_exit()[0], status)
 
     def test_screens(self):
         for kind, make in KINDS:

@@ -83,7 +83,9 @@ class TerminalTest(unittest.TestCase):
                                  (NO_SYSOP_TERMINAL, ["icanon", "echo"]))
                 screen = door.text()
                 self.assertIn("pinbod: no sysop's view: " + fault, screen)
-                self.assertIn("pinbod: " + LOCAL_NEEDS_VIEW + fault, screen)
+                # Why is told once, at the start; the end says only what it means.
+                self.assertIn("pinbod: " + LOCAL_NEEDS_VIEW.rstrip(": ") + "\n", screen)
+                self.assertEqual(screen.count(fault), 1, screen)
 
     def test_a_terminal_curses_cannot_address_leaves_a_remote_session_without_the_view(self):
         for term, fault in FAULTS.items():

@@ -4,15 +4,19 @@ hand: on an inherited socket (PINBOD_COM1=telnet:fd:N, or the one a DOOR32.SYS n
 and on a connection the door makes to a waiting host (telnet:tcp:HOST:PORT). The door
 opens with its offers (binary both ways, echo, suppress-go-ahead), refuses what it does
 not do, and takes an entry typed with negotiations in the middle, an escaped FFh and the
-line ends a telnet client sends (CR NUL, CR LF), echoing the FFh doubled. The caller
-going away ends the door with status 0 and the wall as it was. A host that refuses the
-door's connection is named, with the reason, on the sysop's screen."""
+line ends a telnet client sends (CR NUL, CR LF), echoing the FFh doubled. Option data
+of any length, a compression start the door never agreed to (followed by a deflate bomb)
+and a subnegotiation never closed make no keys and inflate nothing: the keys after them
+arrive, and the door's memory stays small. The caller going away ends the door with
+status 0 and the wall as it was. A host that refuses the door's connection is named,
+with the reason, on the sysop's screen."""
 
 import os
 import select
 import socket
 import subprocess
 import unittest
+import zlib
 
 from caller_line import CHOOSE, FOSSIL, SAVE, Node, line_label, prepare_node
 from door_terminal import ARGS, DoorTerminal, main
@@ -27,6 +31,24 @@ AGREED = (IAC + DO + BINARY + IAC + WILL + BINARY + IAC + DO + ECHO + IAC + DO +
           IAC + WILL + NAWS + IAC + WILL + TTYPE)
 WINDOW = IAC + SB + NAWS + b"\x00\x50\x00\x18" + IAC + SE
 TERMINAL = IAC + SB + TTYPE + b"\x00XTERM" + IAC + SE
+COMPRESS2 = b"\x56"
+# The most option data the door takes of a subnegotiation that is never closed.
+OPTION_DATA_LIMIT = 64 * 1024
+# Far more than a session needs, far less than what a bomb inflates to.
+MEMORY_LIMIT_KB = 32 * 1024
+
+
+def deflate_bomb():
+    """256 MiB of zeros, deflated to some 260 KB."""
+    packer = zlib.compressobj(9)
+    zeros = bytes(1 << 16)
+    return b"".join(packer.compress(zeros) for _ in range(4096)) + packer.flush()
+
+
+def peak_memory_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        fields = dict(line.split(":", 1) for line in status)
+    return int(fields["VmHWM"].split()[0])
 
 
 class SocketCaller:
@@ -131,6 +153,39 @@ class TelnetLineTest(unittest.TestCase):
                 caller.send(b"Q")
                 self.assertEqual(door.process.wait(timeout=20), 0)
 
+    def test_option_data_makes_no_keys(self):
+        cases = [
+            # what, sent in the middle of the first line, that line as saved (None: the
+            # bomb's bytes are data the line keeps what it can of)
+            ("17,000 bytes of option data",
+             IAC + SB + TTYPE + b"Q" * 17000 + IAC + SE, b"k"),
+            ("a subnegotiation never closed",
+             IAC + SB + TTYPE + b"Q" * OPTION_DATA_LIMIT, b"k"),
+            ("a compression start and a deflate bomb",
+             IAC + SB + COMPRESS2 + IAC + SE + deflate_bomb(), None),
+        ]
+        for what, sent, first_line in cases:
+            with self.subTest(what):
+                door = TelnetDoor(self, "fd")
+                caller = door.caller
+                caller.read_until(CHOOSE)
+                caller.send(b"W")
+                caller.read_until(line_label(1))
+                caller.send(sent + b"k\r")
+                caller.read_until(line_label(2))
+                self.assertLess(peak_memory_kb(door.process.pid), MEMORY_LIMIT_KB)
+                for number in range(3, 6):
+                    caller.send(b"\r")
+                    caller.read_until(line_label(number))
+                caller.send(b"\r")
+                caller.read_until(SAVE)
+                caller.send(b"Y")
+                caller.read_until(CHOOSE)
+                if first_line is not None:
+                    self.assertEqual(decode_record(door.node.wall())["line1"], first_line)
+                caller.send(b"Q")
+                self.assertEqual(door.process.wait(timeout=20), 0)
+
     def test_the_caller_going_away_is_a_hang_up(self):
         door = TelnetDoor(self, "fd")
         before = encode_record(b"Ilse Varga", [b"an older entry", b"", b"", b"", b""])
@@ -160,7 +215,7 @@ class ConnectFailedTest(unittest.TestCase):
         screen = door.wait_for("communications routines.")
         self.assertIn(f"COM1: tcp:{address}: Connection refused", screen)
         self.assertIn("Fossil was not initialized properly!", screen)
-        self.assertEqual(door.wait_for_exit()[0], 0)
+        self.assertEqual(door.wait_for_exit()[0], 69)  # the caller's line would not open
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/host/clock.h"
 
@@ -18,12 +19,16 @@ class ManualClock final : public host::Clock {
   // Opt-in: the calendar time `now` runs on with the milliseconds, so a door that waits
   // sees the minutes pass. Off, `now` moves only when the test sets it.
   bool calendarRuns = false;
+  // Opt-in: every wait really sleeps as long as it advances the clock, for a door that
+  // waits on another process (a wall's lock another node holds).
+  bool sleeps = false;
 
   host::DateTime Now() override { return now; }
   int64_t Milliseconds() override { return milliseconds; }
   void Wait(int ms, std::span<const int>) override {
     if (++waits > waitLimit) throw std::runtime_error("the door waited for input that never came");
     Advance(ms > 0 ? ms : 1);
+    if (sleeps) std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 1));
   }
 
   // Moves the millisecond counter, and the calendar time when it runs.

@@ -64,6 +64,9 @@ class ScriptedLine : public host::Line {
   void SetDataTerminalReady(bool) override {}
   void SetRate(uint32_t bitsPerSecond) override { rate = bitsPerSecond; }
   int ReadinessDescriptor() override { return -1; }
+  // Kept for the test to ask as a line waiting for room would.
+  void SetWaitService(WaitService service) override { waitService = std::move(service); }
+  WaitService waitService;
 
  private:
   struct Answer {

@@ -534,6 +534,41 @@ TEST_F(WallFileTest, ASaveKilledAtAnyMomentLeavesAWholeWall) {
   }
 }
 
+// Another node holds the wall's lock and never lets go: the caller is told the wall is
+// busy once a moment has passed, and at the lock limit that the entry was not saved; the
+// session ends with the lock violation, the wall untouched. The sysop reads why.
+TEST_F(WallFileTest, ASaveGivesUpOnALockHeldPastTheLimitAndLeavesTheWall) {
+  WriteFile("pinbod.dat", WallOf(3));
+  pc::DosFiles other;
+  pc::DosFiles::Handle held = -1;
+  ASSERT_EQ(other.OpenReadWrite("pinbod.dat", held), 0);
+  bool taken = false;
+  ASSERT_EQ(other.TryLockExclusive(held, taken), 0);
+  ASSERT_TRUE(taken);
+  t.ConnectCaller();
+  t.door.time = {0, 23, 59, 0};  // the caller came on a moment ago
+  t.machine.SetWaitLimits({60, 5});
+  int64_t begun = t.clock.milliseconds;
+  EXPECT_EQ(SaveAs(t, "WRITER", "WAITING", "not to be"), pc::DosFiles::kLockViolation);
+  EXPECT_GE(t.clock.milliseconds - begun, 5000);
+  // "留言板正忙, 请稍候..." (the wall is busy, please wait), then "留言板太忙, 您的留言没有
+  // 存盘." (the wall stayed busy: your message was not saved), both below the save prompt.
+  std::string sent = t.TakeSent();
+  size_t busy =
+      sent.find("\x1b[21;12f\xc1\xf4\xd1\xd4\xb0\xe5\xd5\xfd\xc3\xa6, \xc7\xeb\xc9\xd4\xba\xf2...");
+  size_t given = sent.find(
+      "\x1b[21;12f\xc1\xf4\xd1\xd4\xb0\xe5\xcc\xab\xc3\xa6, "
+      "\xc4\xfa\xb5\xc4\xc1\xf4\xd1\xd4\xc3\xbb\xd3\xd0\xb4\xe6\xc5\xcc.");
+  EXPECT_NE(busy, std::string::npos) << sent;
+  EXPECT_NE(given, std::string::npos) << sent;
+  EXPECT_LT(busy, given);
+  EXPECT_EQ(ReadFile("pinbod.dat"), WallOf(3));
+  EXPECT_FALSE(fs::exists("temp.dat"));
+  EXPECT_EQ(t.machine.report().exitNote().how, "wall locked");
+  EXPECT_EQ(t.machine.report().exitNote().line,
+            "pinbod.dat: another program kept the wall locked for 5 s; the entry was not saved.");
+}
+
 TEST_F(WallFileTest, NodesSavingTogetherLoseNothing) {
   constexpr int kNodes = 4;
   constexpr int kSaves = 25;
@@ -551,6 +586,7 @@ TEST_F(WallFileTest, NodesSavingTogetherLoseNothing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       TestDoor door;
+      door.clock.sleeps = true;  // the other nodes hold the lock in real time
       for (int save = 0; save < kSaves; ++save) {
         auto [first, last] = callerOf(node, save);
         if (SaveAs(door, first, last, words(node, save)) != 0) _exit(1);

@@ -18,6 +18,8 @@ constexpr std::string_view kUsage =
     "  delete N        remove entry N, as list numbers them\n"
     "  export [OUT]    the whole wall as JSON to OUT (default standard output)\n"
     "  import [IN]     replace the wall with the JSON from IN (default standard input)\n"
+    "  html [-o FILE]  the wall as a web page, to FILE (replaced in one step) or standard\n"
+    "                  output\n"
     "  check           report what is wrong with the wall file\n"
     "  trim            keep the whole entries of a wall with a cut-off record at its end\n"
     "\n"

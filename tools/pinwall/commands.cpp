@@ -5,8 +5,10 @@
 #include "platform/pc/dos_files.h"
 #include "tools/pinwall/tool_failure.h"
 #include "tools/pinwall/tool_files.h"
+#include "tools/pinwall/tool_lock_wait.h"
 #include "tools/pinwall/wall_check.h"
 #include "tools/pinwall/wall_edit.h"
+#include "tools/pinwall/wall_html.h"
 #include "tools/pinwall/wall_json.h"
 #include "tools/pinwall/wall_text.h"
 
@@ -76,7 +78,7 @@ int Delete(const std::string& wallPath, const std::vector<std::string>& argument
   size_t number = EntryNumber(arguments[0]);
   size_t count = 0;
   pc::DosFiles files;
-  CheckWallResult(DeleteEntry(files, wallPath, number, count));
+  CheckWallResult(DeleteEntry(files, wallPath, number, count, ToolLockWait(wallPath)));
   if (number > count)
     BadInput("delete: no entry " + arguments[0] + ": " + wallPath + " holds " + EntryCount(count));
   return kDone;
@@ -85,6 +87,19 @@ int Delete(const std::string& wallPath, const std::vector<std::string>& argument
 int Export(const std::string& wallPath, const std::vector<std::string>& arguments) {
   std::optional<std::string> out = OptionalFile(arguments, "export");
   WriteOutput(out, WallToJson(Entries(wallPath)));
+  return kDone;
+}
+
+int Html(const std::string& wallPath, const std::vector<std::string>& arguments) {
+  bool toFile = !arguments.empty() && arguments[0] == "-o";
+  if (toFile && (arguments.size() < 2 || arguments[1].empty()))
+    BadInput("html: -o needs a file name");
+  AtMost(arguments, toFile ? 2 : 0, "html");
+  std::string page = WallToHtml(Entries(wallPath));
+  if (toFile)
+    PublishFile(arguments[1], page);
+  else
+    WriteStandardOutput(page);
   return kDone;
 }
 
@@ -99,7 +114,7 @@ int Import(const std::string& wallPath, const std::vector<std::string>& argument
              std::to_string(error.position.column) + ": " + error.what());
   }
   pc::DosFiles files;
-  CheckWallResult(ReplaceWall(files, wallPath, entries));
+  CheckWallResult(ReplaceWall(files, wallPath, entries, ToolLockWait(wallPath)));
   return kDone;
 }
 
@@ -107,7 +122,7 @@ int Trim(const std::string& wallPath, const std::vector<std::string>& arguments)
   AtMost(arguments, 0, "trim");
   pc::DosFiles files;
   size_t kept = 0, dropped = 0;
-  CheckWallResult(TrimWall(files, wallPath, kept, dropped));
+  CheckWallResult(TrimWall(files, wallPath, kept, dropped, ToolLockWait(wallPath)));
   if (dropped == 0)
     WriteStandardOutput(wallPath + ": " + EntryCount(kept) + ", nothing to trim\n");
   else
@@ -132,8 +147,8 @@ int Check(const std::string& wallPath, const std::vector<std::string>& arguments
 }
 
 constexpr Command kCommands[] = {
-    {"list", List},     {"delete", Delete}, {"export", Export},
-    {"import", Import}, {"check", Check},   {"trim", Trim},
+    {"list", List}, {"delete", Delete}, {"export", Export}, {"import", Import},
+    {"html", Html}, {"check", Check},   {"trim", Trim},
 };
 
 }  // namespace

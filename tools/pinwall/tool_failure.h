@@ -10,6 +10,7 @@ constexpr int kDone = 0;
 constexpr int kFaultsFound = 1;
 constexpr int kBadInput = 2;
 constexpr int kFileFailed = 3;
+constexpr int kWallBusy = 4;  // another program kept the wall locked; nothing changed
 
 struct Failure {
   int status;

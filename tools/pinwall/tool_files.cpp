@@ -1,6 +1,7 @@
 #include "tools/pinwall/tool_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,13 +38,20 @@ std::string WallErrorText(int error) {
   throw Failure{kFileFailed, std::string(file) + ": " + std::strerror(errno)};
 }
 
-void WriteAll(int descriptor, std::string_view bytes, std::string_view name) {
+// False, with errno set, when a write failed.
+bool WroteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) SystemFailure(name);
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
+}
+
+void WriteAll(int descriptor, std::string_view bytes, std::string_view name) {
+  if (!WroteAll(descriptor, bytes)) SystemFailure(name);
 }
 
 std::string ReadAll(int descriptor, std::string_view name) {
@@ -75,6 +83,22 @@ void WriteOutput(const std::optional<std::string>& path, std::string_view bytes)
   if (descriptor < 0) SystemFailure(*path);
   WriteAll(descriptor, bytes, *path);
   if (::close(descriptor) != 0) SystemFailure(*path);
+}
+
+void PublishFile(const std::string& path, std::string_view bytes) {
+  std::string temporary = path + ".XXXXXX";
+  int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) SystemFailure(path);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  int error = 0;
+  if (::fchmod(descriptor, 0666 & ~mask) != 0 || !WroteAll(descriptor, bytes)) error = errno;
+  if (::close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    throw Failure{kFileFailed, path + ": " + std::strerror(error)};
+  }
 }
 
 std::string ReadInput(const std::optional<std::string>& path) {

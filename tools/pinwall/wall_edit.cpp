@@ -25,12 +25,13 @@ int ReadRest(pc::DosFiles& files, pc::DosFiles::Handle handle, std::string& byte
 using WallChange = std::function<std::optional<std::vector<wall::EntryBytes>>(const std::string&)>;
 
 wall::FileResult ChangeWall(pc::DosFiles& files, const std::string& path, bool create,
-                            const WallChange& change) {
+                            const wall::LockWait& waitAMoment, const WallChange& change) {
   pc::DosFiles::Handle handle = -1;
   int error = create ? files.OpenOrCreate(path, handle) : files.OpenReadWrite(path, handle);
   if (error != 0) return {path, error};
   wall::WallFile wall(files, handle);
-  if (wall::FileResult locked = wall::LockCurrentWall(files, path, wall); locked.error != 0)
+  if (wall::FileResult locked = wall::LockCurrentWall(files, path, wall, waitAMoment);
+      locked.error != 0)
     return locked;
 
   std::string bytes;
@@ -68,25 +69,26 @@ int SplitRecords(const std::string& bytes, std::vector<wall::EntryBytes>& record
 }
 
 wall::FileResult DeleteEntry(pc::DosFiles& files, const std::string& path, size_t number,
-                             size_t& count) {
+                             size_t& count, const wall::LockWait& waitAMoment) {
   int splitError = 0;
-  wall::FileResult result = ChangeWall(files, path, false, [&](const std::string& bytes) {
-    std::optional<std::vector<wall::EntryBytes>> next;
-    std::vector<wall::EntryBytes> records;
-    splitError = SplitRecords(bytes, records);
-    count = records.size();
-    if (splitError != 0 || number < 1 || number > count) return next;
-    records.erase(records.begin() + static_cast<std::ptrdiff_t>(number - 1));
-    next = std::move(records);
-    return next;
-  });
+  wall::FileResult result =
+      ChangeWall(files, path, false, waitAMoment, [&](const std::string& bytes) {
+        std::optional<std::vector<wall::EntryBytes>> next;
+        std::vector<wall::EntryBytes> records;
+        splitError = SplitRecords(bytes, records);
+        count = records.size();
+        if (splitError != 0 || number < 1 || number > count) return next;
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(number - 1));
+        next = std::move(records);
+        return next;
+      });
   if (result.error == 0 && splitError != 0) return {path, splitError};
   return result;
 }
 
 wall::FileResult TrimWall(pc::DosFiles& files, const std::string& path, size_t& kept,
-                          size_t& dropped) {
-  return ChangeWall(files, path, false, [&](const std::string& bytes) {
+                          size_t& dropped, const wall::LockWait& waitAMoment) {
+  return ChangeWall(files, path, false, waitAMoment, [&](const std::string& bytes) {
     std::optional<std::vector<wall::EntryBytes>> next;
     dropped = bytes.size() % wall::kEntrySize;
     std::vector<wall::EntryBytes> records;
@@ -98,11 +100,12 @@ wall::FileResult TrimWall(pc::DosFiles& files, const std::string& path, size_t& 
 }
 
 wall::FileResult ReplaceWall(pc::DosFiles& files, const std::string& path,
-                             const std::vector<wall::WallEntry>& entries) {
+                             const std::vector<wall::WallEntry>& entries,
+                             const wall::LockWait& waitAMoment) {
   std::vector<wall::EntryBytes> records;
   for (const wall::WallEntry& entry : entries) records.push_back(wall::EncodeEntry(entry));
   // The old wall is not read: a broken one is replaced as well.
-  return ChangeWall(files, path, true, [&](const std::string&) { return records; });
+  return ChangeWall(files, path, true, waitAMoment, [&](const std::string&) { return records; });
 }
 
 }  // namespace pinwall

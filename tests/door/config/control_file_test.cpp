@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/config/fatal_start_error.h"
 #include "door/config/session_config.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -91,7 +92,11 @@ TEST_F(ControlFileTest, SemicolonFirstOrSecondMakesAComment) {
   EXPECT_EQ(config().bbsType, door::kLocal);
 }
 
-TEST_F(ControlFileTest, NumbersKeepTheirLowBitsAndUnreadableOnesAreZero) {
+// A number the door cannot take (unreadable, or outside the field's range) leaves the
+// field as it was and is told to the sysop: MAXTIME abc read as 0 would end every
+// session at once.
+TEST_F(ControlFileTest, NumbersOutsideTheirRangeOrUnreadableLeaveTheFieldAsItWas) {
+  constexpr uint32_t kKept = UINT32_MAX;  // the field keeps its default
   struct Case {
     const char* line;
     uint32_t (*field)(const SessionConfig&);
@@ -100,23 +105,55 @@ TEST_F(ControlFileTest, NumbersKeepTheirLowBitsAndUnreadableOnesAreZero) {
   const Case cases[] = {
       {"PORT2 2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.base[1]; }, 0x2E8},
       {"PORT2 2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[1]; }, 5},
-      {"PORT2 0x2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.base[1]; }, 0},
+      {"PORT2 0x2E8 5", [](const SessionConfig& s) -> uint32_t { return s.ports.base[1]; }, kKept},
       {"port4 2e0 10", [](const SessionConfig& s) -> uint32_t { return s.ports.base[3]; }, 0x2E0},
-      {"PORT1 3F8", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[0]; }, 0},
-      {"PORT5 100 7", [](const SessionConfig& s) -> uint32_t { return s.ports.base[0]; }, 0x3F8},
+      {"PORT1 3F8", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[0]; }, kKept},
+      {"PORT1 3F8 16", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[0]; }, kKept},
+      {"PORT5 100 7", [](const SessionConfig& s) -> uint32_t { return s.ports.base[0]; }, kKept},
       {"MAXTIME 45 ", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 45},
-      {"MAXTIME", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 0},
-      {"MAXTIME 45min", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 0},
-      {"COMPORT 257", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, 1},
+      {"MAXTIME", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
+      {"MAXTIME abc", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
+      {"MAXTIME 45min", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
+      {"MAXTIME 0", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
+      {"MAXTIME 32767", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 32767},
+      {"MAXTIME 70000", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
+      {"COMPORT 257", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, kKept},
       {"COMPORT $2", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, 2},
+      {"COMPORT 5", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, kKept},
       {"LOCKBAUD 115200", [](const SessionConfig& s) -> uint32_t { return s.lockedBaud; }, 115200},
+      {"LOCKBAUD -1", [](const SessionConfig& s) -> uint32_t { return s.lockedBaud; }, kKept},
       {"STATFORE 14", [](const SessionConfig& s) -> uint32_t { return s.statusFore; }, 14},
+      {"STATFORE 32", [](const SessionConfig& s) -> uint32_t { return s.statusFore; }, kKept},
       {"STATBACK 4", [](const SessionConfig& s) -> uint32_t { return s.statusBack; }, 4},
+      {"STATBACK 8", [](const SessionConfig& s) -> uint32_t { return s.statusBack; }, kKept},
   };
   for (const Case& c : cases) {
+    t.door.config = SessionConfig();
+    const std::vector<std::string>& notices = t.machine.report().notices();
+    size_t toldBefore = notices.size();
     ASSERT_EQ(Read(std::string(c.line) + "\r\n"), kWentOn) << c.line;
-    EXPECT_EQ(c.field(config()), c.expected) << c.line;
+    uint32_t expected = c.expected == kKept ? c.field(SessionConfig()) : c.expected;
+    EXPECT_EQ(c.field(config()), expected) << c.line;
+    bool told = notices.size() > toldBefore &&
+                notices.back().starts_with("pinbod.ctl, line 1: " + std::string(c.line) + ": ");
+    EXPECT_EQ(told, c.expected == kKept) << c.line;
   }
+}
+
+TEST_F(ControlFileTest, EveryLineAndSwitchNotTakenIsToldWithWhereAndWhy) {
+  ASSERT_EQ(Read("BBSTYPE DOORSYS\r\nFOSSYL\r\n  ;a comment as it was meant\r\nMAXTIME abc\r\n",
+                 {"/X", "/Cabc", "/N3", "-r", "3"}),
+            kWentOn);
+  EXPECT_EQ(config().bbsType, door::kDoorSys);
+  EXPECT_EQ(config().nodeNumber, 3);
+  EXPECT_EQ(t.machine.report().notices(),
+            (std::vector<std::string>{
+                "command line: /X: no such switch; it is ignored",
+                "command line: /Cabc: not a number from 0 to 4; the switch is ignored",
+                "pinbod.ctl, line 2: FOSSYL: no such keyword; the line is ignored",
+                "pinbod.ctl, line 4: MAXTIME abc: not a number from 1 to 32767; the line is "
+                "ignored",
+            }));
 }
 
 TEST_F(ControlFileTest, FlagKeywordsAreWholeWordsAndNeverCleared) {
@@ -241,7 +278,7 @@ TEST_F(ControlFileTest, SuffixedNameThenFallbackThenMissingMessage) {
   EXPECT_EQ(config().bbsType, door::kPhoenix);
 
   std::filesystem::remove("ravkit.ctl");
-  EXPECT_EQ(ReadExisting({"/M7"}), 0);
+  EXPECT_EQ(ReadExisting({"/M7"}), door::kControlFileFaulty);
   // The bells act and draw nothing.
   EXPECT_EQ(Row(1), "ERROR: Configuration file, pinbod7.ctl, is missing!");
   EXPECT_EQ(Row(2), "");
@@ -251,7 +288,7 @@ TEST_F(ControlFileTest, SuffixedNameThenFallbackThenMissingMessage) {
 TEST_F(ControlFileTest, BadBbsTypeOrStatusEndsTheProgram) {
   for (const char* line : {"BBSTYPE", "BBSTYPE OPUS", "STATUS", "STATUS YES"}) {
     t.console().ClearWindow();
-    EXPECT_EQ(Read("MAXTIME 5\r\n" + std::string(line) + "\r\n"), 0) << line;
+    EXPECT_EQ(Read("MAXTIME 5\r\n" + std::string(line) + "\r\n"), door::kControlFileFaulty) << line;
     EXPECT_EQ(Row(1), "ERROR: Invalid parameter") << line;
     EXPECT_EQ(Row(2), "") << line;
   }

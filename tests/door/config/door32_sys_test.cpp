@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "door/config/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -175,13 +176,13 @@ TEST_F(DropFileTest, Door32SysWithLineFeedsAlone) {
 
 TEST_F(DropFileTest, Door32SysStartUpErrors) {
   EXPECT_FALSE(Read(door::kDoor32));
-  EXPECT_EQ(exitStatus, 0);
+  EXPECT_EQ(exitStatus, door::kDropFileMissing);
   EXPECT_EQ(ShownLines(), (Lines{"Opening \"DOOR32.SYS\".", "ERROR: Cannot load DOOR32.SYS"}));
 
   ScratchDirectory::Write("door32.sys", Door32Text({{1, "7"}}));
   t.machine.console().ClearWindow();
   EXPECT_FALSE(Read(door::kDoor32));
-  EXPECT_EQ(exitStatus, 0);
+  EXPECT_EQ(exitStatus, door::kDropFileUnusable);
   EXPECT_EQ(ShownLines(),
             (Lines{"Opening \"DOOR32.SYS\".", "ERROR: Invalid comm type in DOOR32.SYS"}));
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
+#include "door/config/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -158,7 +160,7 @@ TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
     t.machine.console().ClearWindow();
     config().nodeNumber = c.node;
     EXPECT_FALSE(Read(c.type)) << int{c.type};
-    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(exitStatus, door::kDropFileMissing);
     EXPECT_EQ(ShownLines(), c.shown) << int{c.type};
   }
 }
@@ -185,16 +187,9 @@ TEST_F(DropFileTest, ReadsLinesAsADosProgramReadsAText) {
       {"LF alone", replace(full, "\r\n", "\n"), "QUILL", 20, 45, 3},
       {"CR alone", replace(full, "\r\n", "\r"), "QUILL", 20, 45, 3},
       {"no end on the last line", full.substr(0, full.size() - 2), "QUILL", 20, 45, 3},
-      {"Ctrl-Z after line 15",
-       replace(full, "20\r\n16",
-               "20\r\n\x1a"
-               "16"),
-       "QUILL", 20, 0, 1},
       {"a 300-byte line 10 is cut, its rest skipped",
        replace(full, "mara quill", "mara " + std::string(300, 'q')), std::string(250, 'Q'), 20, 45,
        3},
-      {"only line 1", "COM2:\r\n", "", 0, 0, 1},
-      {"empty", "", "", 0, 0, 1},
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write("DOOR.SYS", c.bytes);
@@ -203,6 +198,51 @@ TEST_F(DropFileTest, ReadsLinesAsADosProgramReadsAText) {
     EXPECT_EQ(config().securityLevel, c.securityLevel) << c.what;
     EXPECT_EQ(config().minutesAllowed, c.minutes) << c.what;
     EXPECT_EQ(config().graphicsLevel, c.graphicsLevel) << c.what;
+  }
+}
+
+// A file that ends before the lines its reader takes is cut short or no such drop file:
+// the session stops naming the first line missing, rather than going on with no name and
+// no time (over at once as "Time up"), or as a local session.
+TEST_F(DropFileTest, AFileCutShortNamesItsFirstMissingLine) {
+  const std::string doorSys = DoorSysText();
+  size_t afterLine15 = 0;
+  for (int line = 0; line < 15; ++line) afterLine15 = doorSys.find("\r\n", afterLine15) + 2;
+  struct Case {
+    const char* what;
+    door::BbsType type;
+    const char* name;
+    std::string bytes;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"empty", door::kDoorSys, "DOOR.SYS", "", "line 1 of the 20"},
+      {"three lines", door::kDoorSys, "DOOR.SYS", "COM1:\r\n2\r\n3\r\n", "line 4 of the 20"},
+      {"Ctrl-Z after line 15", door::kDoorSys, "DOOR.SYS",
+       doorSys.substr(0, afterLine15) + "\x1a" + doorSys.substr(afterLine15), "line 16 of the 20"},
+      {"binary", door::kDoorSys, "DOOR.SYS",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0",
+                   9),
+       "line 2 of the 20"},
+      {"four lines of DORINFO", door::kRbbs, "DORINFO1.DEF", "BBS\r\nORVAN\r\nTELMIK\r\nCOM1\r\n",
+       "line 5 of the 12"},
+      {"two lines of CHAIN.TXT", door::kWwiv, "chain.txt", "1\r\nmara quill\r\n",
+       "line 3 of the 23"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory::Write(c.name, c.bytes);
+    t.machine.console().ClearWindow();
+    EXPECT_FALSE(Read(c.type)) << c.what;
+    EXPECT_EQ(exitStatus, door::kDropFileUnusable) << c.what;
+    std::string upper = c.name;
+    for (char& letter : upper) letter = static_cast<char>(std::toupper(letter));
+    EXPECT_EQ(ShownLines().back(), "ERROR: " + upper + " is too short") << c.what;
+    EXPECT_EQ(t.machine.report().exitNote().line, "ERROR: " + upper + " is too short (" + c.name +
+                                                      ": " + c.detail +
+                                                      " the door reads is missing)")
+        << c.what;
+    std::filesystem::remove(c.name);
   }
 }
 

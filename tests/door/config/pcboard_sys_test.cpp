@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "door/config/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(DropFileTest, AShortPcboardSysEndsTheProgram) {
       t.console().ClearWindow();
       ScratchDirectory::Write("PCBOARD.SYS", Record12({}).substr(0, size));
       EXPECT_FALSE(Read(type)) << int{type} << " " << size;
-      EXPECT_EQ(exitStatus, 0);
+      EXPECT_EQ(exitStatus, door::kDropFileUnusable);
       EXPECT_EQ(ShownLines(), std::vector<std::string>{"ERROR: PCBOARD.SYS is too short"});
     }
   }

@@ -110,21 +110,11 @@ TEST_F(DropFileTest, DorinfoGraphicsCountOneHigherWithColour1) {
   }
 }
 
-TEST_F(DropFileTest, DorinfoNumbersLoseTheirTrailingBlanksAndAShortFileIsEmpty) {
+TEST_F(DropFileTest, DorinfoNumbersLoseTheirTrailingBlanks) {
   ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{11, " 20  "}, {12, "45 "}}));
   ASSERT_TRUE(Read(door::kRbbs));
   EXPECT_EQ(config().securityLevel, 20);
   EXPECT_EQ(config().minutesAllowed, 45);
-
-  ScratchDirectory::Write("DORINFO1.DEF", "BBS\r\nORVAN\r\nTELMIK\r\nCOM1\r\n");
-  ASSERT_TRUE(Read(door::kRbbs));
-  EXPECT_EQ(config().comPort, 1);
-  EXPECT_EQ(config().baudRate, 0u);
-  EXPECT_TRUE(config().localOnly);
-  EXPECT_EQ(config().userFirstName, "");
-  EXPECT_EQ(config().userLastName, "");
-  EXPECT_EQ(config().securityLevel, 0);
-  EXPECT_EQ(config().minutesAllowed, 0);
 }
 
 std::string InfoBbs(const DropLines& changes) {
@@ -214,17 +204,12 @@ TEST_F(DropFileTest, ChainTxtCallerSystemAndSysop) {
     EXPECT_EQ(config().localOnly, line == "0") << line;
   }
 
-  // Texts longer than their storage keep 80 bytes; a short file empties them.
+  // Texts longer than their storage keep 80 bytes.
   ScratchDirectory::Write(
       "chain.txt", ChainTxt({{22, std::string(100, 'B')}, {23, std::string(90, 'S') + " T"}}));
   ASSERT_TRUE(Read(door::kWwiv));
   EXPECT_EQ(config().bbsName, std::string(80, 'B'));
   EXPECT_EQ(config().sysopFirstName, std::string(80, 'S'));
-  ScratchDirectory::Write("chain.txt", "1\r\nmara quill\r\n");
-  ASSERT_TRUE(Read(door::kWwiv));
-  EXPECT_EQ(config().bbsName, "");
-  EXPECT_EQ(config().sysopFirstName, "");
-  EXPECT_EQ(config().minutesAllowed, 0);
 }
 
 TEST(DropFileParserTest, DoorSysPortDecidesTheSessionAlone) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
 #include "platform/host/com_lines.h"
@@ -102,7 +103,7 @@ TEST_F(Door32SessionTest, ASocketThatIsNoLineIsAStartUpError) {
   for (int handle : {987, file}) {
     t.console().ClearWindow();
     WriteDoor32("2", std::to_string(handle));
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), door::kCallerLineFailed);
     EXPECT_TRUE(t.ScreenShows("ERROR: Cannot use the caller's socket " + std::to_string(handle)))
         << handle;
     EXPECT_FALSE(t.ScreenShows("hello"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/config/fatal_start_error.h"
 #include "door/screen/video.h"
 #include "door/session/terminal.h"
 #include "tests/support/scratch_directory.h"
@@ -111,6 +112,7 @@ struct EndRoute {
   const char* shown;  // what the sysop sees of the route
   const char* how;    // the program's last word: for a log,
   const char* line;   // and for the sysop once the screen is gone
+  int status = 0;     // a session that never started says so to its host
   bool callerOnCom1 = false;
   bool carrier = true;
 };
@@ -126,7 +128,7 @@ TEST_P(SessionEndTest, RunsTheExitHandler) {
   t.caller.carrier = route.carrier;
   t.TypeLocal("\r");
   door::HideCursor(t.machine);
-  EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.machine); }), 0);
+  EXPECT_EQ(Run(route.parameters, [&] { door::HideCursor(t.machine); }), route.status);
   EXPECT_TRUE(t.machine.video().cursorVisible());
   EXPECT_EQ(t.machine.video().cursorStart(), 14);
   EXPECT_TRUE(t.ScreenShows(route.shown)) << route.shown;
@@ -144,20 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR: Configuration file, pinbod.ctl, is missing!",
                  "start error",
                  "ERROR: Configuration file, pinbod.ctl, is missing! (neither it nor "
-                 "ravkit.ctl could be opened)"},
+                 "ravkit.ctl could be opened)",
+                 door::kControlFileFaulty},
         EndRoute{"InvalidParameter",
                  "MONO\r\n; the board\r\nBBSTYPE NONE\r\n",
                  {},
                  "ERROR: Invalid parameter",
                  "start error",
-                 "ERROR: Invalid parameter (pinbod.ctl, line 3: BBSTYPE NONE)"},
+                 "ERROR: Invalid parameter (pinbod.ctl, line 3: BBSTYPE NONE: not a BBS type "
+                 "the door knows (see pinbod.ctl(5)))",
+                 door::kControlFileFaulty},
         EndRoute{"DropFileMissing",
                  "BBSTYPE PCB15\r\n",
                  {"/Pnowhere"},
                  "ERROR: ... Unable to open pcboard.sys file...",
                  "start error",
                  "ERROR: ... Unable to open pcboard.sys file... (NOWHERE\\PCBoard.Sys: path "
-                 "not found)"},
+                 "not found)",
+                 door::kDropFileMissing},
         // The FOSSIL finds no line on COM1: the port did not open.
         EndRoute{"PortFailed",
                  "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
@@ -165,19 +171,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "Fossil was not initialized properly! You should change to INTERNAL",
                  "port failed",
                  "COM1: Fossil was not initialized properly! You should change to INTERNAL "
-                 "communications routines."},
+                 "communications routines.",
+                 door::kCallerLineFailed},
         EndRoute{"InternalPortFailed",
                  "BBSTYPE DOORSYS\r\nPORT1 0 4\r\n",
                  {},
                  "",
                  "port failed",
-                 "COM1: the port could not be opened."},
+                 "COM1: the port could not be opened.",
+                 door::kCallerLineFailed},
         EndRoute{"CarrierLost",
                  "BBSTYPE DOORSYS\r\nFOSSIL\r\n",
                  {},
                  "Carrier Dropped, returning to BBS.",
                  "carrier lost",
                  "Carrier Dropped, returning to BBS.",
+                 0,
                  true,
                  false}),
     [](const auto& info) { return std::string(info.param.name); });

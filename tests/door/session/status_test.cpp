@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "door/session/terminal.h"
 #include "tests/support/test_door.h"
@@ -238,6 +239,109 @@ TEST_F(StatusTest, F1TogglesBetweenKeyHelpAndName) {
   EXPECT_FALSE(t.door.statusLine.helpShown);
   EXPECT_EQ(t.ScreenText(25, 1, 11), "JOHN SMITH ");
   EXPECT_EQ(Countdown(), "30:60");
+}
+
+// Looks at the countdown at moments the door happened to look (a stall or a stop in
+// between), with the sysop's changes between them: whether a look ends the session.
+TEST_F(StatusTest, ACountdownThatTimeTookPast0UnseenStillEndsTheSession) {
+  enum Act { Look, F7, F8, CountdownOff, CountdownOn };
+  struct Step {
+    int minute, second;  // after 10:30:00, the start
+    Act act;
+  };
+  struct Case {
+    const char* name;
+    int allowed;
+    std::vector<Step> steps;  // every look but the last goes on
+    bool lastLookEnds;
+  };
+  const Case cases[] = {
+      {"stalled across the last minute", 3, {{31, 30, Look}, {35, 10, Look}}, true},
+      {"stalled from the first look on", 3, {{30, 0, Look}, {40, 0, Look}}, true},
+      {"F7 then stalled past the new end", 3, {{32, 30, Look}, {32, 31, F7}, {40, 0, Look}}, true},
+      {"F8 took it below 0",
+       3,
+       {{30, 10, Look}, {30, 11, F8}, {30, 12, Look}, {40, 0, Look}},
+       false},
+      {"F8 below 0 during the stall", 3, {{31, 0, Look}, {32, 0, F8}, {36, 0, Look}}, false},
+      {"below 0 from the start", -2, {{30, 0, Look}, {35, 0, Look}}, false},
+      {"switched off across 0",
+       3,
+       {{31, 0, Look}, {31, 1, CountdownOff}, {34, 0, Look}, {34, 1, CountdownOn}, {35, 0, Look}},
+       false},
+      {"stalled but still above 0", 3, {{30, 0, Look}, {32, 59, Look}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.door.time = door::SessionTime{};
+    t.door.time.startHour = 10;
+    t.door.time.startMinute = 30;
+    t.door.statusLine = door::StatusLine{};
+    config().minutesAllowed = static_cast<int16_t>(c.allowed);
+    for (size_t i = 0; i + 1 < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      At(10, step.minute, step.second);
+      switch (step.act) {
+        case Look:
+          Refresh();
+          break;
+        case F7:
+          t.door.time.timeAdjust = static_cast<int16_t>(t.door.time.timeAdjust + 5);
+          break;
+        case F8:
+          t.door.time.timeAdjust = static_cast<int16_t>(t.door.time.timeAdjust - 5);
+          break;
+        case CountdownOff:
+        case CountdownOn:
+          t.door.statusLine.countdownOn = step.act == CountdownOn;
+          break;
+      }
+    }
+    At(10, c.steps.back().minute, c.steps.back().second);
+    bool ended = true;
+    int status = t.machine.RunProgram([&] {
+      Refresh();
+      ended = false;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ended, c.lastLookEnds);
+    if (c.lastLookEnds)
+      EXPECT_EQ(t.machine.report().exitNote().line,
+                "Time up: the caller's time ran out while the door was held up (the countdown "
+                "passed 0).");
+  }
+}
+
+// While the caller's line takes nothing, the limit is kept without a byte to either side.
+TEST_F(StatusTest, TheLimitWithoutOutputEndsSilently) {
+  t.ConnectCaller();
+  struct Case {
+    const char* name;
+    int hour, minute, second;  // started 10:30:00 with 30 minutes
+    bool ends;
+  };
+  const Case cases[] = {
+      {"time left", 10, 59, 59, false},
+      {"the countdown at 0", 11, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.door.statusLine = door::StatusLine{};
+    At(c.hour, c.minute, c.second);
+    t.TakeSent();
+    std::string before = t.ScreenText(25);
+    bool ended = true;
+    t.machine.RunProgram([&] {
+      door::EnforceTimeLimit(t.door);
+      ended = false;
+    });
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(t.TakeSent(), "");
+    EXPECT_EQ(t.ScreenText(25), before);
+  }
+  At(12, 40, 0);  // 100 minutes past the end: the hard limit, with no empty line
+  ExpectEndsThroughExitChain([&] { door::EnforceTimeLimit(t.door); });
+  EXPECT_EQ(t.TakeSent(), "");
 }
 
 TEST_F(StatusTest, MinutesLeftIncludesTheAdjustmentAndTheMargin) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "door/session/status.h"
 #include "door/session/terminal.h"
@@ -229,3 +230,69 @@ TEST_P(EmoticonKeysTest, CountdownOffStillMeetsTheHardLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys at the head of the local keyboard's queue, F-keys as their numbers; what is
+// left once the first other key stops the keys in passing.
+std::vector<int> LeftInQueue(pc::Console& console) {
+  std::vector<int> left;
+  while (console.KeyPressed()) {
+    uint8_t key = console.ReadKey();
+    left.push_back(key == 0 ? console.ReadKey() - 58 : -key);
+  }
+  return left;
+}
+
+struct PassingCase {
+  const char* name;
+  bool lineTakesOutput;
+  std::vector<int> pressed;  // F-key numbers
+  int adjusted;              // timeAdjust afterwards
+  std::string sent;
+  std::vector<int> left;  // F-key numbers still queued
+};
+
+void ExpectInPassing(TestDoor& t, const PassingCase& c) {
+  SCOPED_TRACE(c.name);
+  t.door.time.timeAdjust = 0;
+  for (int number : c.pressed) t.PressFunctionKey(number);
+  door::ServeSysopKeysInPassing(t.door, c.lineTakesOutput);
+  EXPECT_EQ(t.door.time.timeAdjust, c.adjusted);
+  EXPECT_EQ(t.TakeSent(), c.sent);
+  EXPECT_EQ(LeftInQueue(t.console()), c.left);
+}
+
+}  // namespace
+
+// Outside the key wait the keys that need none act at once; what must send waits for a
+// line that takes output, a chat for the key wait; the first key that waits holds back
+// those behind it.
+TEST_P(StandardKeysTest, KeysInPassingActUnlessTheyNeedTheLineOrTheKeyWait) {
+  const PassingCase cases[] = {
+      {"time keys with the line blocked", false, {7, 7, 8, 1}, 5, "", {}},
+      {"F3 waits for the line, and F7 behind it", false, {3, 7}, 0, "", {3, 7}},
+      {"F3 with a line that takes output", true, {3, 7}, 5, ":-)\r\n", {}},
+      {"a chat waits for the key wait", true, {2, 7}, 0, "", {2, 7}},
+  };
+  for (const PassingCase& c : cases) ExpectInPassing(t, c);
+}
+
+TEST_P(EmoticonKeysTest, KeysInPassingActUnlessTheyNeedTheLine) {
+  const PassingCase cases[] = {
+      {"F9 with the line blocked", false, {9}, 0, "", {}},
+      {"an emoticon waits for the line", false, {2, 9}, 0, "", {2, 9}},
+      {"an emoticon with a line that takes output", true, {2}, 0, "\x1b[0;0f:-)", {}},
+  };
+  for (const PassingCase& c : cases) ExpectInPassing(t, c);
+  EXPECT_FALSE(t.door.statusLine.countdownOn);
+}
+
+// F10 while the caller's line takes nothing: the farewell on the local screen only.
+TEST_P(SysopKeysTest, F10InPassingWithTheLineBlockedEndsWithoutSending) {
+  t.PressFunctionKey(10);
+  EXPECT_EQ(RunToEnd([&] { door::ServeSysopKeysInPassing(t.door, false); }), 0);
+  EXPECT_EQ(t.TakeSent(), "");
+  EXPECT_EQ(t.machine.report().exitNote().how, "sysop abort");
+  EXPECT_TRUE(t.ScreenShows(std::string(texts::kSysopAbort)));
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(ParseNumberTest, DecimalHexadecimalAndEverythingElseIsZero) {
@@ -30,6 +32,23 @@ TEST(ParseNumberTest, DecimalHexadecimalAndEverythingElseIsZero) {
       {"3540.00", 0},
   };
   for (auto [text, value] : cases) EXPECT_EQ(door::ParseNumber(text), value) << '"' << text << '"';
+}
+
+// The same rule, with a text that is no number told from one that reads 0.
+TEST(ReadNumberTest, NothingForATextThatIsNoNumber) {
+  const std::pair<const char*, std::optional<int32_t>> cases[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"$0", 0},
+      {" 45", 45},
+      {"-$10", -16},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"45 ", std::nullopt},
+      {"$", std::nullopt},
+      {"2147483648", std::nullopt},
+  };
+  for (auto [text, value] : cases) EXPECT_EQ(door::ReadNumber(text), value) << '"' << text << '"';
 }
 
 }  // namespace

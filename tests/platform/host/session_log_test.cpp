@@ -26,6 +26,13 @@ TEST(SessionLogTest, LinesSayWhenWhoWhereAndHowItEnded) {
   EXPECT_EQ(SessionEndLine(kNow, odd, "start error", 0),
             "2026-12-24 09:05:07 pinview[9] end node=- caller=\"A 'B' C\" line=\"-\" "
             "how=\"start error\" status=0");
+  // A session that failed says why; a fault it went on with is a line of its own.
+  EXPECT_EQ(SessionEndLine(kNow, odd, "start error", 66, "ERROR: Cannot load DOOR.SYS (\"x\")"),
+            "2026-12-24 09:05:07 pinview[9] end node=- caller=\"A 'B' C\" line=\"-\" "
+            "how=\"start error\" status=66 why=\"ERROR: Cannot load DOOR.SYS ('x')\"");
+  EXPECT_EQ(SessionNoticeLine(kNow, remote, "pinbod.ans is missing"),
+            "2026-12-24 09:05:07 pinbod[812] notice node=3 caller=\"MARA QUILL\" "
+            "line=\"COM1 stdio\" what=\"pinbod.ans is missing\"");
 }
 
 TEST(SessionLogTest, ProgramsSharingTheFileAppendWholeLines) {
@@ -50,7 +57,15 @@ TEST(SessionLogTest, ALogThatCannotBeOpenedSaysWhyAndWritesNothing) {
   EXPECT_FALSE(off.Open("no/such/dir/sessions.log", error));
   EXPECT_EQ(error, "No such file or directory");
   EXPECT_FALSE(off.on());
-  off.Write("lost");  // harmless
+  EXPECT_EQ(off.Write("lost"), "");  // harmless
+}
+
+TEST(SessionLogTest, ALogThatCannotBeWrittenSaysWhyOnce) {
+  SessionLog full;
+  std::string error;
+  ASSERT_TRUE(full.Open("/dev/full", error)) << error;
+  EXPECT_EQ(full.Write("one"), "No space left on device");
+  EXPECT_EQ(full.Write("two"), "");
 }
 
 }  // namespace

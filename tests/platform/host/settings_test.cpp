@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace host {
 namespace {
@@ -82,6 +83,40 @@ TEST(SettingsTest, ComPortsAreTheFirstFourSerialDevicesUnlessNamed) {
   EXPECT_TRUE(settings.unrecognised.empty());
 }
 
+// A line setting of no known form is a typing slip: the door stops before it starts,
+// rather than failing to open the port (a connection tried for 3 s) once a caller waits.
+TEST(SettingsTest, ALineSettingOfNoKnownFormIsNotUnderstood) {
+  const std::pair<const char*, bool> cases[] = {
+      {"stdio", true},
+      {"STDIO", true},
+      {"telnet:stdio", true},
+      {"fd:4", true},
+      {"telnet:fd:4", true},
+      {"fd:x", false},
+      {"fd:", false},
+      {"fd:-1", false},
+      {"tcp:127.0.0.1:23", true},
+      {"tcp:[::1]:23", true},
+      {"telnet:tcp:bbs:23", true},
+      {"tcp:nohost", false},
+      {"tcp::23", false},
+      {"tcp:host:", false},
+      {"telnet:bogus", false},
+      {"telnet:/dev/ttyS0", false},
+      {"/dev/ttyUSB0", true},
+      {"ttyS0", false},
+  };
+  for (auto [value, understood] : cases) {
+    Settings settings = ReadFrom({{"PINBOD_COM2", value}});
+    EXPECT_EQ(settings.unrecognised.empty(), understood) << value;
+    if (!understood && !settings.unrecognised.empty())
+      EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[0]),
+                "PINBOD_COM2=" + std::string(value) +
+                    " is not understood: PINBOD_COM2 takes stdio, fd:N, tcp:HOST:PORT, any of "
+                    "these after telnet:, or a device's path such as /dev/ttyS0");
+  }
+}
+
 TEST(SettingsTest, SerialDriverIsTheFossilUnlessAnotherIsNamed) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
       {std::nullopt, "fossil"}, {"", "fossil"},   {"FOSSIL", "fossil"},
@@ -125,6 +160,33 @@ TEST(SettingsTest, UnknownCallerCharsetCountsAsGb2312AndIsKeptForAWarning) {
   ASSERT_EQ(settings.unrecognised.size(), 1u);
   EXPECT_EQ(settings.unrecognised[0].name, "PINBOD_CALLER_CHARSET");
   EXPECT_EQ(settings.unrecognised[0].value, "big5");
+}
+
+// The limits of the door's waits: whole seconds from 1 to an hour; anything else keeps
+// the default and is kept for the start-up error.
+TEST(SettingsTest, WaitLimitsAreSecondsFromOneToAnHour) {
+  struct Case {
+    std::optional<std::string> value;
+    int seconds;  // what both limits become
+    bool understood;
+  };
+  const Case cases[] = {
+      {std::nullopt, -1, true}, {"", -1, true},      {"1", 1, true},    {"3600", 3600, true},
+      {"0", -1, false},         {"3601", -1, false}, {"-5", -1, false}, {"2s", -1, false},
+      {" 5", -1, false},        {"five", -1, false}, {"+5", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    std::map<std::string, std::string> environment;
+    if (c.value) environment = {{"PINBOD_LINE_STALL", *c.value}, {"PINBOD_LOCK_WAIT", *c.value}};
+    Settings settings = ReadFrom(environment);
+    EXPECT_EQ(settings.lineStallSeconds, c.seconds < 0 ? 60 : c.seconds);
+    EXPECT_EQ(settings.lockWaitSeconds, c.seconds < 0 ? 30 : c.seconds);
+    EXPECT_EQ(settings.unrecognised.size(), c.understood ? 0u : 2u);
+  }
+  EXPECT_EQ(UnrecognisedSettingText(ReadFrom({{"PINBOD_LINE_STALL", "0"}}).unrecognised.at(0)),
+            "PINBOD_LINE_STALL=0 is not understood: PINBOD_LINE_STALL takes a number of seconds "
+            "from 1 to 3600");
 }
 
 // Every value not understood is kept with the values its variable takes, for the start-up

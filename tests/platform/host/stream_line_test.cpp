@@ -6,11 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/host_lines.h"
 
@@ -123,6 +125,25 @@ TEST_F(StreamLineTest, AFlushWaitingForRoomEndsWhenThePeerGoes) {
   for (int i = 0; i < 1000000; ++i) line->Send('x');
   line->Flush();
   reader.join();
+  EXPECT_FALSE(line->CarrierDetect());
+  EXPECT_EQ(line->OutputPending(), 0u);
+}
+
+// While the peer reads nothing, the wait for room asks its service again and again with
+// the time the line has taken nothing; a service that lets the line go ends the wait:
+// no carrier, and the queue dropped.
+TEST_F(StreamLineTest, AWaitForRoomAsksItsServiceUntilItLetsTheLineGo) {
+  int small = 4096;
+  setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  std::vector<int64_t> stalls;
+  line->SetWaitService([&stalls](int64_t stalledMs) {
+    stalls.push_back(stalledMs);
+    return stalls.size() < 3;
+  });
+  for (int i = 0; i < 1000000 && line->CarrierDetect(); ++i) line->Send('x');
+  ASSERT_EQ(stalls.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(stalls.begin(), stalls.end()));
+  EXPECT_GE(stalls[2] - stalls[0], 190) << "two looks of 100 ms each between";
   EXPECT_FALSE(line->CarrierDetect());
   EXPECT_EQ(line->OutputPending(), 0u);
 }

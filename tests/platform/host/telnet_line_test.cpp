@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -118,12 +119,62 @@ TEST(TelnetLineTypingTest, OnlyDataReachesTheDoor) {
        "a\r\xFF\xF1\n"
        "b",
        "a\rb", ""},
+      {"compression is refused both ways",
+       "a\xFF\xFB\x56\xFF\xFD\x56"
+       "b",
+       "ab", "\xFF\xFE\x56\xFF\xFC\x56"},
+      {"a pair of IAC and another byte inside option data is part of it",
+       "a\xFF\xFA\x18x\xFFQy\xFF\xFA\xFF\xF0"
+       "b",
+       "ab", ""},
+      {"an IAC SB after a compression start the line never agreed to",
+       "a\xFF\xFA\x56\xFF\xF0\xFF\xFA\x18x\xFF\xF0"
+       "b",
+       "ab", ""},
   };
   for (const TypedCase& c : cases) {
     Client client;
     client.Type(c.typed);
     EXPECT_EQ(client.Keys(), c.keys) << c.what;
     EXPECT_EQ(client.Received(), kOffers + c.answered) << c.what;
+  }
+}
+
+// Compression the caller starts without the line's agreement: what follows is data as
+// sent, not inflated.
+TEST_F(TelnetLineTest, ACompressionStartInflatesNothing) {
+  std::string zeros(1 << 20, '\0');
+  std::string deflated(compressBound(zeros.size()), '\0');
+  uLongf size = deflated.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+                      reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9),
+            Z_OK);
+  deflated.resize(size);
+  ASSERT_EQ(deflated.find_first_of("\xFF\r"), std::string::npos) << "plain data as it is";
+  Type("\xFF\xFA\x56\xFF\xF0" + deflated + "k");
+  EXPECT_EQ(Keys(), deflated + "k");
+}
+
+struct LongOptionCase {
+  const char* what;
+  std::string typed;
+  std::string keys;
+};
+
+TEST(TelnetLineOptionDataTest, NoLengthMakesKeysOfOptionData) {
+  const std::string open = "\xFF\xFA\x18";
+  const LongOptionCase cases[] = {
+      {"17,000 bytes, past the library's buffer", open + std::string(17000, 'Q') + "\xFF\xF0k",
+       "k"},
+      {"the most an open one takes", open + std::string(kOptionDataLimit - 1, 'Q') + "k", ""},
+      {"an open one is given up after that", open + std::string(kOptionDataLimit, 'Q') + "k", "k"},
+      {"and the bytes after it count from its start",
+       open + std::string(kOptionDataLimit, 'Q') + "\xFF\xF0k", "k"},
+  };
+  for (const LongOptionCase& c : cases) {
+    Client client;
+    client.Type(c.typed);
+    EXPECT_EQ(client.Keys(), c.keys) << c.what;
   }
 }
 

@@ -271,7 +271,9 @@ TEST_F(DosFilesTest, LockExclusiveKeepsOtherOpeningsOut) {
   WriteFile("wall.dat", "");
   DosFiles::Handle handle = -1;
   ASSERT_EQ(files.OpenReadWrite("wall.dat", handle), 0);
-  ASSERT_EQ(files.LockExclusive(handle), 0);
+  bool taken = false;
+  ASSERT_EQ(files.TryLockExclusive(handle, taken), 0);
+  ASSERT_TRUE(taken);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -282,6 +284,23 @@ TEST_F(DosFilesTest, LockExclusiveKeepsOtherOpeningsOut) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Another opening finds the lock held at once, without waiting, and takes it once the
+// holder lets go.
+TEST_F(DosFilesTest, TryLockExclusiveNeverWaitsForAHolder) {
+  WriteFile("wall.dat", "");
+  DosFiles::Handle holder = -1, other = -1;
+  ASSERT_EQ(files.OpenReadWrite("wall.dat", holder), 0);
+  ASSERT_EQ(files.OpenReadWrite("wall.dat", other), 0);
+  bool taken = false;
+  ASSERT_EQ(files.TryLockExclusive(holder, taken), 0);
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(files.TryLockExclusive(other, taken), 0);
+  EXPECT_FALSE(taken);
+  ASSERT_EQ(files.Close(holder), 0);
+  ASSERT_EQ(files.TryLockExclusive(other, taken), 0);
+  EXPECT_TRUE(taken);
 }
 
 TEST_F(DosFilesTest, HandlesLeftOpenAreClosedWithTheFiles) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
@@ -41,6 +42,12 @@ std::string WallOf(std::vector<int> writers) {
   return bytes;
 }
 
+// For changes that find the lock free: a wait would be a fault.
+const wall::LockWait kNeverHeld = [] {
+  ADD_FAILURE() << "the wall's lock was held";
+  return false;
+};
+
 class WallEditTest : public testing::Test {
  protected:
   ScratchDirectory directory;
@@ -64,7 +71,7 @@ TEST_F(WallEditTest, DeleteRemovesTheNumberedEntryAndKeepsTheOthersByteForByte) 
     SCOPED_TRACE(c.number);
     ScratchDirectory::Write(path, withLeftovers);
     size_t count = 0;
-    wall::FileResult result = pinwall::DeleteEntry(files, path, c.number, count);
+    wall::FileResult result = pinwall::DeleteEntry(files, path, c.number, count, kNeverHeld);
     EXPECT_EQ(result.error, 0) << result.file;
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(ScratchDirectory::Read(path), c.wall);
@@ -77,7 +84,7 @@ TEST_F(WallEditTest, DeleteOfNoEntryLeavesTheWallAsItIs) {
     ScratchDirectory::Write(path, WallOf({0, 1, 2}));
     fs::file_time_type before = fs::last_write_time(path);
     size_t count = 0;
-    EXPECT_EQ(pinwall::DeleteEntry(files, path, number, count).error, 0);
+    EXPECT_EQ(pinwall::DeleteEntry(files, path, number, count, kNeverHeld).error, 0);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(ScratchDirectory::Read(path), WallOf({0, 1, 2}));
     EXPECT_EQ(fs::last_write_time(path), before);
@@ -88,7 +95,7 @@ TEST_F(WallEditTest, DeleteOfNoEntryLeavesTheWallAsItIs) {
 TEST_F(WallEditTest, FileFaultsComeBackWithTheFileAndLeaveTheWallAsItWas) {
   size_t count = 0;
   // No wall: nothing to delete from, and none is made.
-  wall::FileResult missing = pinwall::DeleteEntry(files, path, 1, count);
+  wall::FileResult missing = pinwall::DeleteEntry(files, path, 1, count, kNeverHeld);
   EXPECT_EQ(missing.file, path);
   EXPECT_EQ(missing.error, pc::DosFiles::kFileNotFound);
   EXPECT_FALSE(fs::exists(path));
@@ -96,22 +103,23 @@ TEST_F(WallEditTest, FileFaultsComeBackWithTheFileAndLeaveTheWallAsItWas) {
   // A cut-off record fails as it does for the door's readers.
   std::string cut = WallOf({0, 1}) + "partial";
   ScratchDirectory::Write(path, cut);
-  EXPECT_EQ(pinwall::DeleteEntry(files, path, 1, count).error, pc::DosFiles::kReadPastEnd);
+  EXPECT_EQ(pinwall::DeleteEntry(files, path, 1, count, kNeverHeld).error,
+            pc::DosFiles::kReadPastEnd);
   EXPECT_EQ(ScratchDirectory::Read(path), cut);
   EXPECT_FALSE(fs::exists("temp.dat"));
   // Replacing needs nothing of the old wall: this is how a broken wall is mended.
-  EXPECT_EQ(pinwall::ReplaceWall(files, path, {Writer(5)}).error, 0);
+  EXPECT_EQ(pinwall::ReplaceWall(files, path, {Writer(5)}, kNeverHeld).error, 0);
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({5}));
 }
 
 TEST_F(WallEditTest, ReplaceWallCreatesAMissingWallAndKeepsTheModeOfAnOldOne) {
   fs::create_directory("node");
   const std::string other = "node/pinbod.dat";
-  ASSERT_EQ(pinwall::ReplaceWall(files, other, {Writer(1), Writer(2)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, other, {Writer(1), Writer(2)}, kNeverHeld).error, 0);
   EXPECT_EQ(ScratchDirectory::Read(other), WallOf({1, 2}));
 
   chmod(other.c_str(), 0640);
-  ASSERT_EQ(pinwall::ReplaceWall(files, other, {}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, other, {}, kNeverHeld).error, 0);
   EXPECT_EQ(ScratchDirectory::Read(other), "");
   struct stat status {};
   ASSERT_EQ(stat(other.c_str(), &status), 0);
@@ -127,7 +135,7 @@ TEST_F(WallEditTest, AWallReplacedByRootKeepsItsOwner) {
   ScratchDirectory::Write(path, WallOf({0}));
   ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   chmod(path.c_str(), 0644);
-  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(1)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(1)}, kNeverHeld).error, 0);
   struct stat status {};
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 65534u);
@@ -144,7 +152,7 @@ TEST_F(WallEditTest, AWorkFileThatCannotBeMadeLeavesTheWall) {
   if (child == 0) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(99);  // root ignores permissions
     pc::DosFiles own;
-    wall::FileResult result = pinwall::ReplaceWall(own, path, {Writer(7)});
+    wall::FileResult result = pinwall::ReplaceWall(own, path, {Writer(7)}, kNeverHeld);
     _exit(result.file == "temp.dat" ? result.error : 98);
   }
   int status = 0;
@@ -158,7 +166,7 @@ TEST_F(WallEditTest, ALinkPlantedAtTheWorkFileIsNotFollowed) {
   ScratchDirectory::Write(path, WallOf({0}));
   ScratchDirectory::Write("target", "keep");
   fs::create_symlink("target", "temp.dat");
-  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(3)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(3)}, kNeverHeld).error, 0);
   EXPECT_EQ(ScratchDirectory::Read("target"), "keep");
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({3}));
 }
@@ -182,7 +190,7 @@ TEST_F(WallEditTest, TrimKeepsTheWholeRecordsAndDropsTheCutOffEnd) {
     ScratchDirectory::Write(path, c.wall);
     fs::file_time_type before = fs::last_write_time(path);
     size_t kept = 99, dropped = 99;
-    wall::FileResult result = pinwall::TrimWall(files, path, kept, dropped);
+    wall::FileResult result = pinwall::TrimWall(files, path, kept, dropped, kNeverHeld);
     EXPECT_EQ(result.error, 0) << result.file;
     EXPECT_EQ(ScratchDirectory::Read(path), c.trimmed);
     EXPECT_EQ(kept, c.kept);
@@ -194,7 +202,8 @@ TEST_F(WallEditTest, TrimKeepsTheWholeRecordsAndDropsTheCutOffEnd) {
   }
   fs::remove(path);
   size_t kept = 0, dropped = 0;
-  EXPECT_EQ(pinwall::TrimWall(files, path, kept, dropped).error, pc::DosFiles::kFileNotFound);
+  EXPECT_EQ(pinwall::TrimWall(files, path, kept, dropped, kNeverHeld).error,
+            pc::DosFiles::kFileNotFound);
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -204,16 +213,17 @@ TEST_F(WallEditTest, AChangeThroughALinkChangesTheLinkedWall) {
   fs::create_directory("shared");
   fs::create_symlink("shared/pinbod.dat", path);
   size_t count = 0;
-  EXPECT_EQ(pinwall::DeleteEntry(files, path, 1, count).error, pc::DosFiles::kFileNotFound);
-  wall::FileResult dangling = pinwall::ReplaceWall(files, path, {Writer(1)});
+  EXPECT_EQ(pinwall::DeleteEntry(files, path, 1, count, kNeverHeld).error,
+            pc::DosFiles::kFileNotFound);
+  wall::FileResult dangling = pinwall::ReplaceWall(files, path, {Writer(1)}, kNeverHeld);
   EXPECT_EQ(dangling.file, path);
   EXPECT_EQ(dangling.error, pc::DosFiles::kFileNotFound);
   EXPECT_TRUE(fs::is_empty("shared"));
 
   ScratchDirectory::Write("shared/pinbod.dat", WallOf({0, 1, 2}));
-  ASSERT_EQ(pinwall::DeleteEntry(files, path, 2, count).error, 0);
+  ASSERT_EQ(pinwall::DeleteEntry(files, path, 2, count, kNeverHeld).error, 0);
   EXPECT_EQ(ScratchDirectory::Read("shared/pinbod.dat"), WallOf({0, 2}));
-  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(5)}).error, 0);
+  ASSERT_EQ(pinwall::ReplaceWall(files, path, {Writer(5)}, kNeverHeld).error, 0);
   EXPECT_EQ(ScratchDirectory::Read("shared/pinbod.dat"), WallOf({5}));
   EXPECT_TRUE(fs::is_symlink(path));
   EXPECT_FALSE(fs::exists(fs::symlink_status("shared/temp.dat")));
@@ -227,33 +237,26 @@ TEST_F(WallEditTest, AFifoOrADeviceAsTheWallIsRefusedAtOnce) {
     std::string bytes;
     size_t count = 0;
     EXPECT_EQ(pinwall::ReadWallBytes(files, name, bytes).error, pc::DosFiles::kAccessDenied);
-    EXPECT_EQ(pinwall::DeleteEntry(files, name, 1, count).error, pc::DosFiles::kAccessDenied);
-    EXPECT_EQ(pinwall::ReplaceWall(files, name, {Writer(1)}).error, pc::DosFiles::kAccessDenied);
+    EXPECT_EQ(pinwall::DeleteEntry(files, name, 1, count, kNeverHeld).error,
+              pc::DosFiles::kAccessDenied);
+    EXPECT_EQ(pinwall::ReplaceWall(files, name, {Writer(1)}, kNeverHeld).error,
+              pc::DosFiles::kAccessDenied);
   }
   EXPECT_FALSE(fs::exists("temp.dat"));
-}
-
-// True once /proc/locks shows a process waiting for a lock on `path`'s file.
-bool SomeoneWaitsToLock(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return false;
-  std::ifstream locks("/proc/locks");
-  std::string inode = ":" + std::to_string(status.st_ino) + " ";
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
-      return true;
-  return false;
 }
 
 // A door on another node holds the lock and saves meanwhile: the tool waits, then works
 // on the wall that save left, so the save is not lost.
 TEST_F(WallEditTest, AChangeWaitsForASaverHoldingTheLockAndKeepsItsSave) {
-  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the waiter in";
   ScratchDirectory::Write(path, WallOf({0, 1, 2}));
   pc::DosFiles saver;
   pc::DosFiles::Handle held = -1;
   ASSERT_EQ(saver.OpenReadWrite(path, held), 0);
-  ASSERT_EQ(saver.LockExclusive(held), 0);
+  bool taken = false;
+  ASSERT_EQ(saver.TryLockExclusive(held, taken), 0);
+  ASSERT_TRUE(taken);
+  int waiting[2];
+  ASSERT_EQ(pipe(waiting), 0);
 
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -261,15 +264,18 @@ TEST_F(WallEditTest, AChangeWaitsForASaverHoldingTheLockAndKeepsItsSave) {
     ::close(held);  // an inherited copy would hold the lock for the child itself
     pc::DosFiles own;
     size_t count = 0;
-    wall::FileResult result = pinwall::DeleteEntry(own, path, 2, count);
+    bool told = false;
+    wall::LockWait wait = [&] {
+      if (!std::exchange(told, true)) (void)!::write(waiting[1], "w", 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return true;
+    };
+    wall::FileResult result = pinwall::DeleteEntry(own, path, 2, count, wait);
     _exit(result.error == 0 && count == 4 ? 0 : 1);
   }
-  // A marker, not a measure: the child blocks on the lock, so it has the old wall open.
-  int status = 0;
-  pid_t ended = 0;
-  while (!SomeoneWaitsToLock(path) && (ended = waitpid(child, &status, WNOHANG)) == 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(ended, 0) << "the child ended without waiting for the lock";
+  // The child found the lock held, so it has the old wall open.
+  char marker = 0;
+  ASSERT_EQ(::read(waiting[0], &marker, 1), 1) << "the child ended without waiting for the lock";
 
   {  // the save: a new entry first, the old wall behind it
     wall::TempWall temp(saver, path);
@@ -279,9 +285,31 @@ TEST_F(WallEditTest, AChangeWaitsForASaverHoldingTheLockAndKeepsItsSave) {
   }
   ASSERT_EQ(saver.Close(held), 0);
 
+  int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(ScratchDirectory::Read(path), WallOf({9, 1, 2}));
+}
+
+// A holder that never lets go (a stopped node): the change gives up when its wait says
+// so, a lock violation, and the wall and its neighbourhood stay as they were.
+TEST_F(WallEditTest, AChangeGivesUpOnALockHeldTooLongAndLeavesTheWall) {
+  ScratchDirectory::Write(path, WallOf({0, 1, 2}));
+  pc::DosFiles holder;
+  pc::DosFiles::Handle held = -1;
+  ASSERT_EQ(holder.OpenReadWrite(path, held), 0);
+  bool taken = false;
+  ASSERT_EQ(holder.TryLockExclusive(held, taken), 0);
+  ASSERT_TRUE(taken);
+  int tries = 3;
+  wall::LockWait threeTries = [&tries] { return --tries > 0; };
+  size_t count = 0;
+  wall::FileResult result = pinwall::DeleteEntry(files, path, 1, count, threeTries);
+  EXPECT_EQ(result.error, pc::DosFiles::kLockViolation);
+  EXPECT_EQ(result.file, path);
+  EXPECT_EQ(tries, 0);
+  EXPECT_EQ(ScratchDirectory::Read(path), WallOf({0, 1, 2}));
+  EXPECT_FALSE(fs::exists("temp.dat"));
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "apps/node_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "apps/door_report.h"
+#include "door/config/fatal_start_error.h"
+#include "door/session/set_up_check.h"
+#include "platform/host/charset.h"
+#include "platform/host/clock.h"
+#include "platform/host/curses_view.h"
+#include "platform/host/host_lines.h"
+#include "platform/host/sysop_notice.h"
+#include "platform/pc/machine.h"
+
+namespace apps {
+
+namespace {
+
+class CheckOutput {
+ public:
+  CheckOutput(const std::string& name, const host::Settings& settings)
+      : name_(name), asciiOnly_(host::SysopCharset(settings) == host::ViewCharset::Ascii) {}
+
+  void Line(const std::string& utf8) const {
+    std::string text = name_ + ": " + (asciiOnly_ ? host::AsciiOnly(utf8) : utf8) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+
+ private:
+  const std::string& name_;
+  bool asciiOnly_;
+};
+
+// The caller's line as the session would take it; the status a session would end with
+// when it could not be had.
+int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings,
+                    const CheckOutput& out) {
+  if (s.localOnly) {
+    out.Line("a local session: no port is opened");
+    return 0;
+  }
+  std::string port = "COM" + std::to_string(s.comPort);
+  // FOSSIL wins when the control file names both drivers.
+  std::string driver = s.useFossil ? "fossil" : s.useDigi ? "digi" : "";
+  if (!driver.empty() && settings.int14 != driver) {
+    out.Line("the control file asks for the " +
+             std::string(s.useFossil ? "FOSSIL" : "DigiBoard driver") +
+             ", but PINBOD_INT14=" + settings.int14 + " has none resident");
+    return door::kCallerLineFailed;
+  }
+  if (s.callerSocket > 0) {
+    std::string socket = std::to_string(s.callerSocket);
+    if (std::string unfit = host::LineSettingUnfit("fd:" + socket); !unfit.empty()) {
+      out.Line(port + ": the caller's socket that DOOR32.SYS names: " + unfit);
+      return door::kCallerLineFailed;
+    }
+    out.Line(port + ": the caller's socket " + socket +
+             " that DOOR32.SYS names, spoken to in telnet");
+    return 0;
+  }
+  if (s.comPort < 1 || s.comPort > settings.com.size()) {
+    out.Line(port + ": the drop file names a port the door has no line for (COM1 to COM" +
+             std::to_string(settings.com.size()) + ")");
+    return door::kCallerLineFailed;
+  }
+  const std::string& setting = settings.com[s.comPort - 1];
+  if (std::string unfit = host::LineSettingUnfit(setting); !unfit.empty()) {
+    out.Line(port + ": " + unfit);
+    return door::kCallerLineFailed;
+  }
+  std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
+  const char* given = std::getenv(variable.c_str());
+  out.Line(port + ": the caller's line is " + setting + " (" + variable +
+           (given == nullptr || *given == '\0' ? " is not set: the default)" : ")"));
+  return 0;
+}
+
+}  // namespace
+
+int CheckNode(const std::string& name, const host::Settings& settings,
+              const std::vector<std::string>& parameters, door::Program program) {
+  CheckOutput out(name, settings);
+  for (const host::UnrecognisedSetting& setting : settings.unrecognised)
+    out.Line(host::UnrecognisedSettingText(setting));
+
+  host::SystemClock clock;
+  pc::Machine machine(clock, nullptr);
+  bool callerOnStdio =
+      std::any_of(settings.com.begin(), settings.com.end(),
+                  [](const std::string& line) { return host::SettingReachesStdio(line); });
+  // As a session would find it: a view unless it is turned off or the caller is on stdio.
+  if (callerOnStdio || settings.console == host::ConsoleSetting::None) machine.SetNoSysopTerminal();
+  machine.SetParameters(parameters);
+  door::Door door(machine, program);
+  int status = machine.RunProgram([&] { door::CheckSetUp(door, "pinbod.ctl"); });
+
+  for (const std::string& line : machine.report().notices()) out.Line(host::PcTextToUtf8(line));
+  const pc::ExitNote& note = machine.report().exitNote();
+  if (!note.line.empty()) out.Line(host::PcTextToUtf8(note.line));
+  if (status == 0 && settings.unrecognised.empty())
+    status = CheckCallerLine(door.config, settings, out);
+  if (status == 0 && !settings.unrecognised.empty()) status = kBadSettingStatus;
+  out.Line(status == 0
+               ? "a session would start"
+               : "a session would stop before it starts, with status " + std::to_string(status));
+  return status;
+}
+
+}  // namespace apps

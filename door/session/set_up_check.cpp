@@ -1,0 +1,31 @@
+#include "door/session/set_up_check.h"
+
+#include "door/config/control_file.h"
+#include "door/config/drop_files.h"
+#include "door/config/fatal_start_error.h"
+#include "door/door.h"
+#include "door/session/farewell.h"
+
+namespace door {
+
+void CheckSetUp(Door& door, const std::string& controlFileName) {
+  door.checkOnly = true;
+  SessionConfig& s = door.config;
+  ControlFileReading reading = ParseControlFile(door, controlFileName);
+  for (const SetUpProblem& problem : reading.problems)
+    door.pc.report().Notice(problem.where + ": " + problem.what +
+                            (problem.stopsSession ? "; a session stops at this line" : ""));
+  if (reading.opened.empty()) ControlFileMissing(door, reading);
+  for (const SetUpProblem& problem : reading.problems)
+    if (problem.stopsSession) EndProgramWithNote(door, kControlFileFaulty, "start error", "");
+
+  // A log-on asks at the console: it reads no file to check.
+  if (s.bbsType == kLocal || s.bbsType == kMaintenanceLogon) return;
+  ReadDropFile(door);
+  if (!s.localOnly && !s.useFossil && !s.useDigi)
+    door.pc.report().Notice(reading.opened +
+                            ": no FOSSIL, XFOSSIL or DIGI line, so the door drives the UART "
+                            "itself (FOSSIL is the faster way to a line that is no serial port)");
+}
+
+}  // namespace door

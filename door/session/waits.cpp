@@ -1,0 +1,28 @@
+#include "door/session/waits.h"
+
+#include "door/comm/port_driver.h"
+#include "door/door.h"
+#include "door/session/environment.h"
+#include "door/session/session.h"
+#include "door/session/status.h"
+#include "door/session/sysop_keys.h"
+
+namespace door {
+
+void ServeBlockedOutput(Door& door) {
+  if (door.config.statusLineOn) EnforceTimeLimit(door);
+  ServeSysopKeysInPassing(door, false);
+}
+
+void PauseServing(Door& door, int ms) {
+  host::Clock& clock = door.pc.clock();
+  int64_t until = clock.Milliseconds() + ms;
+  do {
+    if (!door.config.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
+    if (door.config.statusLineOn) UpdateStatusLine(door);
+    ServeSysopKeysInPassing(door, true);
+    ReleaseTimeSlice(door);
+  } while (clock.Milliseconds() < until);
+}
+
+}  // namespace door
