@@ -48,18 +48,19 @@ class ScreenFile {
   std::optional<DosTextReader> text_;
 };
 
-// The caller's keys before a run, each key waiting taken as it would be before a byte
-// of it: a Ctrl-S pauses until the next key, which becomes the last key, and a key
-// waiting behind another still acts before the run. False for an abort (Ctrl-K,
-// Ctrl-C). The last key persists: a Ctrl-S left there pauses before every run.
-bool TakeWaitingKeys(Door& door, uint8_t& lastKey) {
+// The caller's keys before a run of `bytes` bytes, taken as its bytes would take them:
+// one waiting key before each, so a key waiting behind another still acts before the
+// run, and no more keys than the run has bytes. A Ctrl-S pauses until the next key,
+// which becomes the last key. False for an abort (Ctrl-K, Ctrl-C). The last key
+// persists: a Ctrl-S left there pauses before every run.
+bool TakeWaitingKeys(Door& door, size_t bytes, uint8_t& lastKey) {
   bool waiting = KeyWaiting(door);
-  do {
+  for (size_t taken = 1;; ++taken) {
     if (waiting) lastKey = GetKey(door);
     if (lastKey == kCtrlS) lastKey = GetKey(door);
     if (lastKey == kCtrlK || lastKey == kCtrlC) return false;
-  } while (waiting && (waiting = KeyWaiting(door)));
-  return true;
+    if (!waiting || taken == bytes || !(waiting = KeyWaiting(door))) return true;
+  }
 }
 
 // Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C. A line at a
@@ -91,7 +92,7 @@ bool ShowFile(Door& door, ScreenFile& file) {
       SetColor(door, 15, 0);
     }
     afterLineFeed = run.back() == kLineFeed;
-    if (!TakeWaitingKeys(door, lastKey)) {
+    if (!TakeWaitingKeys(door, run.size(), lastKey)) {
       PurgeOutput(door);
       PrintLine(door, "");
       return false;

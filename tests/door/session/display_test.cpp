@@ -117,6 +117,15 @@ TEST_F(DisplayTest, AnAbortWaitingBehindOtherKeysActsBeforeTheLine) {
   }
 }
 
+// A line takes no more waiting keys than it has bytes, as byte by byte: the rest wait
+// for the next line, or here for the choice prompt.
+TEST_F(DisplayTest, ALineTakesAtMostOneWaitingKeyPerByte) {
+  ScratchDirectory::Write("short.ans", "ab\r\n");
+  t.caller.Type("wxyz\x03");
+  EXPECT_EQ(door::ShowMenu(t.door, "short.ans"), 0x03);
+  EXPECT_EQ(t.TakeSent().substr(0, kWhite.size() + 4), kWhite + "ab\r\n");
+}
+
 // A line goes out at once: a key the caller types while it goes acts at its end.
 TEST_F(DisplayTest, AKeyDuringALongLineActsAtItsEnd) {
   const std::string longLine = std::string(500, 'a') + "middle" + std::string(500, 'z') + "\r\n";
