@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apps/door_report.h"
 #include "apps/node_check.h"
 #include "apps/program_options.h"
+#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "platform/host/clock.h"
 #include "platform/host/com_lines.h"
@@ -25,7 +27,8 @@ namespace {
 // Each COM port reaches the line its setting names once the door opens the port, or the
 // descriptor the door was handed for it. A port without a line is simply not there (the
 // door says so if it is the caller's port); the sysop learns why on the local screen,
-// and again once the program has ended.
+// and again once the program has ended. A port with no setting and no serial port of its
+// own ends the program there and then: no line was ever named for the caller.
 void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& report) {
   auto told = [&lines, &machine, &report](int comPort, host::Line* line) {
     if (line == nullptr) {
@@ -33,6 +36,10 @@ void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& repor
       pc::Console& console = machine.console();
       console.NewLine();
       console.Write(why);
+      if (lines.unset(comPort)) {
+        machine.report().LeaveExitNote({"no line", why});
+        machine.EndProgram(door::kCallerLineFailed);
+      }
       report.TellAtTheEnd(why);
     }
     return line;
@@ -46,7 +53,8 @@ void WireComLines(host::ComLines& lines, pc::Machine& machine, DoorReport& repor
 
 std::string Usage(std::string_view name, const ProgramHelp& help) {
   return "Usage: " + std::string(name) + (help.readFirstSwitch ? " [-r]" : "") +
-         " [node] [/Pdir] [/Nn] [/Cn] [/Bn] [/Mx] [/L | /F | /H] [/R] [/V] [/W]\n" +
+         " [node] [/Pdir] [/Nn] [/Cn] [/Bn] [/Mx] [/L | /F | /H] [/R] [/V] [/W]\n"
+         "       [--com1=LINE .. --com4=LINE]\n" +
          std::string(help.description) +
          "\nA BBS starts it in the node directory (pinbod.ctl, the wall) with the caller's\n"
          "drop file; PINBOD_ settings in the environment name its lines and its log.\n\n" +
@@ -58,6 +66,8 @@ std::string Usage(std::string_view name, const ProgramHelp& help) {
          "  /Mx     read pinbodx.ctl                 /L   local log-on\n"
          "  /F, /H  maintenance log-on               /R   the caller has RIP\n"
          "  /V      local screen off                 /W   network idle\n"
+         "  --comN=LINE  COM n's line, as PINBOD_COMn takes it (this wins): stdio,\n"
+         "          fd:N, tcp:HOST:PORT, any of these after telnet:, or a device\n"
          "  --check check the node's set-up (the control file, the drop file and the\n"
          "          PINBOD_ settings) as a session would, starting none\n"
          "  --help, -h, /?  this text                --version  the version\n\n"
@@ -86,11 +96,11 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   if (std::optional<int> status = AnswerProgramOptions(name, Usage(name, help), arguments))
     return *status;
   host::Settings settings = host::ReadSettings();
+  std::vector<std::string> parameters(argv + 1, argv + argc);
+  host::TakeComLineOptions(parameters, settings);
   if (CheckAsked(arguments)) {
-    std::vector<std::string> switches;
-    for (std::string_view argument : arguments)
-      if (argument != "--check") switches.emplace_back(argument);
-    return CheckNode(name, settings, switches, program);
+    std::erase(parameters, "--check");
+    return CheckNode(name, settings, parameters, program);
   }
   host::CatchTerminationSignals();
   host::SystemClock clock;
@@ -109,11 +119,14 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);
   machine.SetWaitLimits({settings.lineStallSeconds, settings.lockWaitSeconds});
-  machine.SetParameters(std::vector<std::string>(argv + 1, argv + argc));
+  machine.SetParameters(std::move(parameters));
   door::Door door(machine, program);
   door::InitialiseDoorLayer(door);
-  machine.report().SetSessionListener(
-      [&report](const pc::SessionFacts& session) { report.SessionStarted(session); });
+  machine.report().SetSessionListener([&](const pc::SessionFacts& session) {
+    bool remote = session.comPort >= 1 && session.comPort <= 4;
+    report.SessionStarted(session, remote ? lines.inUse(session.comPort) : "",
+                          sysop.view != nullptr);
+  });
   machine.report().SetNoticeListener([&report](const std::string& line) { report.Noticed(line); });
   int status = machine.RunProgram([&] { flow(door); });
   bool viewWasOpen = sysop.view != nullptr;

@@ -14,12 +14,11 @@ namespace apps {
 
 namespace {
 
-// How the caller is connected: "local", or the COM port and the line it is wired to.
-std::string ConnectionOf(int comPort, const host::Settings& settings) {
+// How the caller is connected: "local", or the COM port and the line it uses.
+std::string ConnectionOf(int comPort, const std::string& line) {
   if (comPort == 0) return "local";
   std::string port = "COM" + std::to_string(comPort);
-  if (comPort > static_cast<int>(settings.com.size())) return port;
-  return port + " " + settings.com[comPort - 1];
+  return line.empty() ? port : port + " " + line;
 }
 
 }  // namespace
@@ -59,13 +58,25 @@ bool DoorReport::AcceptSettings() {
   return false;
 }
 
-void DoorReport::SessionStarted(const pc::SessionFacts& session) {
+void DoorReport::SessionStarted(const pc::SessionFacts& session, const std::string& line,
+                                bool viewOpen) {
+  std::string connection = ConnectionOf(session.comPort, line);
+  // The sysop learns which line the caller is on: at once on a standard error that is no
+  // terminal (a host's log), else with the program's last lines, once the view is gone. A
+  // terminal there without a view may be a pty the host relays to the caller, who must
+  // not see it in the middle of a session.
+  if (!line.empty()) {
+    if (viewOpen || isatty(STDERR_FILENO))
+      TellAtTheEnd("the caller was on " + connection);
+    else
+      Tell("the caller is on " + connection);
+  }
   // Without a log its lines are not even made: formatting them pages in more of the C
   // library than a whole session uses otherwise.
   if (!log_.on()) return;
   entry_.node = std::to_string(session.node);
   entry_.caller = host::PcTextToUtf8(session.caller);
-  entry_.connection = ConnectionOf(session.comPort, settings_);
+  entry_.connection = std::move(connection);
   Log(host::SessionStartLine(clock_.Now(), entry_), false);
 }
 

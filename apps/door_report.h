@@ -25,7 +25,8 @@ class DoorReport {
 
   // Tells the sysop (and the log) of every value not understood; false when there was one.
   bool AcceptSettings();
-  void SessionStarted(const pc::SessionFacts& session);
+  // `line`: the line the caller's COM port uses; `viewOpen`: the sysop's view is drawn.
+  void SessionStarted(const pc::SessionFacts& session, const std::string& line, bool viewOpen);
   // A fault the program goes on with, into the log at once; the sysop reads it at the end.
   void Noticed(const std::string& line);
   // After the program and its view are gone: the program's last line for the sysop, and

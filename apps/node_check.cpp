@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "apps/door_report.h"
 #include "door/config/fatal_start_error.h"
@@ -10,6 +9,7 @@
 #include "platform/host/charset.h"
 #include "platform/host/clock.h"
 #include "platform/host/curses_view.h"
+#include "platform/host/default_serial_port.h"
 #include "platform/host/host_lines.h"
 #include "platform/host/sysop_notice.h"
 #include "platform/pc/machine.h"
@@ -50,7 +50,9 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
              ", but PINBOD_INT14=" + settings.int14 + " has none resident");
     return door::kCallerLineFailed;
   }
-  if (s.callerSocket > 0) {
+  bool known = s.comPort >= 1 && s.comPort <= settings.com.size();
+  std::string setting = known ? settings.com[s.comPort - 1] : "";
+  if (s.callerSocket > 0 && setting.empty()) {
     std::string socket = std::to_string(s.callerSocket);
     if (std::string unfit = host::LineSettingUnfit("fd:" + socket); !unfit.empty()) {
       out.Line(port + ": the caller's socket that DOOR32.SYS names: " + unfit);
@@ -60,20 +62,28 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
              " that DOOR32.SYS names, spoken to in telnet");
     return 0;
   }
-  if (s.comPort < 1 || s.comPort > settings.com.size()) {
+  if (!known) {
     out.Line(port + ": the drop file names a port the door has no line for (COM1 to COM" +
              std::to_string(settings.com.size()) + ")");
     return door::kCallerLineFailed;
   }
-  const std::string& setting = settings.com[s.comPort - 1];
+  std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
+  std::string how = variable;
+  if (setting.empty()) {
+    host::DefaultSerialPort own = host::FindDefaultSerialPort(s.comPort);
+    if (!own.unusable.empty()) {
+      out.Line(port + ": " + own.unusable);
+      return door::kCallerLineFailed;
+    }
+    setting = own.path;
+    how = variable + " is not set: the port's own serial port";
+  }
   if (std::string unfit = host::LineSettingUnfit(setting); !unfit.empty()) {
     out.Line(port + ": " + unfit);
     return door::kCallerLineFailed;
   }
-  std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
-  const char* given = std::getenv(variable.c_str());
-  out.Line(port + ": the caller's line is " + setting + " (" + variable +
-           (given == nullptr || *given == '\0' ? " is not set: the default)" : ")"));
+  out.Line(port + ": the caller's line is " + setting + " (" + how + ")" +
+           (s.callerSocket > 0 ? "; the socket DOOR32.SYS names is not used" : ""));
   return 0;
 }
 

@@ -72,12 +72,15 @@ void SaveOnFullWall(benchmark::State& state, CallerOf callerOf) {
     door.config.userFirstName = "Caller";
     door.config.userLastName = callerOf(saves++);
     wall::WallEntry entry = Entry(wall::CallerName(door));
+    // What W does before the caller types is not the save's time.
+    wall::WallFile file(door.pc.files());
+    wall::CallerLookup lookup;
+    int error = 0;
+    int status = machine.RunProgram([&] { error = wall::PrepareSave(door, file, lookup).error; });
     state.ResumeTiming();
-    int status = machine.RunProgram([&] {
-      wall::WallFile file = wall::OpenWallForWriting(door);
-      wall::SaveEntry(door, file, entry);
-    });
-    if (status != 0) state.SkipWithError("the save failed");
+    if (status == 0 && error == 0)
+      status = machine.RunProgram([&] { error = wall::SaveEntry(door, file, entry).error; });
+    if (status != 0 || error != 0) state.SkipWithError("the save failed");
   }
   if (std::filesystem::file_size(wall::kWallFileName) != wall::kEntrySize * wall::kEntriesKept)
     state.SkipWithError("the wall is no longer full");

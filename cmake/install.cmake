@@ -28,10 +28,14 @@ add_custom_target(man_pages ALL DEPENDS ${compressed_pages})
 file(CREATE_LINK pinbod.1.gz ${CMAKE_BINARY_DIR}/man/pinbodx.1.gz SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/man/pinbodx.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# A ready node directory for the sysop to copy, with samples of every drop file; a wall
-# left by a run in the source tree is nobody's to ship.
+# A ready node directory for the sysop to copy, with samples of every drop file and an
+# empty wall, so that a new board's first R shows the empty wall; entries a run in the
+# source tree left are nobody's to ship, so the wall installed is always an empty one.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/node/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pinbod/node
         PATTERN pinbod.dat EXCLUDE PATTERN temp.dat EXCLUDE)
+file(WRITE ${CMAKE_BINARY_DIR}/empty_wall/pinbod.dat "")
+install(FILES ${CMAKE_BINARY_DIR}/empty_wall/pinbod.dat
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/pinbod/node)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Whoever builds the package for a distribution names themselves; the default is the

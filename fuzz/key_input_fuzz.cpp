@@ -1,12 +1,13 @@
-// The caller's keys on a remote line through GetKey, GetPrintableKey, KeyWaiting,
-// ReadLine and a screen's display (its page prompt, stop, pause and abort keys).
+// The caller's keys on a remote line through GetKey, KeyWaiting, ReadLine (of a session's
+// 255 bytes and of an entry's 80) and a screen's display (its page prompt, stop, pause and
+// abort keys, and the keys it keeps for later).
 // Input: a flags byte (bit 0 the status line, bit 1 the local screen off), a byte n, then
 // n % 16 operation bytes, each picking the next call (value modulo 6) in turn, round
 // and round; the rest is what the caller types. The calls stop when the caller's bytes
 // are used up or a round took none of them; a call left waiting for more ends the input.
-// What the calls return must keep their rules: GetKey never 0, 1 or 14, GetPrintableKey
-// no control character but BS, TAB and CR, ReadLine at most 255 bytes and no control
-// character but TAB (DEL, an erase key, neither).
+// What the calls return must keep their rules: GetKey never 0, 1 or 14; a line no longer
+// than asked, with no control byte but TAB (DEL, an erase key, and a C1 byte standing
+// alone among them), and no half character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 
 #include "door/session/display.h"
 #include "door/session/terminal.h"
+#include "door/text/control_bytes.h"
+#include "door/text/gb2312.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -40,8 +43,14 @@ void Expect(bool holds) {
   if (!holds) std::abort();
 }
 
-bool IsPrintable(uint8_t key) {
-  return key >= 32 || key == 8 || key == 9 || key == 13;
+void ExpectWellFormedLine(const std::string& line, size_t longest) {
+  Expect(line.size() <= longest);
+  for (size_t at = 0, size = 0; at < line.size(); at += size) {
+    size = door::CharacterSizeAt(line, at);
+    auto byte = static_cast<uint8_t>(line[at]);
+    if (size == 1)
+      Expect(!door::IsGb2312Lead(byte) && (!door::IsControlByte(byte) || byte == '\t'));
+  }
 }
 
 void RunOperation(door::Door& door, uint8_t operation) {
@@ -52,17 +61,14 @@ void RunOperation(door::Door& door, uint8_t operation) {
       break;
     }
     case 1:
-      Expect(IsPrintable(door::GetPrintableKey(door)));
+      ExpectWellFormedLine(door::ReadLine(door, 80), 80);
       break;
     case 2:
       door::KeyWaiting(door);
       break;
-    case 3: {
-      std::string line = door::ReadLine(door);
-      Expect(line.size() <= door::kLongestLine);
-      for (char c : line) Expect((static_cast<uint8_t>(c) >= 32 && c != 0x7F) || c == '\t');
+    case 3:
+      ExpectWellFormedLine(door::ReadLine(door), door::kLongestLine);
       break;
-    }
     case 4:
       door::DisplayFile(door, kScreenName);
       break;

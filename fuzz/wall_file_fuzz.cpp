@@ -68,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!wall::AtWallEnd(t.door, reading)) wall::ReadNextEntry(t.door, reading, entry);
     wall::CloseWall(t.door, reading);
 
-    wall::WallFile writing = wall::OpenWallForWriting(t.door);
-    wall::CallerLookup lookup = wall::FindCallerEntry(t.door, writing, wall::CallerName(t.door));
+    wall::WallFile writing(t.door.pc.files());
+    wall::CallerLookup lookup;
+    if (wall::PrepareSave(t.door, writing, lookup).error != 0) return;
     if ((flags & kCallerSaves) == 0) return wall::CloseWall(t.door, writing);
     wall::WallEntry written = wall::EntryToWrite(t.door, lookup);
     written.lines = {"line one", "", "line three", "", ""};
-    wall::SaveEntry(t.door, writing, written);
-    saved = true;
+    saved = wall::SaveEntry(t.door, writing, written).error == 0;
   });
   if (saved) CheckSavedWall(t.door, wallBytes.size() / wall::kEntrySize);
   return 0;

@@ -1,5 +1,7 @@
 #include "wall/entry_stamp.h"
 
+#include "door/text/control_glyphs.h"
+#include "door/text/text.h"
 #include "door/texts/texts.h"
 
 namespace wall {
@@ -13,6 +15,14 @@ std::string EntryStamp(std::string_view date, std::string_view time, std::string
   stamp += name;
   stamp += texts::kStampSays;
   return stamp;
+}
+
+ShownEntry ShownForReaders(const WallEntry& entry) {
+  ShownEntry shown;
+  shown.stamp = EntryStamp(door::ControlsAsGlyphs(entry.date), door::ControlsAsGlyphs(entry.time),
+                           door::ControlsAsGlyphs(door::NameCase(entry.name)));
+  for (int n = 0; n < kLineCount; ++n) shown.lines[n] = door::ControlsAsGlyphs(entry.lines[n]);
+  return shown;
 }
 
 }  // namespace wall

@@ -10,6 +10,7 @@
 #include "door/session/session.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
+#include "door/text/dos_error_text.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
@@ -43,17 +44,18 @@ void ReadWall(Door& door) {
   WallEntry entry;
   bool stop = false;
   while (!stop && ReadNextEntry(door, wall, entry)) {
+    ShownEntry shown = ShownForReaders(entry);
     door::SetColor(door, 14, 1);
     for (int row = 14; row <= 19; ++row) {
       door::MoveCursor(door, 7, row);
       door::Print(door, std::string(69, ' '));
     }
     door::MoveCursor(door, 5, 14);
-    door::PrintLine(door, EntryStamp(entry.date, entry.time, door::NameCase(entry.name)));
+    door::PrintLine(door, shown.stamp);
     door::SetColor(door, 11, 1);
     for (int n = 1; n <= kLineCount; ++n) {
       door::MoveCursor(door, 7, 14 + n);
-      door::PrintLine(door, entry.lines[n - 1]);
+      door::PrintLine(door, shown.lines[n - 1]);
     }
     door::SetColor(door, 10, 1);
     door::PrintAt(door, 56, 20, texts::kReadContinue);
@@ -62,11 +64,24 @@ void ReadWall(Door& door) {
   CloseWall(door, wall);
 }
 
+// The caller hears in one line that no entry was saved, the sysop and the log why; any
+// key goes back to the menu.
+void TellNotSaved(Door& door, std::string_view text, std::string_view why,
+                  const FileResult& failure) {
+  door.pc.report().Notice(std::string(why) + door::FileErrorLine(failure.file, failure.error));
+  door::SetColor(door, 12, 1);
+  door::PrintAt(door, 12, 20, text);
+  door::GetKey(door);
+}
+
 void WriteEntry(Door& door) {
   door::DisplayFile(door, kBackgroundScreen);
-  WallFile wall = OpenWallForWriting(door);
+  WallFile wall(door.pc.files());
+  CallerLookup lookup;
+  // Found before the caller types a word.
+  if (FileResult ready = PrepareSave(door, wall, lookup); ready.error != 0)
+    return TellNotSaved(door, texts::kWallNotWritable, "the wall cannot take an entry: ", ready);
   std::string callerName = CallerName(door);
-  CallerLookup lookup = FindCallerEntry(door, wall, callerName);
   WallEntry entry = EntryToWrite(door, lookup);
 
   door::MoveCursor(door, 5, 14);
@@ -93,7 +108,8 @@ void WriteEntry(Door& door) {
     CloseWall(door, wall);
     return;
   }
-  SaveEntry(door, wall, entry);
+  if (FileResult saved = SaveEntry(door, wall, entry); saved.error != 0)
+    TellNotSaved(door, texts::kEntryNotSaved, "an entry was not saved: ", saved);
 }
 
 void ShowAbout(Door& door) {

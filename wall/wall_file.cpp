@@ -37,8 +37,7 @@ constexpr int kFailureShownMs = 2000;
 
 // The sysop's one line about the failure; the caller is told nothing.
 [[noreturn]] void FailOnFile(door::Door& door, std::string_view file, int error) {
-  std::string line = std::string(file) + ": " + std::string(door::DosErrorText(error)) +
-                     " (error " + std::to_string(error) + ")";
+  std::string line = door::FileErrorLine(file, error);
   pc::Console& console = door.pc.console();
   console.NewLine();
   console.Write(line);
@@ -50,13 +49,17 @@ void Check(door::Door& door, std::string_view file, int error) {
   if (error != 0) FailOnFile(door, file, error);
 }
 
-// The next whole record; false at the end of the file.
-bool ReadNextRecord(door::Door& door, WallFile& wall, EntryBytes& bytes) {
+FileResult WallResult(int error) {
+  return error == 0 ? FileResult{} : FileResult{std::string(kWallFileName), error};
+}
+
+// The next whole record: `read` is false at the end of the file, and a partial record
+// is an error.
+int ReadRecord(DosFiles& files, WallFile& wall, EntryBytes& bytes, bool& read) {
   size_t got = 0;
-  Check(door, kWallFileName, door.pc.files().Read(wall.handle(), bytes.data(), bytes.size(), got));
-  if (got == 0) return false;
-  if (got < bytes.size()) FailOnFile(door, kWallFileName, DosFiles::kReadPastEnd);
-  return true;
+  if (int error = files.Read(wall.handle(), bytes.data(), bytes.size(), got)) return error;
+  read = got != 0;
+  return got == 0 || got == bytes.size() ? 0 : DosFiles::kReadPastEnd;
 }
 
 // The caller's old entry with the date, time and lines of the one just written.
@@ -69,52 +72,59 @@ WallEntry ReplacedEntry(const WallEntry& old, const WallEntry& written) {
   return entry;
 }
 
-void Check(door::Door& door, const FileResult& result) {
-  if (result.error != 0) FailOnFile(door, result.file, result.error);
+FileResult OpenWallForWriting(DosFiles& files, WallFile& wall) {
+  DosFiles::Handle handle = -1;
+  if (int error = files.OpenOrCreate(std::string(kWallFileName), handle)) return WallResult(error);
+  wall = WallFile(files, handle);
+  return {};
 }
 
-// "temp.dat" while a save writes it; for the door every failure is fatal.
-class TempFile {
- public:
-  explicit TempFile(door::Door& door)
-      : door_(door), temp_(door.pc.files(), std::string(kWallFileName)) {
-    Check(door_, temp_.Create());
+// Reads the whole wall from its first record; the caller's first record is the one found.
+FileResult FindCallerEntry(DosFiles& files, WallFile& wall, std::string_view callerName,
+                           CallerLookup& lookup) {
+  lookup = {};
+  if (int error = files.Rewind(wall.handle())) return WallResult(error);
+  // As the record stores it: a long name is found again by its first 35 bytes.
+  std::string wanted = door::UpperCaseText(callerName.substr(0, kNameCapacity));
+  EntryBytes bytes;
+  for (int index = 0;; ++index) {
+    bool read = false;
+    if (int error = ReadRecord(files, wall, bytes, read)) return WallResult(error);
+    if (!read) return {};
+    WallEntry entry = DecodeEntry(bytes);
+    if (!lookup.found && door::UpperCaseText(entry.name) == wanted) lookup = {true, index, entry};
   }
-  void Append(const EntryBytes& bytes) { Check(door_, temp_.Append(bytes)); }
-  void Commit() { Check(door_, temp_.Commit()); }
-
- private:
-  door::Door& door_;
-  TempWall temp_;
-};
+}
 
 // Appends up to `count` further records of the wall, byte for byte.
-void CopyRecords(door::Door& door, WallFile& wall, TempFile& temp, int count) {
+FileResult CopyRecords(DosFiles& files, WallFile& wall, TempWall& temp, int count) {
   EntryBytes bytes;
-  for (int copied = 0; copied < count && ReadNextRecord(door, wall, bytes); ++copied)
-    temp.Append(bytes);
+  for (int copied = 0; copied < count; ++copied) {
+    bool read = false;
+    if (int error = ReadRecord(files, wall, bytes, read)) return WallResult(error);
+    if (!read) break;
+    if (FileResult appended = temp.Append(bytes); appended.error != 0) return appended;
+  }
+  return {};
 }
 
-// The new entry first, then the 19 newest old entries in their order.
-void SaveNewEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
-  TempFile temp(door);
-  temp.Append(EncodeEntry(entry));
-  Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  CopyRecords(door, wall, temp, kEntriesKept - 1);
-  temp.Commit();
-}
-
-// The replaced entry first, then the entries that stood before its old version, then
-// at most 19 of those after it.
-void SaveReplacedEntry(door::Door& door, WallFile& wall, const WallEntry& entry, int index) {
-  TempFile temp(door);
-  temp.Append(EncodeEntry(entry));
-  Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  CopyRecords(door, wall, temp, index);
-  EntryBytes oldVersion;
-  ReadNextRecord(door, wall, oldVersion);  // dropped
-  CopyRecords(door, wall, temp, kEntriesKept - 1);
-  temp.Commit();
+// The new wall: `entry` first, then the entries that stood before the caller's old
+// version (at index `replaced`, -1 for a new caller), then at most 19 of those after it.
+FileResult WriteNewWall(DosFiles& files, WallFile& wall, const WallEntry& entry, int replaced) {
+  TempWall temp(files, std::string(kWallFileName));
+  if (FileResult created = temp.Create(); created.error != 0) return created;
+  if (FileResult first = temp.Append(EncodeEntry(entry)); first.error != 0) return first;
+  if (int error = files.Rewind(wall.handle())) return WallResult(error);
+  if (replaced >= 0) {
+    if (FileResult before = CopyRecords(files, wall, temp, replaced); before.error != 0)
+      return before;
+    EntryBytes oldVersion;  // dropped
+    bool read = false;
+    if (int error = ReadRecord(files, wall, oldVersion, read)) return WallResult(error);
+  }
+  if (FileResult after = CopyRecords(files, wall, temp, kEntriesKept - 1); after.error != 0)
+    return after;
+  return temp.Commit();
 }
 
 }  // namespace
@@ -193,17 +203,12 @@ WallFile OpenWallForReading(door::Door& door) {
   return WallFile(door.pc.files(), handle);
 }
 
-WallFile OpenWallForWriting(door::Door& door) {
-  DosFiles::Handle handle = -1;
-  Check(door, kWallFileName, door.pc.files().OpenOrCreate(std::string(kWallFileName), handle));
-  return WallFile(door.pc.files(), handle);
-}
-
 bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry) {
   EntryBytes bytes;
-  if (!ReadNextRecord(door, wall, bytes)) return false;
-  entry = DecodeEntry(bytes);
-  return true;
+  bool read = false;
+  Check(door, kWallFileName, ReadRecord(door.pc.files(), wall, bytes, read));
+  if (read) entry = DecodeEntry(bytes);
+  return read;
 }
 
 bool AtWallEnd(door::Door& door, WallFile& wall) {
@@ -216,15 +221,13 @@ void CloseWall(door::Door& door, WallFile& wall) {
   Check(door, kWallFileName, wall.Close());
 }
 
-CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName) {
-  Check(door, kWallFileName, door.pc.files().Rewind(wall.handle()));
-  // As the record stores it: a long name is found again by its first 35 bytes.
-  std::string wanted = door::UpperCaseText(callerName.substr(0, kNameCapacity));
-  WallEntry entry;
-  for (int index = 0; ReadNextEntry(door, wall, entry); ++index) {
-    if (door::UpperCaseText(entry.name) == wanted) return CallerLookup{true, index, entry};
-  }
-  return CallerLookup{};
+FileResult PrepareSave(door::Door& door, WallFile& wall, CallerLookup& lookup) {
+  DosFiles& files = door.pc.files();
+  FileResult result = OpenWallForWriting(files, wall);
+  if (result.error == 0) result = FindCallerEntry(files, wall, CallerName(door), lookup);
+  if (result.error == 0) result = CheckTempCanBeMade(files, std::string(kWallFileName));
+  if (result.error != 0) wall.Close();
+  return result;
 }
 
 WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
@@ -235,17 +238,21 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
   return lookup.found ? ReplacedEntry(lookup.entry, stamp) : stamp;
 }
 
-void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
-  Check(door,
-        LockCurrentWall(door.pc.files(), std::string(kWallFileName), wall, DoorLockWait(door)));
+FileResult SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry) {
+  DosFiles& files = door.pc.files();
+  FileResult result = LockCurrentWall(files, std::string(kWallFileName), wall, DoorLockWait(door));
   // Looked up again under the lock: the index found before the caller typed may be
   // stale, and the caller may have saved on another node meanwhile.
-  CallerLookup current = FindCallerEntry(door, wall, CallerName(door));
-  if (current.found)
-    SaveReplacedEntry(door, wall, ReplacedEntry(current.entry, entry), current.index);
-  else
-    SaveNewEntry(door, wall, entry);
-  CloseWall(door, wall);
+  CallerLookup current;
+  if (result.error == 0) result = FindCallerEntry(files, wall, CallerName(door), current);
+  if (result.error == 0)
+    result = current.found
+                 ? WriteNewWall(files, wall, ReplacedEntry(current.entry, entry), current.index)
+                 : WriteNewWall(files, wall, entry, -1);
+  // Closing lets the next writer in. The old wall was only read, so its close loses
+  // nothing, whatever it says.
+  wall.Close();
+  return result;
 }
 
 }  // namespace wall

@@ -3,8 +3,10 @@
 // the wall's place in one step, under an exclusive lock on the wall, so readers always
 // see a whole wall and nodes saving together lose nothing.
 //
-// Any input/output error on either file is fatal: one line for the sysop naming the
-// file and the error, and the program ends with the error's number as its exit status.
+// For the readers any input/output error on the wall is fatal: one line for the sysop
+// naming the file and the error, and the program ends with the error's number as its
+// exit status. The write path gives its failures back instead, so that the caller can be
+// told the entry was not saved and the session goes on.
 #pragma once
 
 #include <array>
@@ -73,6 +75,7 @@ std::string CallerName(door::Door& door);
 class WallFile {
  public:
   WallFile(pc::DosFiles& files, pc::DosFiles::Handle handle) : files_(&files), handle_(handle) {}
+  explicit WallFile(pc::DosFiles& files) : WallFile(files, kClosed) {}  // not open yet
   WallFile(WallFile&& other) noexcept;
   WallFile& operator=(WallFile&& other) noexcept;
   ~WallFile();
@@ -93,14 +96,17 @@ class WallFile {
 bool WallExists(door::Door& door);
 // For the readers, once WallExists has found the wall.
 WallFile OpenWallForReading(door::Door& door);
-// For the write path: the wall, created empty when it is missing (never through a link:
-// a linked wall is opened at its file, and a link that points nowhere is fatal).
-WallFile OpenWallForWriting(door::Door& door);
 // The next entry in file order; false at the end of the wall.
 bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry);
 // True when no further byte follows (a partial record still counts as one to read).
 bool AtWallEnd(door::Door& door, WallFile& wall);
 void CloseWall(door::Door& door, WallFile& wall);
+
+// How a step of the write path failed: the file and its DOS error number.
+struct FileResult {
+  std::string file;  // the file that failed; empty on success
+  int error = 0;     // a DOS error number, 0 on success
+};
 
 struct CallerLookup {
   bool found = false;
@@ -108,9 +114,13 @@ struct CallerLookup {
   WallEntry entry;  // the caller's old entry, when found
 };
 
-// Scans the wall from its first entry for `callerName` as a record stores it (its first
-// 35 bytes), ignoring the case of a-z.
-CallerLookup FindCallerEntry(door::Door& door, WallFile& wall, std::string_view callerName);
+// Everything a save will need, before the caller types: opens the wall (created empty
+// when it is missing, never through a link: a linked wall is opened at its file, and a
+// link that points nowhere fails), reads it whole (so a wall cut off past the caller's
+// entry fails now, not at the save), finds the caller's entry by its name as a record
+// stores it (its first 35 bytes, ignoring the case of a-z), and makes sure the work file
+// can be made beside the wall's file. On failure the wall is closed and unchanged.
+FileResult PrepareSave(door::Door& door, WallFile& wall, CallerLookup& lookup);
 
 // The entry the caller is about to write, stamped now: a new one, or the caller's own
 // old entry with the new date, time and place. The lines are left for the caller.
@@ -119,6 +129,8 @@ WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup);
 // Saves `entry` (with its new lines) as the newest of the wall and closes the wall.
 // Under an exclusive lock on the wall the caller's entry is looked up again, so entries
 // other nodes saved since the first lookup are kept and the caller never appears twice.
-void SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry);
+// A save that fails (a full disk, a failing one) leaves the wall as it was and no work
+// file behind.
+FileResult SaveEntry(door::Door& door, WallFile& wall, const WallEntry& entry);
 
 }  // namespace wall

@@ -10,6 +10,14 @@ std::string TempPathFor(const std::string& wallPath) {
   return directory + std::string(kTempFileName);
 }
 
+FileResult CheckTempCanBeMade(pc::DosFiles& files, const std::string& wallPath) {
+  std::string target;
+  if (int error = files.FollowLinks(wallPath, target)) return {wallPath, error};
+  std::string tempPath = TempPathFor(target);
+  if (int error = files.CanCreateFresh(tempPath)) return {tempPath, error};
+  return {};
+}
+
 FileResult LockCurrentWall(pc::DosFiles& files, const std::string& wallPath, WallFile& wall,
                            const LockWait& waitAMoment) {
   for (;;) {

@@ -14,13 +14,12 @@
 
 namespace wall {
 
-struct FileResult {
-  std::string file;  // the file that failed; empty on success
-  int error = 0;     // a DOS error number, 0 on success
-};
-
 // "temp.dat" in the directory of `wallPath`.
 std::string TempPathFor(const std::string& wallPath);
+
+// Whether the work file for `wallPath` could be made now, beside the wall's file (a link
+// at the wall's name is followed to it), touching nothing: another node may be writing it.
+FileResult CheckTempCanBeMade(pc::DosFiles& files, const std::string& wallPath);
 
 // How a program waits while another holds the wall's lock: called before each new try;
 // false gives up.

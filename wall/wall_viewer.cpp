@@ -6,7 +6,6 @@
 #include "door/session/session.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
-#include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
@@ -22,11 +21,12 @@ constexpr int kSlotsPerPage = 3;
 
 // Slot s (1-3) begins on row 6s-3: the stamp, then the five lines.
 void ShowEntry(Door& door, const WallEntry& entry, int slot) {
+  ShownEntry shown = ShownForReaders(entry);
   door::SetColor(door, 14, 0);
   door::MoveCursor(door, 2, 6 * slot - 3);
-  door::PrintLine(door, EntryStamp(entry.date, entry.time, door::NameCase(entry.name)));
+  door::PrintLine(door, shown.stamp);
   door::SetColor(door, 11, 0);
-  for (const std::string& line : entry.lines) door::PrintLine(door, "    " + line);
+  for (const std::string& line : shown.lines) door::PrintLine(door, "    " + line);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ struct PortFrontEnd {
   uint16_t receiveBufferSize = 2048;        // the rings of the UART back-end
   uint16_t transmitBufferSize = 2048;
   bool openSucceeded = false;
+  // The UART back-end's port has modem lines: CTS is tested before each byte of a block.
+  bool uartCtsEachByte = false;
   bool bnuFossil = false;   // the FOSSIL's identification holds "BNU": its rate table
   uint16_t fossilPort = 0;  // portNumber - 1, from OpenPort on
   uint16_t digiPort = 0;

@@ -377,6 +377,11 @@ bool UartCtsOff(UartDriver& driver, pc::Machine& machine, int port) {
   return uart != nullptr && !(Read(machine, *uart, kModemStatus) & kClearToSend);
 }
 
+bool UartCtsMayDrop(UartDriver& driver, pc::Machine& machine, int port) {
+  UartDriverPort* uart = PortOf(driver, port);
+  return uart != nullptr && machine.CtsMayDrop(uart->base);
+}
+
 bool UartHoldingRegisterBusy(UartDriver& driver, pc::Machine& machine, int port) {
   UartDriverPort* uart = PortOf(driver, port);
   return uart != nullptr && !(Read(machine, *uart, kLineStatus) & kHoldingEmpty);

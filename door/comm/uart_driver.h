@@ -29,6 +29,8 @@ bool UartReceiveWaiting(UartDriver& driver, int port);
 void UartDrain(UartDriver& driver, pc::Machine& machine, int port);
 void UartPurge(UartDriver& driver, pc::Machine& machine, int port, char which);
 bool UartCtsOff(UartDriver& driver, pc::Machine& machine, int port);
+// The port's UART is wired to a line whose CTS may drop (a serial device's).
+bool UartCtsMayDrop(UartDriver& driver, pc::Machine& machine, int port);
 bool UartHoldingRegisterBusy(UartDriver& driver, pc::Machine& machine, int port);
 bool UartCarrierDetect(UartDriver& driver, pc::Machine& machine, int port);
 

@@ -17,8 +17,10 @@ std::string Identify(Door&) {
 
 bool Open(Door& door, uint8_t port) {
   UartCloseAll(door.uartDriver, door.pc);
-  return UartOpen(door.uartDriver, door.pc, port, door.port.receiveBufferSize,
-                  door.port.transmitBufferSize);
+  bool opened = UartOpen(door.uartDriver, door.pc, port, door.port.receiveBufferSize,
+                         door.port.transmitBufferSize);
+  door.port.uartCtsEachByte = opened && UartCtsMayDrop(door.uartDriver, door.pc, port);
+  return opened;
 }
 
 void Close(Door& door, uint8_t port) {
@@ -42,9 +44,14 @@ void Send(Door& door, uint8_t c) {
   if (ReadyToSend(door)) UartTransmit(door.uartDriver, door.pc, door.port.portNumber, c);
 }
 
-// One wait for the line, then the ring takes the whole block.
+// One wait for the line, then the ring takes the whole block; where CTS may drop (a
+// modem's line), the wait comes before each byte, as for a byte on its own.
 void BlockSend(Door& door, std::string_view bytes) {
-  if (ReadyToSend(door)) UartTransmitBlock(door.uartDriver, door.pc, door.port.portNumber, bytes);
+  if (door.port.uartCtsEachByte) {
+    for (char c : bytes) Send(door, static_cast<uint8_t>(c));
+  } else if (ReadyToSend(door)) {
+    UartTransmitBlock(door.uartDriver, door.pc, door.port.portNumber, bytes);
+  }
 }
 
 bool ByteWaiting(Door& door) {

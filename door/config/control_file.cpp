@@ -10,6 +10,7 @@
 
 #include "door/config/fatal_start_error.h"
 #include "door/door.h"
+#include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
@@ -301,6 +302,7 @@ ControlFileReading ParseControlFile(Door& door, const std::string& fileName) {
                                   line + ": " + fault->what, fault->stopsSession});
   }
   files.Close(handle);
+  reading.readError = reader.error();
 
   if (commandLine.startMode == StartMode::MaintenanceLogon) door.config.bbsType = kMaintenanceLogon;
   if (commandLine.startMode == StartMode::LocalLogon) door.config.bbsType = kLocal;
@@ -312,9 +314,16 @@ void ControlFileMissing(Door& door, const ControlFileReading& reading) {
                   std::string("neither it nor ") + kFallbackName + " could be opened");
 }
 
+void ControlFileUnreadable(Door& door, const ControlFileReading& reading) {
+  FatalStartError(door, kControlFileFaulty,
+                  "Configuration file, " + reading.opened + ", could not be read!",
+                  FileErrorLine(reading.opened, reading.readError));
+}
+
 void ReadControlFile(Door& door, const std::string& fileName) {
   ControlFileReading reading = ParseControlFile(door, fileName);
   if (reading.opened.empty()) ControlFileMissing(door, reading);
+  if (reading.readError != 0) ControlFileUnreadable(door, reading);
   for (const SetUpProblem& problem : reading.problems) {
     if (problem.stopsSession) {
       FatalStartError(door, kControlFileFaulty, "Invalid parameter",

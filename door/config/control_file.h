@@ -28,6 +28,7 @@ struct SetUpProblem {
 struct ControlFileReading {
   std::string name;    // the control file's name, suffixed
   std::string opened;  // the name of the file read; empty when neither could be opened
+  int readError = 0;   // the DOS error of a disk that cut the file short, 0 when read whole
   std::vector<SetUpProblem> problems;
 };
 
@@ -45,9 +46,12 @@ ControlFileReading ParseControlFile(Door& door, const std::string& fileName);
 
 // Ends the program as a session does when neither control file could be opened.
 [[noreturn]] void ControlFileMissing(Door& door, const ControlFileReading& reading);
+// Ends the program as a session does when the disk failed while the file was read: its
+// lines are not taken as all there is (a session would quietly become local).
+[[noreturn]] void ControlFileUnreadable(Door& door, const ControlFileReading& reading);
 
-// ParseControlFile for a session: ends the program when no control file is found or a
-// BBSTYPE or STATUS value is bad; the sysop hears of every other problem.
+// ParseControlFile for a session: ends the program when no control file is found or read
+// whole, or a BBSTYPE or STATUS value is bad; the sysop hears of every other problem.
 void ReadControlFile(Door& door, const std::string& fileName);
 
 }  // namespace door

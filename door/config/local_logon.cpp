@@ -4,6 +4,7 @@
 
 #include "door/config/drop_file_fields.h"
 #include "door/door.h"
+#include "door/session/terminal.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -39,9 +40,9 @@ void WriteLogonBox(pc::Console& console) {
   console.NewLine();
 }
 
-std::string AskLine(pc::Console& console) {
-  console.Write(">");
-  return console.ReadLine(kAnswerLength);
+std::string AskLine(Door& door) {
+  door.pc.console().Write(">");
+  return ReadLocalLine(door, kAnswerLength);
 }
 
 // Blanks are dropped; the first blank switches from the first name to the last.
@@ -58,7 +59,7 @@ void LocalLogon(Door& door) {
   console.Write("Please enter your name below (or leave blank for " + config.sysopFirstName + " " +
                 config.sysopLastName + "):");
   console.NewLine();
-  std::string answer = AskLine(console);
+  std::string answer = AskLine(door);
   if (answer.empty()) {
     config.userFirstName = UpperCaseText(config.sysopFirstName);
     config.userLastName = UpperCaseText(config.sysopLastName);
@@ -72,7 +73,7 @@ void LocalLogon(Door& door) {
   if (config.userLastName.empty()) {
     console.Write("Please enter your last name:");
     console.NewLine();
-    config.userLastName = UpperCaseText(AskLine(console));
+    config.userLastName = UpperCaseText(AskLine(door));
   }
 
   config.graphicsLevel = kAnsiColourGraphics;

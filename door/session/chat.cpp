@@ -1,5 +1,6 @@
 #include "door/session/chat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "door/door.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
+#include "door/text/gb2312.h"
 #include "door/texts/texts.h"
 
 namespace door {
@@ -79,6 +81,7 @@ void SysopChat(Door& door) {
 
   bool remoteSide = false;
   std::string word;
+  std::string row;  // what was typed on the chat row, for Backspace to erase whole characters
   int wrapColumn = 0;
   for (uint8_t key = 0; key != kEscape;) {
     key = GetKey(door);
@@ -89,19 +92,29 @@ void SysopChat(Door& door) {
     }
     Print(door, std::string(1, static_cast<char>(key)));
     if (key == kBackspace) {
-      Print(door, " \b");
-      if (!word.empty()) word.pop_back();
+      // A two-byte character goes whole: both its bytes and its two columns.
+      size_t size = std::max<size_t>(LastCharacterSize(row), 1);
+      Print(door, size == 2 ? "\b  \b\b" : " \b");
+      row.resize(row.size() - std::min(size, row.size()));
+      word.resize(word.size() - std::min(size, word.size()));
     } else if (key == kCarriageReturn) {
       EndChatLine(door);
       wrapColumn = 0;
       word.clear();
-    } else if (key == ' ') {
-      wrapColumn = LocalColumn(door);
-      word.clear();
+      row.clear();
     } else {
-      word += static_cast<char>(key);
+      row += static_cast<char>(key);
+      if (key == ' ') {
+        wrapColumn = LocalColumn(door);
+        word.clear();
+      } else {
+        word += static_cast<char>(key);
+      }
     }
-    if (LocalColumn(door) > kWrapAfterColumn) WrapLine(door, wrapColumn, word);
+    if (LocalColumn(door) > kWrapAfterColumn) {
+      row = wrapColumn == 0 ? std::string() : word;  // the word moves to the new row
+      WrapLine(door, wrapColumn, word);
+    }
   }
   SetColor(door, 7, 0);
   ClearRows(door, 1, kBannerRow, kLastRow);

@@ -48,19 +48,28 @@ class ScreenFile {
   std::optional<DosTextReader> text_;
 };
 
-// The caller's keys before a run of `bytes` bytes, taken as its bytes would take them:
-// one waiting key before each, so a key waiting behind another still acts before the
-// run, and no more keys than the run has bytes. A Ctrl-S pauses until the next key,
-// which becomes the last key. False for an abort (Ctrl-K, Ctrl-C). The last key
-// persists: a Ctrl-S left there pauses before every run.
-bool TakeWaitingKeys(Door& door, size_t bytes, uint8_t& lastKey) {
+// Ctrl-S pauses the display, Ctrl-K and Ctrl-C abort it.
+bool IsDisplayKey(uint8_t key) {
+  return key == kCtrlS || key == kCtrlK || key == kCtrlC;
+}
+
+// The caller's keys before a run: every key already waiting is taken, so a display key
+// waiting behind others still acts before the run. Only the display's own keys are used
+// up here: the rest, typed ahead of the prompt that follows (a menu choice, the next
+// answer), wait for it. A Ctrl-S pauses until a new key, which becomes the last key.
+// False for an abort (Ctrl-K, Ctrl-C). The last key persists: a Ctrl-S left there
+// pauses before every run.
+bool TakeWaitingKeys(Door& door, uint8_t& lastKey) {
   bool waiting = KeyWaiting(door);
-  for (size_t taken = 1;; ++taken) {
-    if (waiting) lastKey = GetKey(door);
-    if (lastKey == kCtrlS) lastKey = GetKey(door);
+  do {
+    if (waiting) {
+      lastKey = GetNewKey(door);
+      if (!IsDisplayKey(lastKey)) KeepKeyForLater(door, lastKey);
+    }
+    if (lastKey == kCtrlS) lastKey = GetNewKey(door);  // the pause, ended by a new key
     if (lastKey == kCtrlK || lastKey == kCtrlC) return false;
-    if (!waiting || taken == bytes || !(waiting = KeyWaiting(door))) return true;
-  }
+  } while (waiting && (waiting = KeyWaiting(door)));
+  return true;
 }
 
 // Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C. A line at a
@@ -92,7 +101,7 @@ bool ShowFile(Door& door, ScreenFile& file) {
       SetColor(door, 15, 0);
     }
     afterLineFeed = run.back() == kLineFeed;
-    if (!TakeWaitingKeys(door, run.size(), lastKey)) {
+    if (!TakeWaitingKeys(door, lastKey)) {
       PurgeOutput(door);
       PrintLine(door, "");
       return false;

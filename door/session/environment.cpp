@@ -114,7 +114,8 @@ bool DetectRip(Door& door) {
   SendRemote(door, "\x1b[!");
   door.pc.DelayMs(kRipSettleMs);
 
-  // Whatever the caller types meanwhile is taken as part of the answer.
+  // Whatever the caller types meanwhile is taken as part of the answer: the one wait
+  // whose keys typed ahead are lost to the door (opening the port purges its input too).
   std::string answer;
   door.keys.lastKeyRemote = false;
   for (int poll = 1; poll <= kRipPolls && answer.size() < kRipAnswerLimit; ++poll) {

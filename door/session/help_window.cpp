@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/screen/video.h"
+#include "door/session/terminal.h"
 
 namespace door {
 
@@ -30,7 +31,7 @@ void ShowHelpWindow(Door& door) {
   console.SetWindow(kLeft, kTop, kRight, kBottom);
   console.Write("F3--- :-)");
   console.NewLine();
-  console.ReadLine();  // holds the program until Enter; the line itself is not used
+  ReadLocalLine(door);  // holds the program until Enter; the line itself is not used
   console.SetWindow(1, 1, pc::VideoBios::kColumns, door.localScreen.screenRows - 1);
   if (saved) RestoreScreen(door.pc, door.screenSave);
 }

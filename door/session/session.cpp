@@ -99,8 +99,8 @@ void RequireSysopTerminal(Door& door) {
     EndProgramWithNote(door, kNoSysopTerminalStatus, "no sysop terminal", "");
 }
 
-// The socket the BBS passed on becomes the caller's port, whatever its setting names;
-// why it cannot is on the local screen by then.
+// The socket the BBS passed on becomes the caller's port unless the sysop set the port's
+// line; why it cannot is on the local screen by then.
 void WireCallerSocket(Door& door) {
   SessionConfig& s = door.config;
   if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
@@ -112,6 +112,8 @@ void WireCallerSocket(Door& door) {
 // Chooses the back-end, opens the port; the driver's identification for the report.
 std::string ConnectCaller(Door& door) {
   SessionConfig& s = door.config;
+  // Before the back-end is chosen, whose identification may already reach the port.
+  if (s.callerSocket > 0) WireCallerSocket(door);
   std::string driverText;
   if (s.useFossil)
     driverText = SelectBackEnd(door, kFossilPort);
@@ -119,8 +121,6 @@ std::string ConnectCaller(Door& door) {
     driverText = SelectBackEnd(door, kDigiPort);
   else
     SelectBackEnd(door, kUartPort);
-  // After the back-end is chosen: the exit work closes the port through it.
-  if (s.callerSocket > 0) WireCallerSocket(door);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+
+#include "door/text/line_ends.h"
 
 namespace door {
 
@@ -14,11 +17,19 @@ struct ColourCache {
   uint16_t localFore = 7, localBack = 0;  // last colours asked of the local console
 };
 
+// A key read from one side and kept for a later GetKey.
+struct TypedKey {
+  uint8_t key;
+  bool remote;
+};
+
 // Key input from either side.
 struct KeyInput {
   bool lastKeyRemote = false;
-  std::string stackedInput;  // the ';'-stacked commands still to come
-  uint32_t waitCounter = 0;  // passes of the key wait, for the status line's turn
+  std::string stackedInput;         // the ';'-stacked commands still to come
+  uint32_t waitCounter = 0;         // passes of the key wait, for the status line's turn
+  std::deque<TypedKey> typedAhead;  // keys a screen's display saw and left for later
+  LineEnds remoteLineEnds, localLineEnds;
 };
 
 // The sysop's status line.

@@ -16,6 +16,7 @@ void CheckSetUp(Door& door, const std::string& controlFileName) {
     door.pc.report().Notice(problem.where + ": " + problem.what +
                             (problem.stopsSession ? "; a session stops at this line" : ""));
   if (reading.opened.empty()) ControlFileMissing(door, reading);
+  if (reading.readError != 0) ControlFileUnreadable(door, reading);
   for (const SetUpProblem& problem : reading.problems)
     if (problem.stopsSession) EndProgramWithNote(door, kControlFileFaulty, "start error", "");
 

@@ -9,6 +9,7 @@
 #include "door/session/sysop_keys.h"
 #include "door/text/control_bytes.h"
 #include "door/text/gb2312.h"
+#include "door/text/line_editor.h"
 
 namespace door {
 
@@ -70,10 +71,11 @@ std::string BackgroundCode(int colour) {
 constexpr std::string_view kSgrReset = "\x1b[0m";
 
 // Today's terminals send DEL for their Backspace key, and no DOS caller sends it as text.
+// The LF of a CR LF is no key (0, which the wait drops).
 std::optional<uint8_t> ReadRemoteChar(Door& door) {
   if (!ByteAvailable(door)) return std::nullopt;
   uint8_t byte = ReadByte(door);
-  return byte == kDelete ? kBackspace : byte;
+  return door.keys.remoteLineEnds.Take(byte == kDelete ? kBackspace : byte);
 }
 
 // F1-F10 go to the sysop-key handler; the key is whatever it leaves (usually 0).
@@ -88,7 +90,7 @@ uint8_t ReadLocalKey(Door& door) {
   pc::Console& console = Local(door);
   uint8_t key = console.ReadKey();
   if (key == 0 && console.KeyPressed()) return MapFunctionKey(door, console.ReadKey());
-  return key;
+  return door.keys.localLineEnds.Take(key);
 }
 
 uint8_t WaitForKey(Door& door) {
@@ -179,7 +181,8 @@ void MoveCursor(Door& door, int column, int row) {
 
 void ClearScreen(Door& door) {
   SessionConfig& s = door.config;
-  if (!s.localOnly) SendRemote(door, "\x1b[2J");
+  // Today's terminals leave the cursor where it was on ESC[2J; ANSI.SYS homes it.
+  if (!s.localOnly) SendRemote(door, "\x1b[2J\x1b[H");
   if (s.localScreenOff) {
     SetLocalForeground(door, s.statusFore);
     SetLocalBackground(door, s.statusBack);
@@ -275,17 +278,29 @@ std::string NumberToText(int32_t value) {
   return std::to_string(value);
 }
 
-uint8_t GetKey(Door& door) {
+uint8_t GetNewKey(Door& door) {
   for (;;) {
     uint8_t key = WaitForKey(door);
     if (key != 1 && key != 14) return key;
   }
 }
 
-uint8_t GetPrintableKey(Door& door) {
-  uint8_t key = GetKey(door);
-  if (key < 32 && key != 8 && key != 9 && key != 13) return '.';
-  return key;
+// Like the PC's keyboard buffer, the keys kept have a limit: a caller who floods the
+// door loses what comes past it, and the door's memory stays as it is.
+constexpr size_t kMostKeysKept = 256;
+
+void KeepKeyForLater(Door& door, uint8_t key) {
+  if (door.keys.typedAhead.size() < kMostKeysKept)
+    door.keys.typedAhead.push_back({key, door.keys.lastKeyRemote});
+}
+
+uint8_t GetKey(Door& door) {
+  std::deque<TypedKey>& kept = door.keys.typedAhead;
+  if (kept.empty()) return GetNewKey(door);
+  TypedKey typed = kept.front();
+  kept.pop_front();
+  door.keys.lastKeyRemote = typed.remote;
+  return typed.key;
 }
 
 bool KeyWaiting(Door& door) {
@@ -294,41 +309,13 @@ bool KeyWaiting(Door& door) {
 
 namespace {
 
-// A GB2312 character is erased whole: both bytes, and both columns on either side.
-void EraseLastCharacter(Door& door, std::string& line) {
-  size_t size = LastCharacterSize(line);
-  if (size == 0) return;
-  line.resize(line.size() - size);
-  Print(door, size == 2 ? "\b\b  \b\b" : "\b \b");
-}
-
-bool EndsInLoneLead(std::string_view line) {
-  return LastCharacterSize(line) == 1 && IsGb2312Lead(static_cast<uint8_t>(line.back()));
-}
-
-// Keys until Enter. A key that does not fit is neither kept nor echoed, so the caller
-// sees where the line ends; a lead byte is taken only with room for its trail, and the
-// trail of one that was not taken goes with it.
 std::string ReadTypedLine(Door& door, size_t longest) {
-  std::string line;
-  bool leadRefused = false;
-  for (uint8_t key = GetPrintableKey(door); key != kCarriageReturn; key = GetPrintableKey(door)) {
-    bool trailOfRefusedLead = leadRefused && IsGb2312Trail(key);
-    leadRefused = false;
-    if (trailOfRefusedLead) continue;
-    if (key == kBackspace) {
-      EraseLastCharacter(door, line);
-      continue;
-    }
-    size_t room = IsGb2312Lead(key) && !EndsInLoneLead(line) ? 2 : 1;
-    if (line.size() + room > longest) {
-      leadRefused = room == 2;
-      continue;
-    }
-    line += static_cast<char>(key);
-    Print(door, std::string_view(&line.back(), 1));
+  LineEditor editor(longest);
+  for (;;) {
+    LineEditor::Step step = editor.Take(GetKey(door));
+    if (step.ended) return editor.line();
+    if (!step.echo.empty()) Print(door, step.echo);
   }
-  return line;
 }
 
 }  // namespace
@@ -347,6 +334,25 @@ std::string ReadLine(Door& door, size_t longest) {
   }
   PrintLine(door, "");
   return line;
+}
+
+std::string ReadLocalLine(Door& door, size_t longest) {
+  pc::Console& console = Local(door);
+  LineEditor editor(longest);
+  for (;;) {
+    uint8_t key = console.ReadKey();
+    if (key == 0) {
+      console.ReadKey();  // the scan code of an extended key
+      continue;
+    }
+    key = door.keys.localLineEnds.Take(key);
+    if (key == 0) continue;
+    LineEditor::Step step = editor.Take(key);
+    if (step.ended) break;
+    console.Write(step.echo);
+  }
+  console.NewLine();
+  return editor.line();
 }
 
 }  // namespace door

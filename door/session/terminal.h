@@ -32,14 +32,22 @@ void SetLocalBackground(Door& door, int colour);
 
 std::string NumberToText(int32_t value);
 
-// Waits for a key from either side; never 0, 1 or 14.
+// Waits for a key from either side; never 0, 1 or 14. Enter comes as CR, whether the
+// terminal sends CR, CR LF or LF. A key kept for later comes first.
 uint8_t GetKey(Door& door);
-// GetKey with control characters other than BS, TAB and CR shown as '.'.
-uint8_t GetPrintableKey(Door& door);
+// A key has come from either side that the door has not read yet.
 bool KeyWaiting(Door& door);
+// Output that looks at the caller's keys as it goes (a screen file) reads the new one
+// with GetNewKey, past those kept, and keeps what it does not act on for the next GetKey.
+uint8_t GetNewKey(Door& door);
+void KeepKeyForLater(Door& door, uint8_t key);
 // One line of at most `longest` bytes with echo and backspace (DEL too), or the next
-// ';'-stacked command; a GB2312 pair is never cut, and Backspace erases it whole.
+// ';'-stacked command; a two-byte character is never cut, and Backspace erases it whole.
+// Cursor keys and other ESC sequences are dropped; control bytes are stored as '.'.
 inline constexpr size_t kLongestLine = 255;
 std::string ReadLine(Door& door, size_t longest = kLongestLine);
+// A line typed at the local keyboard only, shown on the local console only, edited as
+// ReadLine edits; extended keys are no text.
+std::string ReadLocalLine(Door& door, size_t longest = kLongestLine);
 
 }  // namespace door

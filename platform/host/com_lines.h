@@ -11,27 +11,44 @@ namespace host {
 
 class ComLines {
  public:
-  // `settings`: each port's line as OpenHostLine takes it. `utf8Callers`: every line
-  // converts for callers whose terminals speak UTF-8. `sysopOnStdio`: the sysop's view is
-  // drawn on standard input and output, which no line may then use.
-  ComLines(const std::array<std::string, 4>& settings, bool utf8Callers, bool sysopOnStdio);
+  // `settings`: each port's line as OpenHostLine takes it, empty where it is not set.
+  // `utf8Callers`: every line converts for callers whose terminals speak UTF-8.
+  // `sysopOnStdio`: the sysop's view is drawn on standard input and output, which no line
+  // may then use. `ttyClasses`: where the kernel tells of its serial ports.
+  ComLines(const std::array<std::string, 4>& settings, bool utf8Callers, bool sysopOnStdio,
+           std::string ttyClasses = "/sys/class/tty");
 
-  // COM n's line as its setting names it; null when it cannot be opened.
+  // COM n's line as its setting names it; unset, its own serial port when that is a real
+  // one and not the console (see FindDefaultSerialPort). Null when there is none.
   Line* Open(int comPort);
-  // COM n's line becomes one on an inherited descriptor, in telnet when `telnet`, in
-  // place of the line it had; null, and the port as it was, when that cannot be.
+  // COM n's line becomes one on a descriptor the program inherited, in telnet when
+  // `telnet`, in place of the line it had; null, and the port as it was, when that
+  // cannot be. A port whose line the sysop has set keeps that line instead: a host that
+  // runs the door on a pty may still pass its socket, which the door must leave alone.
   Line* OpenInherited(int comPort, int descriptor, bool telnet);
   // Why the last open of COM n gave no line.
-  const std::string& failure(int comPort) const { return failures_.at(comPort - 1); }
+  const std::string& failure(int comPort) const { return ports_.at(comPort - 1).failure; }
+  // The last open of COM n gave no line because it has no setting and no serial port of
+  // its own: the session cannot go on.
+  bool unset(int comPort) const { return ports_.at(comPort - 1).unset; }
+  // The line COM n uses, for the sysop: "telnet:fd:4 (from door32.sys)"; empty while none.
+  const std::string& inUse(int comPort) const { return ports_.at(comPort - 1).inUse; }
 
  private:
-  Line* Keep(int comPort, HostLine opened);
+  Line* Keep(int comPort, HostLine opened, std::string inUse);
+  Line* Fail(int comPort, std::string failure, bool unset);
 
-  std::array<std::string, 4> settings_;
+  struct Port {
+    std::string setting;
+    HostLine line;
+    std::string inUse;
+    std::string failure;
+    bool unset = false;
+  };
   bool utf8Callers_;
   bool sysopOnStdio_;
-  std::array<HostLine, 4> lines_;
-  std::array<std::string, 4> failures_;
+  std::string ttyClasses_;
+  std::array<Port, 4> ports_;
 };
 
 }  // namespace host

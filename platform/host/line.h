@@ -42,6 +42,11 @@ class Line {
     return Status{ready, queued, CarrierDetect()};
   }
   virtual bool ClearToSend() = 0;
+  // The line has modem lines (a serial device), so CTS may drop while bytes go out; on a
+  // pty, a stream or a socket it never does.
+  virtual bool HasModemLines() { return false; }
+  // A modem holds what is sent to it while it drops CTS.
+  bool OutputHeld() { return HasModemLines() && !ClearToSend(); }
   virtual void SetDataTerminalReady(bool on) = 0;
   virtual void SetRate(uint32_t bitsPerSecond) = 0;
   // The program gave its time back and the machine has waited on the readiness handle:

@@ -15,6 +15,7 @@ class LineAround : public Line {
  public:
   bool CarrierDetect() override { return line_->CarrierDetect(); }
   bool ClearToSend() override { return line_->ClearToSend(); }
+  bool HasModemLines() override { return line_->HasModemLines(); }
   void SetDataTerminalReady(bool on) override { line_->SetDataTerminalReady(on); }
   void SetRate(uint32_t bitsPerSecond) override { line_->SetRate(bitsPerSecond); }
   void NoteIdle() override { line_->NoteIdle(); }

@@ -90,7 +90,7 @@ void ReadComPorts(const EnvironmentLookup& lookup, Settings& settings) {
   for (size_t port = 0; port < settings.com.size(); ++port) {
     std::string name = "PINBOD_COM" + std::to_string(port + 1);
     ReadText(lookup, name.c_str(), settings.com[port]);
-    if (!LineSettingUnderstood(settings.com[port]))
+    if (!settings.com[port].empty() && !LineSettingUnderstood(settings.com[port]))
       settings.unrecognised.push_back({name, settings.com[port], kLineForms});
   }
 }
@@ -120,6 +120,27 @@ std::string UnrecognisedSettingText(const UnrecognisedSetting& setting) {
 
 Settings ReadSettings() {
   return ReadSettings(std::getenv);
+}
+
+void TakeComLineOptions(std::vector<std::string>& arguments, Settings& settings) {
+  std::erase_if(arguments, [&settings](const std::string& argument) {
+    constexpr std::string_view kOption = "--comN=";
+    if (argument.size() < kOption.size() || !argument.starts_with("--") ||
+        Folded(argument.substr(2, 3)) != "com" || argument[6] != '=')
+      return false;
+    size_t port = static_cast<size_t>(argument[5] - '1');
+    if (port >= settings.com.size()) return false;
+    std::string line = argument.substr(kOption.size());
+    if (line.empty()) return true;
+    settings.com[port] = line;
+    // What the environment said of the port no longer counts, right or wrong.
+    std::string variable = "PINBOD_COM" + std::to_string(port + 1);
+    std::erase_if(settings.unrecognised,
+                  [&variable](const UnrecognisedSetting& bad) { return bad.name == variable; });
+    if (!LineSettingUnderstood(line))
+      settings.unrecognised.push_back({"--com" + std::to_string(port + 1), line, kLineForms});
+    return true;
+  });
 }
 
 }  // namespace host

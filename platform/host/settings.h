@@ -29,10 +29,11 @@ struct Settings {
   // PINBOD_PC: the DOS or multitasker the virtual PC answers as, by its name in lower
   // case: "dos6" (the default), "dos33", "desqview", "windows3", "nt", "os2-1", "os2-2".
   std::string pc = "dos6";
-  // PINBOD_COM1..PINBOD_COM4: the host line of each COM port: "stdio", "fd:N",
-  // "tcp:HOST:PORT", any of these after "telnet:", or the path of a serial device or
-  // pty (opening it is the host lines' business).
-  std::array<std::string, 4> com = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+  // PINBOD_COM1..PINBOD_COM4, or --com1=..--com4= on the command line, which wins: the
+  // host line of each COM port: "stdio", "fd:N", "tcp:HOST:PORT", any of these after
+  // "telnet:", or the path of a serial device or pty (opening it is the host lines'
+  // business). Empty: not set.
+  std::array<std::string, 4> com;
   // PINBOD_INT14: the driver resident behind INT 14h, in lower case: "fossil" (the
   // default), "digi" or "none".
   std::string int14 = "fossil";
@@ -66,5 +67,9 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 Settings ReadSettings(const EnvironmentLookup& lookup);
 // From the process environment.
 Settings ReadSettings();
+// Takes --com1=LINE .. --com4=LINE (the option's name in any letter case) out of
+// `arguments` into `settings`, where they win over the environment, so a host that fills
+// in only a door's arguments needs no wrapper; an empty LINE counts as not given.
+void TakeComLineOptions(std::vector<std::string>& arguments, Settings& settings);
 
 }  // namespace host

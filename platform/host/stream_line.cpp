@@ -40,9 +40,13 @@ StreamLine::StreamLine(int input, int output, bool owned)
       owned_(owned),
       // Both flags are read before either is changed: the two may share one open file.
       inputFlags_(fcntl(input, F_GETFL)),
-      outputFlags_(fcntl(output, F_GETFL)) {
+      outputFlags_(fcntl(output, F_GETFL)),
+      tcpOptions_(ReadTcpOptions(output)),
+      pendingSize_(tcpOptions_ ? kSocketBlockSize : kBlockSize),
+      pending_(std::make_unique_for_overwrite<uint8_t[]>(pendingSize_)) {
   MakeNonBlocking(input_);
   MakeNonBlocking(output_);
+  if (tcpOptions_) WriteTcpOptions(output_, kCallerLineTcpOptions);
 }
 
 StreamLine::~StreamLine() {
@@ -52,6 +56,7 @@ StreamLine::~StreamLine() {
     return;
   }
   // Inherited descriptors are shared with the BBS, which expects them as it gave them.
+  if (tcpOptions_) WriteTcpOptions(output_, *tcpOptions_);
   if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_);
   if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_);
 }
@@ -85,7 +90,7 @@ void StreamLine::ReadBlock() {
 // A flush that a signal interrupted leaves the queue full: it is tried again, so no byte
 // is written past the queue's end nor dropped.
 bool StreamLine::MakeRoom() {
-  while (pendingCount_ == pending_.size() && !carrierLost_) Flush();
+  while (pendingCount_ == pendingSize_ && !carrierLost_) Flush();
   return !carrierLost_;
 }
 
@@ -94,30 +99,30 @@ void StreamLine::Send(uint8_t byte) {
   if (!MakeRoom()) return;  // nobody is there to receive it
   ++sent_;
   pending_[pendingCount_++] = byte;
-  if (pendingCount_ == pending_.size()) Flush();
+  if (pendingCount_ == pendingSize_) Flush();
 }
 
 void StreamLine::SendWhole(std::string_view bytes) {
   Use();
-  if (pendingCount_ + bytes.size() > pending_.size()) Flush();
+  if (pendingCount_ + bytes.size() > pendingSize_) Flush();
   // A block larger than the queue goes in pieces that fill it.
   while (!bytes.empty() && MakeRoom()) {
-    size_t taken = std::min(bytes.size(), pending_.size() - pendingCount_);
-    std::memcpy(pending_.data() + pendingCount_, bytes.data(), taken);
+    size_t taken = std::min(bytes.size(), pendingSize_ - pendingCount_);
+    std::memcpy(pending_.get() + pendingCount_, bytes.data(), taken);
     pendingCount_ += taken;
     sent_ += taken;
     bytes.remove_prefix(taken);
-    if (pendingCount_ == pending_.size()) Flush();
+    if (pendingCount_ == pendingSize_) Flush();
   }
 }
 
 void StreamLine::Flush() {
   while (pendingCount_ > 0 && !carrierLost_) {
-    ssize_t written = write(output_, pending_.data(), pendingCount_);
+    ssize_t written = write(output_, pending_.get(), pendingCount_);
     if (written > 0) {
       stalledSinceMs_ = -1;
       pendingCount_ -= static_cast<size_t>(written);
-      std::memmove(pending_.data(), pending_.data() + written, pendingCount_);
+      std::memmove(pending_.get(), pending_.get() + written, pendingCount_);
     } else if (written < 0 && errno == EINTR) {
       return;  // a signal: the program looks at the world again before more waiting
     } else if (written < 0 && errno != EAGAIN) {

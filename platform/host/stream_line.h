@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/host/line.h"
+#include "platform/host/socket_options.h"
 
 namespace host {
 
@@ -19,7 +21,9 @@ class StreamLine : public Line {
   // Reads `input` and writes `output` (one descriptor for a socket or a device). Both are
   // made non-blocking; descriptors that are not `owned` get their flags back at the end,
   // owned ones are closed. The line leaves its descriptors alone until it is first used
-  // (see TakeIntoUse), so a COM port the program never opens is never read.
+  // (see TakeIntoUse), so a COM port the program never opens is never read. A TCP
+  // socket gets the options a caller's line needs (kCallerLineTcpOptions), and an
+  // inherited one its own back at the end.
   StreamLine(int input, int output, bool owned);
   ~StreamLine() override;
   StreamLine(const StreamLine&) = delete;
@@ -89,7 +93,10 @@ class StreamLine : public Line {
   bool WaitingLookDue(const Question& question) const;
   void NoteLook(Question& question) const;
 
+  // The most the line queues before it writes. A TCP socket takes far more at a time
+  // than a terminal or a pipe: it is written in blocks of 64 KiB, 16 writes a MiB.
   static constexpr size_t kBlockSize = 4096;
+  static constexpr size_t kSocketBlockSize = 65536;
   static constexpr uint64_t kSendsPerLook = 1024;
 
   // Whether input is to be looked for now (see LookDue).
@@ -122,7 +129,10 @@ class StreamLine : public Line {
   std::array<uint8_t, kBlockSize> received_{};
   size_t receivedStart_ = 0;
   size_t receivedEnd_ = 0;
-  std::array<uint8_t, kBlockSize> pending_;  // the bytes queued: pendingCount_ of them
+  // A TCP socket's own options, put back at the end when it is inherited.
+  std::optional<TcpOptions> tcpOptions_;
+  size_t pendingSize_;
+  std::unique_ptr<uint8_t[]> pending_;  // the bytes queued: pendingCount_ of them
   size_t pendingCount_ = 0;
   // Bytes the program has sent and the line's waits for room, for the questions' throttle.
   uint64_t sent_ = 0;

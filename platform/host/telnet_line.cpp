@@ -75,6 +75,14 @@ bool TelnetLine::ReceiveReady() {
   return keysStart_ < keys_.size();
 }
 
+// One question of the line underneath, which reads its host only when input is waiting:
+// a status call while a screen goes out costs no read that finds nothing.
+Line::Status TelnetLine::ReadStatus() {
+  Status status = line_->ReadStatus();
+  bool keys = keysStart_ < keys_.size() || (status.receiveReady && ReceiveReady());
+  return Status{keys, OutputPending() > 0, status.carrierDetect};
+}
+
 std::optional<uint8_t> TelnetLine::Receive() {
   if (!ReceiveReady()) return std::nullopt;
   return static_cast<uint8_t>(keys_[keysStart_++]);

@@ -31,6 +31,7 @@ class TelnetLine final : public LineAround {
 
   std::optional<uint8_t> Receive() override;
   bool ReceiveReady() override;
+  Status ReadStatus() override;
   void Send(uint8_t byte) override;
   void SendWhole(std::string_view bytes) override;
   void Flush() override { line_->Flush(); }

@@ -24,6 +24,7 @@ class TtyLine final : public StreamLine {
   ~TtyLine() override;
 
   bool ClearToSend() override;
+  bool HasModemLines() override { return hasModemLines_; }
   void SetDataTerminalReady(bool on) override;
   // Sets the nearest standard rate.
   void SetRate(uint32_t bitsPerSecond) override;

@@ -149,25 +149,4 @@ std::optional<uint8_t> Console::KeyAhead(size_t position) {
   return keys_[position];
 }
 
-std::string Console::ReadLine(size_t maxLength) {
-  std::string line;
-  for (;;) {
-    uint8_t key = ReadKey();
-    if (key == 0) {
-      ReadKey();  // the scan code of an extended key: no text
-    } else if (key == 13) {
-      NewLine();
-      return line;
-    } else if (key == 8) {
-      if (!line.empty()) {
-        line.pop_back();
-        Write("\b \b");
-      }
-    } else if (key >= 32 && line.size() < maxLength) {
-      line += static_cast<char>(key);
-      WriteChar(key);
-    }
-  }
-}
-
 }  // namespace pc

@@ -63,8 +63,6 @@ class Console {
   // The key `position` places ahead in the queue (0: the next), left there.
   std::optional<uint8_t> KeyAhead(size_t position);
   void PushKey(host::KeyStroke key);
-  // Line input with echo and backspace, ended by CR; at most maxLength bytes kept.
-  std::string ReadLine(size_t maxLength = 255);
 
  private:
   // BEL, BS, LF and CR.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pc/machine.h"
+#include "platform/pc/modem_flow.h"
 
 namespace pc {
 
@@ -36,6 +37,7 @@ host::Line* DigiDriver::LineFor(uint16_t port) {
 
 // The board sends on its own: once its buffer is full it hands the bytes to the host.
 bool DigiDriver::RoomToSend(host::Line& line) {
+  if (line.OutputHeld()) return false;  // a modem dropping CTS holds the board's output
   if (line.OutputPending() >= kTransmitBufferSize) line.Flush();
   return line.OutputPending() < kTransmitBufferSize;
 }
@@ -44,6 +46,10 @@ bool DigiDriver::RoomToSend(host::Line& line) {
 void DigiDriver::SendBlock(Registers& r, host::Line& line) {
   size_t room = RoomToSend(line) ? kTransmitBufferSize - line.OutputPending() : 0;
   size_t taken = std::min<size_t>(room, r.cx);
+  if (line.HasModemLines()) {
+    r.ax = SendWhileClearToSend(machine_.memory(), FarPointer{r.es, r.di}, taken, line);
+    return;
+  }
   machine_.memory().ReadPieces(FarPointer{r.es, r.di}, taken,
                                [&line](std::string_view piece) { line.SendWhole(piece); });
   r.ax = static_cast<uint16_t>(taken);

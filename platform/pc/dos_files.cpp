@@ -90,6 +90,15 @@ std::string ResolveDosPath(const std::string& path) {
   }
 }
 
+// What a failed read or write tells: the disk's own input/output error as DOS names it.
+int ReadError(int error) {
+  return error == EIO ? DosFiles::kReadFault : DosErrorFromErrno(error);
+}
+
+int WriteError(int error) {
+  return error == EIO ? DosFiles::kWriteFault : DosErrorFromErrno(error);
+}
+
 int OpenDescriptor(const std::string& path, int flags) {
   int descriptor;
   do {
@@ -108,14 +117,23 @@ int DosErrorFromErrno(int error) {
       return DosFiles::kPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
       return DosFiles::kAccessDenied;
+    case EROFS:
+      return DosFiles::kWriteProtected;
+    case EIO:
+      return DosFiles::kGeneralFailure;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
       return DosFiles::kWriteFailed;
     default:
+      // An errno that would read as one of the numbers above is no longer itself.
+      for (int dosError :
+           {DosFiles::kPathNotFound, DosFiles::kWriteProtected, DosFiles::kWriteFault,
+            DosFiles::kReadFault, DosFiles::kGeneralFailure, DosFiles::kLockViolation,
+            DosFiles::kReadPastEnd, DosFiles::kWriteFailed})
+        if (error == dosError) return DosFiles::kGeneralFailure;
       return error >= 1 && error <= kLargestErrorNumber ? error : kLargestErrorNumber;
   }
 }
@@ -184,6 +202,17 @@ int DosFiles::CreateFresh(const std::string& path, Handle& handle) {
   return Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
 }
 
+int DosFiles::CanCreateFresh(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // As this program's own user and group, the ones a creation is made with.
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return PathError(path, errno);
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return kAccessDenied;
+  return 0;
+}
+
 int DosFiles::Close(Handle handle) {
   if (open_.erase(handle) == 0) return DosErrorFromErrno(EBADF);
   // Linux releases the descriptor even when close reports EINTR, so it is not retried.
@@ -198,7 +227,7 @@ int DosFiles::Read(Handle handle, void* buffer, size_t count, size_t& got) {
     ssize_t n = ::read(handle, bytes + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return ReadError(errno);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -220,7 +249,7 @@ int DosFiles::Write(Handle handle, const void* buffer, size_t count) {
     ssize_t n = ::write(handle, bytes + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return WriteError(errno);
     }
     if (n == 0) return kWriteFailed;
     done += static_cast<size_t>(n);
@@ -259,7 +288,7 @@ int DosFiles::TryLockExclusive(Handle handle, bool& taken) {
 }
 
 int DosFiles::FlushToDisk(Handle handle) {
-  return ::fsync(handle) != 0 ? DosErrorFromErrno(errno) : 0;
+  return ::fsync(handle) != 0 ? WriteError(errno) : 0;
 }
 
 int DosFiles::Replace(const std::string& from, const std::string& to) {

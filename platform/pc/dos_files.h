@@ -3,9 +3,11 @@
 // one file by another in one step.
 //
 // Error numbers (the program's exit status on a fatal file error):
-//   0 success, 2 file not found, 3 path not found, 5 access denied,
-//   100 read past the end (an incomplete record), 101 write failed or disk full,
-//   any other error its errno; always 1 to 255.
+//   0 success, 2 file not found, 3 path not found, 5 access denied, 19 write-protected
+//   (a read-only filesystem), 29 write fault, 30 read fault and 31 general failure (an
+//   input/output error of the disk while writing, reading or otherwise), 33 lock
+//   violation, 100 read past the end (an incomplete record), 101 write failed or disk
+//   full, any other error its errno; always 1 to 255.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,10 @@ class DosFiles {
   static constexpr int kFileNotFound = 2;
   static constexpr int kPathNotFound = 3;
   static constexpr int kAccessDenied = 5;
+  static constexpr int kWriteProtected = 19;
+  static constexpr int kWriteFault = 29;
+  static constexpr int kReadFault = 30;
+  static constexpr int kGeneralFailure = 31;
   static constexpr int kLockViolation = 33;
   static constexpr int kReadPastEnd = 100;
   static constexpr int kWriteFailed = 101;
@@ -45,6 +51,10 @@ class DosFiles {
   // Creates a work file afresh: an old file of that name is removed first, and a link
   // planted at the name is never followed.
   int CreateFresh(const std::string& path, Handle& handle);
+  // 0 when CreateFresh could make the file now: its directory takes new names from this
+  // program and nothing that cannot be removed (a directory) stands at the name. Looks
+  // only; changes nothing.
+  int CanCreateFresh(const std::string& path);
   int Close(Handle handle);
 
   // Reads up to `count` bytes; `got` < `count` only at the end of the file.
@@ -79,7 +89,7 @@ class DosFiles {
   std::set<Handle> open_;  // closed by the destructor if the program left them open
 };
 
-// The DOS-style number for an errno value.
+// The DOS-style number for an errno value; an input/output error is a general failure.
 int DosErrorFromErrno(int error);
 
 }  // namespace pc

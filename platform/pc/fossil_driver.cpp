@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/pc/machine.h"
+#include "platform/pc/modem_flow.h"
 
 namespace pc {
 
@@ -109,7 +110,10 @@ void FossilDriver::Interrupt14(Registers& r) {
   lastFunction_[port] = function;
   // The two calls of every byte of a screen come first.
   if (function == kTransmit) {
-    line->Send(r.al());
+    // As a driver's hardware flow control does, the byte waits while a modem drops CTS;
+    // one whose carrier went meanwhile is never sent.
+    while (line->OutputHeld() && line->CarrierDetect()) machine_.Idle();
+    if (!line->OutputHeld()) line->Send(r.al());
     r.ax = StatusAfterSending(port, *line);
     return;
   }
@@ -131,6 +135,10 @@ void FossilDriver::Interrupt14(Registers& r) {
 // Function 19h: the line queues without limit, so every byte is taken, straight from
 // the program's buffer.
 void FossilDriver::TransmitBlock(Registers& r, host::Line& line) {
+  if (line.HasModemLines()) {
+    r.ax = SendWhileClearToSend(machine_.memory(), FarPointer{r.es, r.di}, r.cx, line);
+    return;
+  }
   machine_.memory().ReadPieces(FarPointer{r.es, r.di}, r.cx,
                                [&line](std::string_view piece) { line.SendWhole(piece); });
   r.ax = r.cx;

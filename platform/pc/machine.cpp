@@ -153,6 +153,13 @@ static bool PicAt(uint16_t port) {
          port == pic::kSlaveMask;
 }
 
+bool Machine::CtsMayDrop(uint16_t base) {
+  int comPort = ComPortAt(base);
+  if (comPort == 0) return false;
+  host::Line* line = lines_[comPort - 1];
+  return line != nullptr && line->HasModemLines();
+}
+
 uint8_t Machine::SlowIn(uint16_t port) {
   uint8_t value = 0xFF;
   if (PicAt(port)) {

@@ -98,10 +98,16 @@ class Machine {
   };
   void SetLineOpeners(LineOpeners openers) { lineOpeners_ = std::move(openers); }
   // COM n is wired anew to a descriptor the program inherited (a socket a BBS passes
-  // on; spoken to in telnet when `telnet`), whatever its setting names: the drivers and
-  // the UART reach it as any other line. False, and the port as it was, when the
-  // descriptor is no line (not open, not a socket, pipe or terminal).
+  // on; spoken to in telnet when `telnet`), unless the wiring keeps a line the sysop set
+  // for the port: the drivers and the UART reach it as any other line. False, and the
+  // port as it was, when the descriptor is no line (not open, not a socket, pipe or
+  // terminal).
   bool WireInheritedLine(int comPort, int descriptor, bool telnet);
+  // Whether the UART at I/O address `base` is wired to a line with modem lines (a serial
+  // device), whose CTS may drop while bytes go out. No register tells a PC program so:
+  // the door's own UART driver asks once a port is open, and sends in blocks only where
+  // CTS cannot drop.
+  bool CtsMayDrop(uint16_t base);
 
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else

@@ -10,6 +10,7 @@ void Uart::Attach(host::Line* line) {
   if (line_ != nullptr) HandOver();
   line_ = line;
   modemLinesKnown_ = false;
+  ctsMayDrop_ = line != nullptr && line->HasModemLines();
   MatchOutputEnable();
 }
 

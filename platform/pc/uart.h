@@ -121,6 +121,9 @@ class Uart {
   uint8_t lineErrors_ = 0;   // LSR bits 1-4, cleared by reading LSR; set through SetLineErrors
   uint8_t modemStatus_ = 0;  // MSR: lines in bits 4-7, their changes in bits 0-3; set
                              // through SetModemStatus
+  // The line is a serial device's: MSR shows its CTS as it is at every read, and each
+  // byte sent goes to the line at once, so that what the modem takes is what CTS answers.
+  bool ctsMayDrop_ = false;
   // The line's modem lines are first asked when the program touches the chip: asking
   // takes a device into use, and a port the program never opens is left alone. Only
   // ever set while a line is attached.
@@ -152,7 +155,7 @@ inline void Uart::Tick() {
 inline void Uart::Collect(uint8_t byte) {
   collected_[collectedCount_++] = static_cast<char>(byte);
   ++sentSinceLook_;
-  if (collectedCount_ == collected_.size()) HandOver();
+  if (collectedCount_ == collected_.size() || ctsMayDrop_) HandOver();
 }
 
 [[gnu::always_inline]] inline uint8_t Uart::Read(uint16_t offset) {
@@ -258,7 +261,7 @@ inline uint8_t Uart::ReadLineStatus() {
 }
 
 inline uint8_t Uart::ReadModemStatus() {
-  if (LookDue()) RefreshModemLines();
+  if (ctsMayDrop_ || LookDue()) RefreshModemLines();
   uint8_t status = modemStatus_;
   SetModemStatus(modemStatus_ & ~uart::kModemLineChanges);
   return status;

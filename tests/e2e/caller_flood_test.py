@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from caller_line import CHOOSE, READ_MORE, SAVE, SAYS, LineDoor, Node, line_label
+from caller_line import CHOOSE, READ_MORE, SAVE, SAYS, LineDoor, Node, line_input_keeps, line_label
 from door_terminal import main
 from wall_record import decode_record, encode_record, split_records
 
@@ -37,42 +37,6 @@ def memory_kb(pid):
 def random_bytes(randomness, size, left_out):
     data = bytearray(randomness.randbytes(size))
     return bytes(data).translate(None, left_out) if left_out else bytes(data)
-
-
-def line_the_door_keeps(flood):
-    """Line input as the door does it for an entry line: 0 is no key, Ctrl-A and Ctrl-N
-    are skipped, DEL is BS, other control keys but BS and TAB become '.', BS takes back
-    one character (a GB2312 pair, lead A1h-F7h and trail A1h-FEh, whole), and the 80
-    bytes of an entry line are kept: a lead byte only with room for its trail, and the trail of a lead
-    that had none is dropped with it."""
-    line = bytearray()
-    sizes = []  # of the line's characters, read from its start
-    lead_refused = False
-    for byte in flood:
-        if byte in (0, 1, 14):
-            continue
-        trail_of_refused_lead = lead_refused and 0xA1 <= byte <= 0xFE
-        lead_refused = False
-        if trail_of_refused_lead:
-            continue
-        if byte in (8, 0x7F):
-            if sizes:
-                del line[len(line) - sizes.pop():]
-            continue
-        if byte < 32 and byte != 9:
-            byte = ord(".")
-        pairs_up = bool(sizes) and sizes[-1] == 1 and 0xA1 <= line[-1] <= 0xF7 \
-            and 0xA1 <= byte <= 0xFE
-        room = 2 if 0xA1 <= byte <= 0xF7 and not pairs_up else 1
-        if len(line) + room > 80:
-            lead_refused = room == 2
-            continue
-        line.append(byte)
-        if pairs_up:
-            sizes[-1] = 2
-        else:
-            sizes.append(1)
-    return bytes(line)
 
 
 class Flood:
@@ -170,9 +134,9 @@ class LineFloodTest(FloodedSession):
         caller = self.door.caller
         caller.type(b"W")
         caller.read_until(line_label(1), 60)
-        # Without CR, which would end the line, and ';', which stacks what follows it
-        # for later lines: the whole flood goes into line 1.
-        flood = self.flood(b"\r;")
+        # Without CR and LF, which would end the line, and ';', which stacks what follows
+        # it for later lines: the whole flood goes into line 1.
+        flood = self.flood(b"\r\n;")
         caller.type(b"\r")
         caller.read_until(line_label(2), 60)
         for number, line in enumerate([b"two", b"three", b"four", b"five"], start=2):
@@ -181,7 +145,7 @@ class LineFloodTest(FloodedSession):
         caller.type(b"Y")
         caller.read_until(CHOOSE, 60)
         newest = decode_record(split_records(self.node.wall())[0])
-        self.assertEqual(newest["line1"], line_the_door_keeps(flood))
+        self.assertEqual(newest["line1"], line_input_keeps(flood))
         self.write_and_read([b"after the flood", b"", b"still", b"here", b""])
         self.end_session()
 

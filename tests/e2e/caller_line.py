@@ -14,7 +14,7 @@ import tempfile
 import termios
 import time
 
-from door_terminal import ARGS
+from door_terminal import ARGS, WITHOUT_THE_WALL
 
 CHOOSE = "请选择...".encode("gb2312")
 SAVE = "存盘否(Y/N)?".encode("gb2312")
@@ -37,6 +37,76 @@ BACK_ENDS = {
 
 def line_label(number):
     return "行".encode("gb2312") + b"%d: " % number
+
+
+def is_lead(byte):
+    return 0xA1 <= byte <= 0xF7
+
+
+def is_trail(byte):
+    return 0xA1 <= byte <= 0xFE
+
+
+def line_input_keeps(typed, capacity=80):
+    """What line input keeps of `typed` keys with no Enter among them: 0 is no key,
+    Ctrl-A and Ctrl-N are skipped, DEL is BS; ESC and the sequence it starts (ESC [ or
+    ESC O, or the Linux console's ESC [ [, parameter bytes, a final byte) are no text; a lead byte waits for its trail (a GB2312 pair) and
+    is dropped when none follows (a BS right after it takes only it back); other control
+    keys but BS and TAB, C1 bytes among them, become '.'; BS takes back one character
+    whole; and `capacity` bytes are kept (80 for an entry line): a lead byte only with
+    room for its trail, and the trail of a lead that had none is dropped with it."""
+    line = bytearray()
+    sizes = []  # of the line's characters, read from its start
+    escape = None  # "escape" after an ESC, "introduced" after ESC [ or ESC O, "sequence"
+    pending_lead = None
+    lead_refused = False
+    for byte in typed:
+        if byte in (0, 1, 14):
+            continue
+        if byte == 0x7F:
+            byte = 8
+        if escape == "escape" and byte in b"[O":
+            escape = "introduced"
+            continue
+        if escape == "introduced" and byte == ord("["):
+            escape = "sequence"
+            continue
+        if escape in ("introduced", "sequence") and 0x20 <= byte <= 0x7E:
+            escape = None if byte >= 0x40 else "sequence"
+            continue
+        escape = None
+        if pending_lead is not None:
+            lead, pending_lead = pending_lead, None
+            if is_trail(byte):
+                line += bytes([lead, byte])
+                sizes.append(2)
+                continue
+            if byte == 8:
+                continue
+        if lead_refused:
+            lead_refused = False
+            if is_trail(byte):
+                continue
+        if byte == 8:
+            if sizes:
+                del line[len(line) - sizes.pop():]
+            continue
+        if byte == 27:
+            escape = "escape"
+            continue
+        if is_lead(byte):
+            if len(line) + 2 > capacity:
+                lead_refused = True
+            else:
+                pending_lead = byte
+            continue
+        if len(line) + 1 > capacity:
+            continue
+        if (byte < 32 and byte != 9) or 0x7F <= byte <= 0x9F:
+            byte = ord(".")
+        line.append(byte)
+        sizes.append(1)
+    return bytes(line)
 
 
 def write_drop_file(directory, caller_name=None):
@@ -121,13 +191,13 @@ def snapshot(top):
 class Node:
     """A scratch node directory: the control file (DOOR.SYS and the FOSSIL unless
     `control` says otherwise), the screens, the sample DOOR.SYS (Mara Quill, or
-    `caller_name`), and `wall` when one is given."""
+    `caller_name`), and `wall` when one is given (no wall file otherwise)."""
 
     def __init__(self, test, control=FOSSIL[0], wall=None, caller_name=None, parent=None):
         self.workdir = tempfile.mkdtemp(prefix="pinbod-node.", dir=parent)
         test.addCleanup(shutil.rmtree, self.workdir, ignore_errors=True)
         self.path = os.path.join(self.workdir, "node")
-        shutil.copytree(ARGS.node, self.path)
+        shutil.copytree(ARGS.node, self.path, ignore=WITHOUT_THE_WALL)
         prepare_node(self.path, control, caller_name)
         if wall is not None:
             self.set_wall(wall)

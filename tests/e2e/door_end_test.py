@@ -2,7 +2,8 @@
 """Why a door ended reaches the sysop: its last line is shown again on the sysop's
 terminal once the view has closed, so it stays in the scroll-back; with no view it goes
 to standard error, unless standard error is the caller's own line. The session log of
-PINBOD_LOG, shared by two doors. Setting values that are not understood stop the door
+PINBOD_LOG, shared by two doors. A control file the disk fails to read is a start-up
+error. Setting values that are not understood stop the door
 before it starts; --help and --version start no session."""
 
 import os
@@ -49,7 +50,8 @@ class FarewellTest(unittest.TestCase):
         door.caller.read_until(CHOOSE)
         door.caller.hang_up()
         self.assertEqual(door.wait_for_exit(), 0)
-        self.assertEqual(read_all(door.process.stderr), CARRIER + "\n")
+        self.assertEqual(read_all(door.process.stderr),
+                         f"pinbod: the caller is on COM1 {door.caller.path}\n{CARRIER}\n")
 
     def test_a_start_error_says_which_line_of_which_file(self):
         node = Node(self, b"BBSTYPE DOORSYS\r\nMAXTIME 30\r\nSTATUS MAYBE\r\n")
@@ -58,6 +60,17 @@ class FarewellTest(unittest.TestCase):
         self.assertEqual(read_all(door.process.stderr),
                          "pinbod: ERROR: Invalid parameter (pinbod.ctl, line 3: STATUS MAYBE: "
                          "not ON or OFF)\n")
+
+    def test_a_control_file_the_disk_fails_to_read_is_a_start_error(self):
+        """Not a shorter control file: its BBSTYPE unread would make the session local."""
+        node = Node(self)
+        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-P", node.file("pinbod.ctl"),
+                  "-e", "trace=read", "-e", "inject=read:error=EIO"]
+        door = LineDoor(self, node, wrapper=strace, stderr=subprocess.PIPE)
+        door.wait_for_exit()
+        self.assertIn("pinbod: ERROR: Configuration file, pinbod.ctl, could not be read! "
+                      "(pinbod.ctl: read fault (error 30))\n", read_all(door.process.stderr))
+        self.assertNotIn(CHOOSE, door.caller.received)
 
     def test_a_port_that_did_not_open_says_why_the_line_was_not_there(self):
         node = Node(self)
@@ -150,7 +163,8 @@ class SessionLogTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), 0)
         self.assertEqual(read_all(door.process.stderr),
                          "pinbod: session log /nonexistent/sessions.log: No such file or "
-                         "directory; the session goes on without it\n")
+                         "directory; the session goes on without it\n"
+                         f"pinbod: the caller is on COM1 {door.caller.path}\n")
 
 
 class SettingsTest(unittest.TestCase):
@@ -199,6 +213,9 @@ class ProgramOptionsTest(unittest.TestCase):
                          self.run_program("pinwall", "--help").stdout)
         self.assertIn(b" -r ", self.run_program("pinbod", "--help").stdout)
         self.assertNotIn(b" -r ", self.run_program("pinview", "--help").stdout)
+        for program in PROGRAMS:
+            self.assertIn(b"[--com1=LINE .. --com4=LINE]",
+                          self.run_program(program, "--help").stdout, program)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,9 @@ import unittest
 
 ARGS = argparse.Namespace(bin=None, node=None)
 ROWS, COLUMNS = 25, 80
+# A scratch node is node/ without the empty wall it ships: a test starts with no wall
+# file unless it plants one (run_script_test runs the shipped node as it is).
+WITHOUT_THE_WALL = shutil.ignore_patterns("pinbod.dat")
 
 
 class DoorTerminal:
@@ -29,7 +32,7 @@ class DoorTerminal:
     def __init__(self):
         self.workdir = tempfile.mkdtemp(prefix="pinbod-e2e.")
         self.node = os.path.join(self.workdir, "node")
-        shutil.copytree(ARGS.node, self.node)
+        shutil.copytree(ARGS.node, self.node, ignore=WITHOUT_THE_WALL)
         self.socket = os.path.join(self.workdir, "tmux.sock")
         self.status = os.path.join(self.workdir, "status")
 

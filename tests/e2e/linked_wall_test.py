@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Nodes that share one wall through a symbolic link to it: the doors and pinwall
 read, lock and replace the wall where its file is, with the work file beside it, and
-every link stays as it was. A link that points nowhere is an error for each of them,
-and nothing is made at its target."""
+every link stays as it was. A link that points nowhere is an error for each of them
+(W tells the caller so before the first line, and the menu comes back), and nothing is
+made at its target."""
 
 import json
 import os
@@ -16,6 +17,7 @@ from door_terminal import ARGS, main
 from wall_record import wall_names
 
 FILE_NOT_FOUND = 2  # the door's status for a wall that is not there
+NOT_WRITABLE = "留言板现在无法存盘".encode("gb2312")  # W: the wall cannot save now
 
 
 class LinkedWallTest(unittest.TestCase):
@@ -79,7 +81,14 @@ class LinkedWallTest(unittest.TestCase):
                 if keys:
                     door.caller.read_until(CHOOSE, 60)
                     door.caller.type(keys)
-                self.assertEqual(door.wait_for_exit(), FILE_NOT_FOUND)
+                if keys == b"W":  # the caller is told before typing, and the menu comes back
+                    door.caller.read_until(NOT_WRITABLE)
+                    door.caller.type(b"x")
+                    door.caller.read_until(CHOOSE)
+                    door.caller.type(b"Q")
+                    self.assertEqual(door.wait_for_exit(), 0)
+                else:
+                    self.assertEqual(door.wait_for_exit(), FILE_NOT_FOUND)
                 self.assertEqual(os.listdir(self.shared), [])
                 self.assertEqual(os.readlink(node.file("pinbod.dat")), self.wall)
         for command in (["import"], ["delete", "1"], ["list"], ["check"]):

@@ -16,9 +16,9 @@ from door_terminal import main
 
 class MenuFloodTest(FloodedSession):
     def back_to_the_menu(self):
-        """From wherever the flood left the door, one key at a time (keys typed during a
-        screen are taken by it): CR ends a line or turns a page, N declines a save, and
-        the menu only shows itself again. Done when the menu waits for its key."""
+        """From wherever the flood left the door, one key at a time, each once the door
+        is quiet: CR ends a line or turns a page, N declines a save, and the menu only
+        shows itself again. Done when the menu waits for its key."""
         caller = self.door.caller
         deadline = time.monotonic() + 120
         while time.monotonic() < deadline:

@@ -192,6 +192,8 @@ class PackageTest(unittest.TestCase):
             self.assertTrue(os.path.isfile(package.path("usr/share/man/" + page)), page)
         for name in NODE_FILES:
             self.assertTrue(os.path.isfile(package.path(f"{NODE}/{name}")), name)
+        # A new board's wall, empty whatever a run in the source tree left there.
+        self.assertEqual(os.path.getsize(package.path(f"{NODE}/pinbod.dat")), 0)
         self.assertTrue(os.path.isfile(package.path("usr/share/doc/pinbod/README.md")))
         with open(package.path("usr/share/doc/pinbod/copyright")) as copyright:
             self.assertIn("Copyright: 2026 the pinbod authors\nLicense: Expat\n",

@@ -25,6 +25,9 @@ SAMPLE = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd \x1b[2J", 
                  place="Northvale Harbor")
           + record("Li Lei", ["第一行", "a\\b", '"quoted"', "", ""], date="01-09-00",
                    time="00:00"))
+# The sample as the door could have written it: no control bytes but a typed TAB.
+CLEAN = (record("John Smith", ["你好，世界", "", b"\xff\xa0 odd", "", "five\t"])
+         + SAMPLE[RECORD_SIZE:])
 
 
 class PinwallTest(unittest.TestCase):
@@ -68,18 +71,55 @@ class PinwallTest(unittest.TestCase):
         self.assertEqual(listed["entries"][1]["lines"][0], "第一行")
 
     def test_export_then_import_gives_the_same_file(self):
-        self.write_wall(SAMPLE)
+        self.write_wall(CLEAN)
         out = os.path.join(self.dir, "wall.json")
         self.assertEqual(self.pinwall("-f", self.wall, "export", out).returncode, 0)
         self.write_wall(b"")
         result = self.pinwall("-f", self.wall, "import", out)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(self.read_wall(), SAMPLE)
+        self.assertEqual(self.read_wall(), CLEAN)
         with open(out, "rb") as f:
             result = self.pinwall("import", stdin=f.read())
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(self.read_wall(), SAMPLE)
+        self.assertEqual(self.read_wall(), CLEAN)
         self.assertEqual(sorted(os.listdir(self.dir)), ["pinbod.dat", "wall.json"])
+
+    def test_import_refuses_control_bytes(self):
+        """The door would send them to every reader: an OSC 52 would write to a reader's
+        clipboard. The message says where in which file; the wall stays as it was."""
+        self.write_wall(CLEAN)
+        document = os.path.join(self.dir, "wall.json")
+        with open(document, "w") as f:
+            f.write('{"version": 1, "entries": [\n  {"name": "Mara Quill", "date": "", '
+                    '"time": "", "place": "",\n   "lines": ["fine",\n             '
+                    '"\\u001b]52;c;UFdORUQ=\\u0007", "", "", ""]}]}\n')
+        self.assert_fails(self.pinwall("import", document), 2,
+                          f"{document}:4:14: entry 1 line 2: control byte 1b at byte 1, "
+                          "which a reader's terminal would act on")
+        self.write_wall(SAMPLE)  # an old wall's export, with an escape sequence in line 3
+        exported = self.pinwall("export").stdout
+        self.write_wall(CLEAN)
+        result = self.pinwall("import", stdin=exported)
+        self.assertEqual(result.returncode, 2)
+        self.assertRegex(result.stderr.decode(), r"^pinwall: standard input:\d+:\d+: entry 1 "
+                         r"line 3: control byte 80 at byte 2, which a reader's terminal would "
+                         r"act on\n$")
+        self.assertEqual(self.read_wall(), CLEAN)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["pinbod.dat", "wall.json"])
+
+    def test_a_file_size_limit_fails_with_the_file_status(self):
+        """Under ulimit -f the write fails instead of killing the tool, which ends with its
+        status for a file it could not write and leaves no temp.dat."""
+        self.write_wall(b"")
+        document = json.dumps({"version": 1, "entries": [
+            {"name": f"Caller {n}", "date": "", "time": "", "place": "", "lines": [""] * 5}
+            for n in range(3)]}).encode()
+        result = subprocess.run(["prlimit", "--fsize=1000", os.path.join(ARGS.bin, "pinwall"),
+                                 "import"], input=document, capture_output=True, cwd=self.dir,
+                                timeout=60)
+        self.assert_fails(result, 3, "temp.dat: write failed or disk full")
+        self.assertEqual(self.read_wall(), b"")
+        self.assertEqual(os.listdir(self.dir), ["pinbod.dat"])
 
     def test_delete_removes_one_entry(self):
         self.write_wall(SAMPLE + record("Third"))
@@ -96,8 +136,7 @@ class PinwallTest(unittest.TestCase):
 
     def test_check(self):
         # The sample without its control bytes: a wall the door could have written.
-        clean = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd", "", "five\t"])
-                 + SAMPLE[RECORD_SIZE:])
+        clean = CLEAN
         self.write_wall(clean)
         result = self.pinwall("check")
         self.assertEqual((result.returncode, result.stdout),
@@ -113,6 +152,10 @@ class PinwallTest(unittest.TestCase):
             (record("Mara Quill", [b"\xc4\xe3\xba\xc3\x7f"]),
              "entry 1: control bytes in line 1 (你好\\x7f)"),
             (SAMPLE, "entry 1: control bytes in line 3 (\\xff\\x80 odd \\x1b[2J)"),
+            # A C1 byte standing alone; half a character, as a lone lead byte was stored.
+            (record("Mara Quill", [b"", b"\x80 c1"]), "entry 1: control bytes in line 2 (\\x80 c1)"),
+            (record("Mara Quill", [b"", b"", b"x\xc4"]),
+             "entry 1: half a character in line 3 (x\\xc4)"),
             (b"".join(record(f"W{n}") for n in range(21)),
              "21 entries, more than the 20 the door keeps"),
             (clean + record("JOHN SMITH"),
@@ -129,11 +172,11 @@ class PinwallTest(unittest.TestCase):
         self.assert_fails(self.pinwall("list"), 3,
                           "pinbod.dat: the last record is cut off (see pinwall check)")
         # An import mends it: the old wall is not read.
-        self.write_wall(SAMPLE)
+        self.write_wall(CLEAN)
         exported = self.pinwall("export").stdout
-        self.write_wall(SAMPLE + b"tail")
+        self.write_wall(CLEAN + b"tail")
         self.assertEqual(self.pinwall("import", stdin=exported).returncode, 0)
-        self.assertEqual(self.read_wall(), SAMPLE)
+        self.assertEqual(self.read_wall(), CLEAN)
 
     def test_trim_keeps_the_whole_entries_of_a_wall_with_a_cut_off_end(self):
         self.write_wall(SAMPLE + b"tail")

@@ -116,11 +116,18 @@ class RunScriptTest(unittest.TestCase):
         door.wait_for("Please enter your name")
         door.keys("Enter")
         door.wait_for("请选择...")
+        # The new board's empty wall: R shows it and the menu comes back, where H works.
+        door.keys("r")
+        door.keys("h")
+        door.wait_for("关于本软件...")
+        door.keys("x")
+        door.wait_for("请选择...")
         door.keys("q")
         self.assertEqual(door.wait_for_exit()[0], 0)
         self.assertIn(f"Node directory {node} made as a copy of node/", door.screen())
-        for name in ("pinbod.ctl", "pinbod.ans", "hqwrbg.ans", "samples/DOOR.SYS"):
+        for name in ("pinbod.ctl", "pinbod.ans", "hqwrbg.ans", "pinbod.dat", "samples/DOOR.SYS"):
             self.assertTrue(os.path.isfile(os.path.join(node, name)), name)
+        self.assertEqual(os.path.getsize(os.path.join(node, "pinbod.dat")), 0)
 
 
 if __name__ == "__main__":

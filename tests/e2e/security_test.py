@@ -2,7 +2,8 @@
 """What a caller can do to the node and the sysop, and cannot. Whatever bytes a caller
 types or leaves on the wall, the sysop's terminal gets nothing from them but the view's
 own text and curses' own sequences: no title, no clipboard, no query that would make the
-terminal answer. A caller typing the bytes a terminal sends for the sysop's keys gets
+terminal answer. Nor does a reader's terminal: control bytes an old wall holds reach
+readers only as glyphs. A caller typing the bytes a terminal sends for the sysop's keys gets
 ordinary input, never a chat, a hang-up or a change of time. A whole session writes no
 file outside the node directory (but, for a wall that is a link, the wall and its work
 file where the wall's file is), and a link planted at the work file is never followed."""
@@ -14,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line
+from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line, line_input_keeps
 from door_terminal import PtyTerminal, main
 from wall_record import FIELDS, encode_record, split_records, wall_names
 
@@ -109,19 +110,20 @@ class SysopTerminalTest(unittest.TestCase):
         # Typed: echoed as the caller types, then saved and shown from the wall. The bytes
         # go in pieces that fit the row after a line's label (an entry line holds 80 bytes,
         # from column 12), five lines an entry, each ended by a marker for the sysop's
-        # screen to show. A ';' stacks the rest of a line for the next line input, so only
-        # the very last line has any.
+        # screen to show. CR and LF end a line, so they are left out; a ';' stacks the
+        # rest of a line for the next line input, so only the very last line has any.
         catalogue = b"".join(HOSTILE)
-        plain = (ALL_BYTES.replace(b"\r", b"") + catalogue).replace(b";", b"")
+        plain = (ALL_BYTES.replace(b"\r", b"").replace(b"\n", b"") + catalogue).replace(b";", b"")
         typed = pieces(plain, 62)
         typed += [b""] * (4 - len(typed) % 5) + [catalogue[:62]]
-        typed = [line + b" End%02d" % number for number, line in enumerate(typed)]
+        # A line's marker follows a Ctrl-B, which ends any sequence a piece was cut in.
+        typed = [line + b"\x02 End%02d" % number for number, line in enumerate(typed)]
         for first in range(0, len(typed), 5):
             door.write_entry(typed[first:first + 5], each_line=lambda number, first=first:
                              sysop.wait_for("End%02d" % (first + number - 1)))
         caller.type(b"R")
         caller.read_until(READ_MORE)
-        sysop.wait_for("Quill¢2j←[6n")
+        sysop.wait_for("Quill.2j.[6n")  # the name as stored, its control bytes as glyphs
         caller.type(b"\x1b")
         caller.read_until(CHOOSE)
 
@@ -151,6 +153,63 @@ class SysopTerminalTest(unittest.TestCase):
         self.check_terminal(sysop)
 
 
+class StoredControlsTest(unittest.TestCase):
+    """An old wall holding control bytes (C1 as bytes, ESC sequences, BEL, DEL) reaches a
+    reader only as glyphs, one '.' for each, in the door's R and in pinview, for a GB2312
+    and a UTF-8 caller alike; GB2312 characters around them stay whole."""
+
+    NAME = b"Old\x1b]0;PWNED\x07 Writer"
+    LINES = [b"A\x9b2JB", b"\x1b]52;c;UFdORUQ=\x07", "中\x1b[6n文".encode("gb2312"),
+             b"\x9d0;PWNED\x9c\x7f", b"\x85\x8d\x90q\x9c"]
+    SHOWN = [b"A.2JB", b".]52;c;UFdORUQ=.", "中.[6n文", b".0;PWNED..", b"...q."]
+    WALL = encode_record(NAME, LINES, date=b"\x9b2J-99", time_of_day=b"\x1bc:0")
+
+    def check_reader(self, received, charset):
+        def sent(text):
+            return (text if isinstance(text, str) else text.decode("gb2312")).encode(charset)
+        self.assertIn(sent(b".2J-99 .c:0"), received)
+        self.assertIn(sent(b"Old.]0;pwned. Writer"), received)
+        for line in self.SHOWN:
+            self.assertIn(sent(line), received)
+        for stored in [self.NAME, *self.LINES, b"\x07", b"\x1b]", b"\x1bc"]:
+            self.assertNotIn(stored, received)
+        if charset == "gb2312":  # in UTF-8 they are continuation bytes of characters
+            for c1 in b"\x85\x8d\x90\x9b\x9c\x9d":
+                self.assertNotIn(bytes([c1]), received)
+
+    def test_readers(self):
+        for charset in ["gb2312", "utf8"]:
+            settings = {"PINBOD_CALLER_CHARSET": charset}
+            python_charset = "utf-8" if charset == "utf8" else charset
+            with self.subTest("pinbod", charset=charset):
+                door = LineDoor(self, Node(self, wall=self.WALL), settings=settings)
+                door.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
+                door.caller.type(b"R")
+                shown = door.caller.read_until(READ_MORE.decode("gb2312").encode(python_charset))
+                self.check_reader(shown, python_charset)
+                door.caller.type(b"\x1b")
+                door.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
+                door.caller.type(b"Q")
+                self.assertEqual(door.wait_for_exit(), 0)
+            with self.subTest("pinview", charset=charset):
+                door = LineDoor(self, Node(self, wall=self.WALL), "pinview", settings=settings)
+                shown = door.caller.read_until(VIEWER_NO_MORE.decode("gb2312").encode(
+                    python_charset))
+                self.check_reader(shown, python_charset)
+                door.caller.type(b" ")
+                self.assertEqual(door.wait_for_exit(), 0)
+
+    def test_the_sysops_view(self):
+        sysop = PtyTerminal(self)
+        door = door_on_line(self, "pinview", wall=self.WALL, sysop=sysop)
+        door.caller.read_until(VIEWER_NO_MORE)
+        sysop.wait_for(".2J-99 .c:0 的时候, Old.]0;pwned. Writer 说")
+        for line in self.SHOWN:
+            sysop.wait_for("    " + (line if isinstance(line, str) else line.decode()))
+        door.caller.type(b" ")
+        self.assertEqual(door.wait_for_exit(), 0)
+
+
 # The bytes terminals and PCs send for the keys the sysop steps in with.
 SYSOP_KEY_FORMS = [
     b"\x1bOP\x1bOQ\x1bOR\x1bOS",                          # F1-F4 of an xterm
@@ -165,17 +224,6 @@ SYSOP_KEY_FORMS = [
     b"\x8fP\x9b21~" + "\u008fP\u009b21~".encode(),          # SS3 and CSI as C1
 ]
 EMOTICONS = [b":-)", b":-(", b":-D", b"^o^", b":-<", b":-I", b"@%&$%&"]
-
-
-def as_line_input(typed):
-    """What a line input keeps of typed keys: no NUL, Ctrl-A or Ctrl-N, other controls
-    as dots."""
-    kept = bytearray()
-    for byte in typed:
-        if byte in (0, 1, 14):
-            continue
-        kept.append(ord(".") if byte < 32 and byte not in (8, 9, 13) else byte)
-    return bytes(kept)
 
 
 class CallerSendsSysopKeysTest(unittest.TestCase):
@@ -200,7 +248,7 @@ class CallerSendsSysopKeysTest(unittest.TestCase):
         record = split_records(door.node.wall())[0]
         for number, line in enumerate(typed, start=1):
             start, capacity = FIELDS[f"line{number}"]
-            kept = as_line_input(line)[:capacity]
+            kept = line_input_keeps(line, capacity)
             self.assertEqual(record[start:start + 1 + len(kept)], bytes([len(kept)]) + kept)
 
         received = caller.received

@@ -111,13 +111,9 @@ class SocketDoor:
             self.received += more
 
     def flood_and_stop_reading(self):
-        """The menu drawn again at a key, now longer than any buffer holds and in one line
-        (keys typed while a screen goes out are the screen's, one a byte, so they would not
-        draw it again); nothing read."""
+        """Keys that each draw the menu again, more than any buffer holds; nothing read."""
         self.read_until(CHOOSE)
-        with open(self.node.file("pinbod.ans"), "wb") as menu:
-            menu.write(b"x" * 65536)
-        self.caller.sendall(b"x")
+        self.caller.sendall(b"x" * 400)
 
     def wait_until_blocked(self, seconds=60):
         """Until what the door sent stops growing: it is stuck writing the menu."""

@@ -153,7 +153,8 @@ class StartFailureTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), 0)
         told = door.process.stderr.read().decode()
         door.process.stderr.close()
-        self.assertEqual(told, "pinbod: session log /dev/full: No space left on device; "
+        self.assertEqual(told, f"pinbod: the caller is on COM1 {door.caller.path}\n"
+                               "pinbod: session log /dev/full: No space left on device; "
                                "nothing more is written to it\n")
 
     def test_a_missing_menu_screen_is_told_to_the_sysop_and_the_log(self):
@@ -167,7 +168,8 @@ class StartFailureTest(unittest.TestCase):
         told = door.process.stderr.read().decode()
         door.process.stderr.close()
         notice = "pinbod.ans is missing: the caller was asked to tell the sysop"
-        self.assertEqual(told, f"pinbod: {notice}\n")
+        self.assertEqual(told, f"pinbod: the caller is on COM1 {door.caller.path}\n"
+                               f"pinbod: {notice}\n")
         with open(log) as stored:
             notices = [line for line in stored.read().splitlines() if " notice " in line]
         self.assertEqual(len(notices), 1, notices)

@@ -16,6 +16,7 @@ class ScriptedLine : public host::Line {
   std::deque<uint8_t> incoming;
   bool carrier = true;
   bool clearToSend = true;
+  bool modemLines = false;  // a serial device's, whose CTS may drop
   uint32_t rate = 0;
   int purges = 0;
   int flushes = 0;       // flushes that had bytes to hand on
@@ -61,6 +62,7 @@ class ScriptedLine : public host::Line {
   size_t OutputPending() override { return unflushed; }
   bool CarrierDetect() override { return carrier; }
   bool ClearToSend() override { return clearToSend; }
+  bool HasModemLines() override { return modemLines; }
   void SetDataTerminalReady(bool) override {}
   void SetRate(uint32_t bitsPerSecond) override { rate = bitsPerSecond; }
   int ReadinessDescriptor() override { return -1; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -152,6 +154,24 @@ TEST_F(WallDoorTest, DecliningLeavesTheWallAndCreatesAMissingOne) {
   EXPECT_TRUE(std::filesystem::exists("pinbod.dat"));
   EXPECT_EQ(ScratchDirectory::Read("pinbod.dat"), "");
   EXPECT_FALSE(std::filesystem::exists("temp.dat"));
+}
+
+// A save that cannot be made is found before a line is asked for; the caller reads one
+// line in light red where the save prompt stands, the sysop's report says why, and any
+// key brings the menu back.
+TEST_F(WallDoorTest, ASaveThatCannotBeMadeIsToldBeforeTheFirstLine) {
+  std::filesystem::create_directory("temp.dat");
+  const std::string told = "\x1b[1;31;44m\x1b[20;12f" + std::string(texts::kWallNotWritable);
+  AnswerMenus("w");
+  t.caller.TypeWhenSent(told, "x");
+  AnswerMenus("q");
+  EXPECT_EQ(Run(), 0);
+  std::string sent = t.TakeSent();
+  EXPECT_NE(sent.find(told), std::string::npos);
+  EXPECT_EQ(sent.find(kFirstLine), std::string::npos);
+  EXPECT_EQ(t.machine.report().notices(),
+            (std::vector<std::string>{
+                "the wall cannot take an entry: temp.dat: access denied (error 5)"}));
 }
 
 TEST_F(WallDoorTest, StackedInputFillsTheFollowingLines) {

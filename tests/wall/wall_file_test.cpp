@@ -89,18 +89,37 @@ testing::AssertionResult WholeWall(const std::string& bytes) {
   return testing::AssertionSuccess();
 }
 
-// The write path's calls, for a caller who agrees to save; returns the exit status.
-int SaveAs(TestDoor& t, const std::string& first, const std::string& last,
-           const std::string& line) {
+// How the write path's calls went for a caller who agrees to save: the program's exit
+// status (0 unless it ended) and the first step that failed (an empty file and 0 when the
+// entry was saved).
+struct SaveOutcome {
+  int exitStatus = 0;
+  wall::FileResult failure;
+};
+
+SaveOutcome TrySave(TestDoor& t, const std::string& first, const std::string& last,
+                    const std::string& line) {
   t.door.config.userFirstName = first;
   t.door.config.userLastName = last;
-  return t.machine.RunProgram([&] {
-    wall::WallFile wall = wall::OpenWallForWriting(t.door);
-    wall::CallerLookup lookup = wall::FindCallerEntry(t.door, wall, wall::CallerName(t.door));
+  SaveOutcome outcome;
+  outcome.exitStatus = t.machine.RunProgram([&] {
+    wall::WallFile wall(t.door.pc.files());
+    wall::CallerLookup lookup;
+    outcome.failure = wall::PrepareSave(t.door, wall, lookup);
+    if (outcome.failure.error != 0) return;
     WallEntry entry = wall::EntryToWrite(t.door, lookup);
     entry.lines[0] = line;
-    wall::SaveEntry(t.door, wall, entry);
+    outcome.failure = wall::SaveEntry(t.door, wall, entry);
   });
+  return outcome;
+}
+
+// The exit status when the program ended, else the error number of the write path's
+// failure; 0 when the entry was saved.
+int SaveAs(TestDoor& t, const std::string& first, const std::string& last,
+           const std::string& line) {
+  SaveOutcome outcome = TrySave(t, first, last, line);
+  return outcome.exitStatus != 0 ? outcome.exitStatus : outcome.failure.error;
 }
 
 // Runs `work` in a child process and returns its exit status (-1 when it did not exit).
@@ -271,8 +290,8 @@ TEST_F(WallFileTest, NamesCompareIgnoringTheCaseOfAsciiLettersOnly) {
     t.door.config.userLastName = c.last;
     wall::CallerLookup lookup;
     ASSERT_EQ(t.machine.RunProgram([&] {
-      wall::WallFile wall = wall::OpenWallForWriting(t.door);
-      lookup = wall::FindCallerEntry(t.door, wall, wall::CallerName(t.door));
+      wall::WallFile wall(t.door.pc.files());
+      EXPECT_EQ(wall::PrepareSave(t.door, wall, lookup).error, 0);
     }),
               0);
     EXPECT_EQ(lookup.found, c.found) << c.stored;
@@ -315,8 +334,9 @@ TEST_F(WallFileTest, ATypedLineIsCutAtEightyBytesEvenInsideACharacter) {
 
 TEST_F(WallFileTest, DecliningToSaveLeavesAnEmptyWallAndNoWorkFile) {
   ASSERT_EQ(t.machine.RunProgram([&] {
-    wall::WallFile wall = wall::OpenWallForWriting(t.door);
-    wall::FindCallerEntry(t.door, wall, wall::CallerName(t.door));
+    wall::WallFile wall(t.door.pc.files());
+    wall::CallerLookup lookup;
+    EXPECT_EQ(wall::PrepareSave(t.door, wall, lookup).error, 0);
     wall::CloseWall(t.door, wall);
   }),
             0);
@@ -355,7 +375,8 @@ TEST_F(WallFileTest, AnIncompleteLastRecordEndsTheProgramWithOneHundred) {
   EXPECT_EQ(entriesRead, 2);
   EXPECT_TRUE(t.ScreenShows("pinbod.dat: incomplete record at the end (error 100)"));
 
-  // A save over it fails the same way, in the lookup or in the copy, and changes nothing.
+  // A save over it fails the same way before the caller types, even for a caller whose
+  // entry comes before the cut, and changes nothing.
   for (const char* lastName : {"NEWCOMER", "00"}) {
     EXPECT_EQ(SaveAs(t, "WRITER", lastName, "words"), 100) << lastName;
     EXPECT_EQ(ReadFile("pinbod.dat"), broken);
@@ -449,7 +470,6 @@ TEST_F(WallFileTest, ALinkThatPointsNowhereIsAnErrorAndNothingIsMadeThrough) {
   fs::create_directory("shared");
   fs::create_symlink("shared/pinbod.dat", "pinbod.dat");
   EXPECT_EQ(SaveAs(t, "WRITER", "NEWCOMER", "words"), 2);
-  EXPECT_TRUE(t.ScreenShows("pinbod.dat: file not found (error 2)"));
   EXPECT_FALSE(fs::exists(fs::symlink_status("shared/pinbod.dat")));
   EXPECT_TRUE(fs::is_symlink("pinbod.dat"));
   EXPECT_TRUE(fs::is_empty("shared"));
@@ -464,29 +484,38 @@ TEST_F(WallFileTest, ALinkPlantedAtTheWorkFileIsNotFollowed) {
   EXPECT_FALSE(fs::exists(fs::symlink_status("temp.dat")));
 }
 
-// A save that cannot complete: the wall stays as it was, the work file is gone, the
-// sysop sees the error, and the program ends with its number.
+// A save that cannot be made: found before the caller types where it can be, else at
+// the save; either way the wall stays as it was, no work file is left, and the program
+// goes on.
 TEST_F(WallFileTest, AFailedSaveLeavesTheWallAsItWas) {
   struct Case {
     const char* what;
     std::function<void()> limit;  // run in the saving process before it saves
-    int status;
-    const char* line;
+    const char* lastName;
+    const char* file;
+    int error;
+  };
+  auto unprivileged = [] {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);  // root ignores permissions
   };
   const Case cases[] = {
       {"read-only directory",
-       [] {
+       [&] {
          chmod(".", 0555);
-         if (geteuid() == 0 && setuid(65534) != 0) _exit(99);  // root ignores permissions
+         unprivileged();
        },
-       5, "temp.dat: access denied (error 5)"},
+       "NEWCOMER", "temp.dat", 5},
+      {"a directory named like the work file", [] { fs::create_directory("temp.dat"); }, "NEWCOMER",
+       "temp.dat", 5},
+      {"a wall cut off past the caller's entry", [] { WriteFile("pinbod.dat", WallOf(3) + "cut"); },
+       "00", "pinbod.dat", 100},
       {"disk full while writing",
        [] {
          signal(SIGXFSZ, SIG_IGN);
          rlimit limit{1000, 1000};
          setrlimit(RLIMIT_FSIZE, &limit);
        },
-       101, "temp.dat: write failed or disk full (error 101)"},
+       "NEWCOMER", "temp.dat", 101},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -495,16 +524,16 @@ TEST_F(WallFileTest, AFailedSaveLeavesTheWallAsItWas) {
     int status = InChild([&] {
       c.limit();
       TestDoor door;
-      int exitStatus = SaveAs(door, "WRITER", "NEWCOMER", "words");
-      // The same line is the program's last word for the sysop.
-      const pc::ExitNote& note = door.machine.report().exitNote();
-      if (note.how != "file error" || note.line != c.line) return 201;
-      return door.ScreenShows(c.line) ? exitStatus : 200;
+      SaveOutcome outcome = TrySave(door, "WRITER", c.lastName, "words");
+      if (outcome.exitStatus != 0) return 201;  // the write path goes on after a failure
+      if (outcome.failure.file != c.file) return 200;
+      return outcome.failure.error;
     });
     chmod(".", 0700);
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(ReadFile("pinbod.dat"), WallOf(3));
-    EXPECT_FALSE(fs::exists("temp.dat"));
+    EXPECT_EQ(status, c.error);
+    EXPECT_EQ(ReadFile("pinbod.dat").substr(0, 3 * wall::kEntrySize), WallOf(3));
+    EXPECT_TRUE(!fs::exists("temp.dat") || fs::is_directory("temp.dat"));
+    fs::remove_all("temp.dat");
   }
 }
 

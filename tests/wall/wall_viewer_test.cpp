@@ -61,7 +61,8 @@ const std::string kCenteredTitle = std::string(18, ' ') + kTitle + std::string(1
 // the first title colour adds bold (ESC[1;35m); later pages come from light cyan, which
 // is bright already (ESC[35m).
 std::string PageBytes(const std::vector<wall::WallEntry>& entries, bool first, bool more) {
-  std::string bytes = "\x1b[2J" + std::string(first ? "\x1b[1;35m" : "\x1b[35m") + kCenteredTitle;
+  std::string bytes =
+      "\x1b[2J\x1b[H" + std::string(first ? "\x1b[1;35m" : "\x1b[35m") + kCenteredTitle;
   for (size_t slot = 1; slot <= entries.size(); ++slot) {
     const wall::WallEntry& entry = entries[slot - 1];
     bytes += "\x1b[33m\x1b[" + std::to_string(6 * slot - 3) + ";2f" + Stamp(entry) + "\r\n";

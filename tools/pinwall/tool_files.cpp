@@ -25,6 +25,14 @@ std::string WallErrorText(int error) {
       return "no such directory";
     case pc::DosFiles::kAccessDenied:
       return "access denied (no permission, or not a file)";
+    case pc::DosFiles::kWriteProtected:
+      return "write-protected (a read-only filesystem)";
+    case pc::DosFiles::kWriteFault:
+      return "write fault (an input/output error of the disk)";
+    case pc::DosFiles::kReadFault:
+      return "read fault (an input/output error of the disk)";
+    case pc::DosFiles::kGeneralFailure:
+      return "general failure (an input/output error of the disk)";
     case pc::DosFiles::kReadPastEnd:
       return "the last record is cut off (see pinwall check)";
     case pc::DosFiles::kWriteFailed:

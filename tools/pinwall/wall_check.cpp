@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "door/text/control_glyphs.h"
+#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
 #include "wall/wall_file.h"
@@ -27,13 +29,20 @@ std::vector<NamedField> Fields() {
   return fields;
 }
 
-// Control bytes act on a reader's terminal instead of standing in the text. The door
-// stores none but a typed TAB: it shows the others as '.', and Backspace and DEL erase.
-bool HoldsControlBytes(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<uint8_t>(c);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-  });
+// Whether a byte that stands alone in `text` (no part of a two-byte character) passes
+// `test`.
+template <typename Test>
+bool HoldsLoneByte(std::string_view text, Test test) {
+  for (size_t at = 0, size = 0; at < text.size(); at += size) {
+    size = door::CharacterSizeAt(text, at);
+    if (size == 1 && test(static_cast<uint8_t>(text[at]))) return true;
+  }
+  return false;
+}
+
+// A lead byte with no trail after it is half a character, which the door never stores.
+bool HoldsHalfCharacters(std::string_view text) {
+  return HoldsLoneByte(text, [](uint8_t byte) { return door::IsGb2312Lead(byte); });
 }
 
 // The rescue of a wall with a cut-off record after `records` whole ones.
@@ -44,6 +53,12 @@ std::string WhatTrimKeeps(size_t records) {
 }
 
 }  // namespace
+
+size_t FindStrayControlByte(std::string_view text) {
+  size_t at = door::FindControlByte(text);
+  while (at != std::string_view::npos && text[at] == '\t') at = door::FindControlByte(text, at + 1);
+  return at;
+}
 
 bool SameCaller(std::string_view name, std::string_view other) {
   return door::UpperCaseText(name) == door::UpperCaseText(other);
@@ -67,8 +82,11 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
       }
       std::string_view text(reinterpret_cast<const char*>(entry.data()) + named.field.offset + 1,
                             length);
-      if (HoldsControlBytes(text))
+      if (FindStrayControlByte(text) != std::string_view::npos)
         faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
+                         ")");
+      if (HoldsHalfCharacters(text))
+        faults.push_back(number + ": half a character in " + named.name + " (" + DisplayText(text) +
                          ")");
     }
     std::string name = wall::DecodeEntry(entry).name;

@@ -32,13 +32,15 @@ std::string JsonString(std::string_view utf8) {
   return out + "\"";
 }
 
+std::string HexByte(char c) {
+  auto byte = static_cast<uint8_t>(c);
+  return {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+}
+
 std::string JsonText(std::string_view bytes) {
   if (std::optional<std::string> utf8 = ExactUtf8(bytes)) return JsonString(*utf8);
   std::string hex;
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
-    hex += {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-  }
+  for (char c : bytes) hex += HexByte(c);
   return "{\"hex\": \"" + hex + "\"}";
 }
 
@@ -116,6 +118,11 @@ std::string Text(const JsonValue& value, const std::string& what, size_t capacit
   if (bytes.size() > capacity)
     throw JsonError(value.position, what + " is " + std::to_string(bytes.size()) +
                                         " bytes, more than " + std::to_string(capacity));
+  // The door would send it to every reader, whose terminal would act on it.
+  if (size_t at = FindStrayControlByte(bytes); at != std::string::npos)
+    throw JsonError(value.position, what + ": control byte " + HexByte(bytes[at]) + " at byte " +
+                                        std::to_string(at + 1) +
+                                        ", which a reader's terminal would act on");
   return bytes;
 }
 

@@ -304,6 +304,45 @@ TEST(SendBlockTest, GivesUpWhenTheCarrierGoesWhileWaiting) {
   }
 }
 
+// A modem's line whose CTS drops once `limit` bytes have gone out on it; after the door
+// has found it off a while, the carrier goes too, and the waiting door gives up.
+struct ModemDroppingCts : testing_support::ScriptedLine {
+  explicit ModemDroppingCts(size_t limit) : limit(limit) { modemLines = true; }
+  bool ClearToSend() override {
+    if (sent.size() < limit) return true;
+    if (++answeredOff > 20) carrier = false;
+    return false;
+  }
+  size_t limit;
+  int answeredOff = 0;
+};
+
+// On a line with modem lines CTS is tested before each byte of a block, by the UART
+// back-end as by the resident drivers' flow control, so a modem that drops CTS mid-text
+// gets nothing more (but the byte already in the UART).
+TEST(SendBlockTest, OutputStopsWhereAModemDropsCts) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
+  for (const PortBackEnd* backEnd : {&kFossilPort, &kDigiPort, &kUartPort}) {
+    for (size_t limit : {size_t{1024}, size_t{1}, text.size()}) {
+      TestDoor t;
+      ModemDroppingCts modem(limit);
+      UseBackEnd(t, *backEnd);
+      t.machine.AttachLine(1, &modem);
+      door::WritePortTable(t.door, door::ReadPortTable(t.door));
+      ASSERT_TRUE(door::OpenPort(t.door, 1));
+      door::SetLineRate(t.door, 2400);
+      door::SendBlock(t.door, text);
+      for (int moment = 0; moment < 4; ++moment) door::CarrierPresent(t.door);
+      t.machine.FlushLines();
+      EXPECT_GE(modem.sent.size(), limit) << BackEndName(backEnd);
+      EXPECT_LE(modem.sent.size(), limit + (backEnd == &kUartPort))
+          << BackEndName(backEnd) << ", CTS dropped after " << limit;
+      EXPECT_EQ(modem.sent, text.substr(0, modem.sent.size())) << BackEndName(backEnd);
+    }
+  }
+}
+
 // A remote caller on COM1 named by DOOR.SYS, at `graphics` ("GR" colour ANSI, "NG" plain).
 std::string DoorSys(const std::string& graphics) {
   std::string sample = ScratchDirectory::Read(PINBOD_NODE_DIR "/samples/DOOR.SYS");

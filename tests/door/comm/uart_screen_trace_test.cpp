@@ -36,8 +36,8 @@ std::string Show(const std::vector<pc::Machine::PortEvent>& trace) {
 }
 
 // A screen of coloured lines with a page prompt in it; the caller types a key while it
-// goes out (taken by the receive interrupt and shown no more), answers the prompt and
-// picks at the menu.
+// goes out (taken by the receive interrupt and kept for the prompt, which it answers)
+// and picks at the menu.
 TEST(UartScreenTraceTest, AScreenReachesTheChipAsTheTraceSays) {
   ScratchDirectory dir;
   std::string screen;
@@ -54,7 +54,6 @@ TEST(UartScreenTraceTest, AScreenReachesTheChipAsTheTraceSays) {
   door::SelectBackEnd(t.door, door::kUartPort);
   door::WritePortTable(t.door, door::ReadPortTable(t.door));
   t.caller.TypeWhenSent("line 5\r\n", "x");
-  t.caller.TypeWhenSent("? ", "c");
   t.caller.TypeWhenSent("...", "q");
   t.machine.TracePorts();
 

@@ -101,6 +101,38 @@ TEST(LocalLogonTest, SplitsTheAnswerAndAsksOnceForAMissingLastName) {
   }
 }
 
+// The sysop's answer is edited as a caller's line is: Backspace takes a Chinese character
+// whole, Enter is one whatever the terminal sends, cursor keys are no text.
+TEST(LocalLogonTest, TheAnswerIsEditedAsALineIs) {
+  const std::string kOuYangXiu = "\xc5\xb7\xd1\xf4\xd0\xde";  // 欧阳修
+  const std::string kXiu = "\xd0\xde";                        // 修
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string first, last, shown;  // the names, and the answer on the screen
+  } cases[] = {
+      {"Backspace over a Chinese character", kOuYangXiu + "\b" + kXiu + " x\r", kOuYangXiu, "X",
+       kOuYangXiu + " x"},
+      {"CR LF ends an answer once", "bob\r\nlee\r", "BOB", "LEE", "bob"},
+      {"a lone LF ends an answer", "bob\nlee\n", "BOB", "LEE", "bob"},
+      {"an ESC sequence is no text", "b\x1b[Dob lee\r", "BOB", "LEE", "bob lee"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoor t;
+    PrepareConsole(t);
+    t.console().PushKey(host::KeyStroke{0, 75});  // cursor left from the keypad: no text
+    t.TypeLocal(c.typed);
+
+    door::LocalLogon(t.door);
+
+    EXPECT_EQ(t.door.config.userFirstName, c.first);
+    EXPECT_EQ(t.door.config.userLastName, c.last);
+    EXPECT_FALSE(t.console().KeyPressed());
+    EXPECT_EQ(t.ScreenText(7, 1, 3 + static_cast<int>(c.shown.size())), ">" + c.shown + "  ");
+  }
+}
+
 TEST(LocalLogonTest, NodeNumberComesFromAPositiveFirstParameter) {
   struct Case {
     std::vector<std::string> parameters;

@@ -77,6 +77,14 @@ TEST_F(ChatTest, SidesChangeColourOnlyWhenTheSpeakerChanges) {
   EXPECT_NE(sent.find("\xAF\x1b[1;36m\x1b[33mab\x1b[36mcd\x1b"), std::string::npos) << sent;
 }
 
+TEST_F(ChatTest, BackspaceErasesAChineseCharacterWhole) {
+  MoveChatToRow2();
+  t.TypeLocal("a\xd6\xd0\b\b\x1b");  // a中, two Backspaces
+  door::SysopChat(t.door);
+  EXPECT_EQ(t.ScreenText(2, 1, 7), kArrow + "\xAF\x1b   ");
+  EXPECT_NE(t.TakeSent().find("a\xd6\xd0\b\b  \b\b\b \b\x1b"), std::string::npos);
+}
+
 TEST_F(ChatTest, BackspaceErasesOnBothSides) {
   MoveChatToRow2();
   t.TypeLocal("ab\b\x1b");

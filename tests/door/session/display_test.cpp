@@ -103,27 +103,25 @@ TEST_F(DisplayTest, CtrlCAbortsAndDiscardsQueuedOutput) {
   EXPECT_FALSE(t.door.localScreen.localAnsiOn);
 }
 
-// Keys already waiting when a line is due act before it, each as it would before a
-// byte: an abort behind other keys (the rest of a terminal's answer, a pause and the key
-// that ends it) stops the display before its first line.
+// Keys already waiting when a line is due act before it: an abort behind other keys (the
+// rest of a terminal's answer, a pause and the key that ends it) stops the display before
+// its first line, and the other keys still wait for what follows.
 TEST_F(DisplayTest, AnAbortWaitingBehindOtherKeysActsBeforeTheLine) {
   ScratchDirectory::Write("long.ans", Lines(10));
-  for (const char* waiting : {"\n\x03", "ab\x0b", "\x13y\x03"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\n\x03", "\r"},  // a lone LF reads as Enter
+      {"ab\x0b", "ab"},
+      {"\x13y\x03", ""}};
+  for (const auto& [waiting, keptForLater] : cases) {
     door::SetColor(t.door, 7, 0);  // an abort leaves the display's white
     t.TakeSent();
     t.caller.Type(waiting);
     EXPECT_EQ(door::ShowMenu(t.door, "long.ans"), std::nullopt) << waiting;
     EXPECT_EQ(t.TakeSent(), kWhite + "\r\n") << waiting;
+    std::string kept;
+    while (!t.door.keys.typedAhead.empty()) kept += static_cast<char>(door::GetKey(t.door));
+    EXPECT_EQ(kept, keptForLater) << waiting;
   }
-}
-
-// A line takes no more waiting keys than it has bytes, as byte by byte: the rest wait
-// for the next line, or here for the choice prompt.
-TEST_F(DisplayTest, ALineTakesAtMostOneWaitingKeyPerByte) {
-  ScratchDirectory::Write("short.ans", "ab\r\n");
-  t.caller.Type("wxyz\x03");
-  EXPECT_EQ(door::ShowMenu(t.door, "short.ans"), 0x03);
-  EXPECT_EQ(t.TakeSent().substr(0, kWhite.size() + 4), kWhite + "ab\r\n");
 }
 
 // A line goes out at once: a key the caller types while it goes acts at its end.
@@ -158,6 +156,22 @@ TEST_F(DisplayTest, CtrlSPausesUntilTheNextKey) {
                         "x");
   door::DisplayFile(t.door, "short.ans");
   EXPECT_NE(t.TakeSent().find("line 5\r\n"), std::string::npos);
+}
+
+// Keys typed during a screen that the display does not act on answer what follows it:
+// the menu's choice, then the next question, in the order typed.
+TEST_F(DisplayTest, KeysTypedDuringTheScreenWaitForThePrompt) {
+  ScratchDirectory::Write("menu.ans", Lines(5));
+  t.caller.TypeWhenSent("line 1\r\n", "w");
+  // The y ends the pause: the display's own key.
+  t.caller.TypeWhenSent("line 3\r\n", "x\x13y");
+  EXPECT_EQ(door::ShowMenu(t.door, "menu.ans"), 'w');
+  std::string sent = t.TakeSent();
+  EXPECT_NE(sent.find("line 5\r\n"), std::string::npos);
+  EXPECT_NE(sent.find(kChoose), std::string::npos);
+  EXPECT_EQ(door::GetKey(t.door), 'x');
+  t.caller.Type("z");
+  EXPECT_EQ(door::GetKey(t.door), 'z');
 }
 
 TEST_F(DisplayTest, MissingFileIsReportedToBothSides) {

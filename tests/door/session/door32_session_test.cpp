@@ -67,7 +67,7 @@ class Door32SessionTest : public ::testing::Test {
 
   ScratchDirectory dir;
   testing_support::TestDoor t;
-  host::ComLines lines{{"/nonexistent/ttyS0", "", "", ""}, false, false};
+  host::ComLines lines{{"", "", "", ""}, false, false, "/nonexistent"};
   int ends[2] = {-1, -1};
 };
 
@@ -111,6 +111,63 @@ TEST_F(Door32SessionTest, ASocketThatIsNoLineIsAStartUpError) {
     EXPECT_TRUE(t.machine.video().cursorVisible()) << "the exit work ran";
   }
   close(file);
+}
+
+// The ways hosts hand a caller over with DOOR32.SYS, as door32.md tells of them, wired as
+// the programs wire them: COM1's setting (a line of its own here, as PINBOD_COM1=stdio
+// would be) or none, and the socket line 2 may name, which the host keeps open.
+TEST(Door32HostsTest, TheCallerIsWhereEachHostPutsIt) {
+  struct Case {
+    const char* host;
+    const char* commType;
+    bool namesTheSocket;  // line 2 is the socket's number, else -1
+    bool comSet;
+    bool onSocket;  // the caller is on the socket, else on COM1's own line
+  } const cases[] = {
+      {"doors on stdio, comm type 0", "0", false, true, false},
+      {"doors on stdio, comm type 2", "2", false, true, false},
+      {"on a pty, its own socket with comm type 0", "0", true, true, false},
+      {"passes the caller's socket", "2", true, false, true},
+      {"relays the socket into a pty and leaves it open", "2", true, true, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    ScratchDirectory::Write("pinbod.ctl", "BBSTYPE DOOR32\r\nFOSSIL\r\n");
+    int own[2], socket[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, own), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket), 0);
+    std::string handle = c.namesTheSocket ? std::to_string(socket[0]) : "-1";
+    ScratchDirectory::Write("door32.sys", std::string(c.commType) + "\r\n" + handle +
+                                              "\r\n115200\r\nHost\r\n1\r\nA\r\nB\r\n20\r\n45\r\n"
+                                              "1\r\n1\r\n");
+    {
+      testing_support::TestDoor t;
+      t.machine.SetNoSysopTerminal();
+      std::string setting = c.comSet ? "fd:" + std::to_string(own[0]) : "";
+      host::ComLines lines({setting, "", "", ""}, false, false, "/nonexistent");
+      t.machine.SetLineOpeners(
+          pc::Machine::LineOpeners{[&lines](int comPort) { return lines.Open(comPort); },
+                                   [&lines](int comPort, int descriptor, bool telnet) {
+                                     return lines.OpenInherited(comPort, descriptor, telnet);
+                                   }});
+      int status = t.machine.RunProgram([&] {
+        door::StartSession(t.door, "pinbod.ctl");
+        door::Print(t.door, "hello");
+        door::DrainOutput(t.door);
+      });
+      EXPECT_EQ(status, 0) << c.host;
+    }
+    auto heard = [](int end) {
+      std::string received(65536, '\0');
+      ssize_t count = recv(end, received.data(), received.size(), MSG_DONTWAIT);
+      return received.substr(0, count > 0 ? static_cast<size_t>(count) : 0);
+    };
+    std::string onSocket = heard(socket[1]), onOwn = heard(own[1]);
+    EXPECT_EQ(onSocket.find("hello") != std::string::npos, c.onSocket) << c.host;
+    EXPECT_EQ(onOwn.find("hello") != std::string::npos, !c.onSocket) << c.host;
+    EXPECT_EQ(c.onSocket ? onOwn : onSocket, "") << c.host << ": the other stays silent";
+    for (int end : {own[0], own[1], socket[0], socket[1]}) close(end);
+  }
 }
 
 }  // namespace

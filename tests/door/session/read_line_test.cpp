@@ -45,21 +45,29 @@ const LineCase kLineCases[] = {
     {"DEL over a pair", kZhong + kWen + "\x7f", 255, kZhong, kZhong + kWen + kEraseTwo},
     {"back over ASCII, then a pair, then nothing", kZhong + "a\b\b\b", 255, "",
      kZhong + "a" + kEraseOne + kEraseTwo},
-    {"a lead byte with no trail after it is one byte",
+    // '1' is no trail byte: the lead before it is half a character.
+    {"a lead byte with no trail after it is dropped",
      "\xb3"
-     "a\b\b",
-     255, "",
-     "\xb3"
-     "a" +
-         kEraseOne + kEraseOne},
-    {"a byte above the lead bytes is no lead", "\xf8\xa1\b", 255, "\xf8", "\xf8\xa1" + kEraseOne},
-    {"a lone lead left by Backspace pairs with what follows",
-     "\xb3"
-     "a\b\xa1\b",
-     255, "",
-     "\xb3"
-     "a" +
-         kEraseOne + "\xa1" + kEraseTwo},
+     "1\b\b",
+     255, "", "1" + kEraseOne},
+    {"a lone lead byte at Enter is dropped", "ab\xb3", 255, "ab", "ab"},
+    {"Backspace takes back a half character, and only that", "a\xb3\b", 255, "a", "a"},
+    {"a pair is echoed once it is whole", "\xb3\b" + kZhong, 255, kZhong, kZhong},
+    {"a byte above the lead bytes is no lead", "\xf8\xa1\b", 255, "\xf8", "\xf8"},
+    {"a cursor key is no text", "ab\x1b[Dc", 255, "abc", "abc"},
+    {"a cursor key in application mode", "\x1bOAx\x1bOD", 255, "x", "x"},
+    {"a cursor key with modifiers", "a\x1b[1;5Cb\x1b[3~", 255, "ab", "ab"},
+    {"a function key of the Linux console", "\x1b[[Ax", 255, "x", "x"},
+    {"a bracketed paste keeps its text only", "\x1b[200~hi\x1b[201~", 255, "hi", "hi"},
+    {"a lone ESC is dropped, the key after it taken", "\x1b\x1bxy", 255, "xy", "xy"},
+    {"a sequence cut short by a key that cannot end it",
+     "\x1b[1\x02"
+     "a",
+     255, ".a", ".a"},
+    {"an ESC sequence does not eat a pair after it", "\x1b[" + kZhong, 255, kZhong, kZhong},
+    {"control bytes stand as dots, TAB as typed", "\x02\t\x80", 255, ".\t.", ".\t."},
+    {"a dot for a control byte takes room like any byte", Times(80, "x") + "\x02", 80,
+     Times(80, "x"), Times(80, "x")},
     {"ASCII stops at the limit", Times(85, "x"), 80, Times(80, "x"), Times(80, "x")},
     {"pairs stop at the limit", Times(41, kQing), 80, Times(40, kQing), Times(40, kQing)},
     {"a pair that would straddle the limit is refused whole", "a" + Times(40, kQing) + "b", 80,
@@ -105,6 +113,28 @@ TEST(ReadLine, EditsAndLimitsFromTheSysopsKeyboard) {
     // On the local screen the erased columns are blank again.
     std::string shown = (c.line + "  ").substr(0, 80);
     EXPECT_EQ(t.ScreenText(1, 1, static_cast<int>(shown.size())), shown);
+  }
+}
+
+// CR, CR LF and a lone LF each end one line, from either side, and the key after the last
+// line is the next key.
+TEST(ReadLine, EveryShapeOfLineEndEndsOneLine) {
+  for (std::string end : {"\r", "\r\n", "\n"}) {
+    for (bool local : {false, true}) {
+      SCOPED_TRACE((local ? "sysop, end " : "caller, end ") + testing::PrintToString(end));
+      TestDoor t;
+      t.ConnectCaller();
+      std::string typed = "l1" + end + end.substr(end.size() - 1) + "l3" + end + "Y";
+      if (local)
+        t.TypeLocal(typed);
+      else
+        t.caller.Type(typed);
+      EXPECT_EQ(door::ReadLine(t.door), "l1");
+      EXPECT_EQ(door::ReadLine(t.door), "");
+      EXPECT_EQ(door::ReadLine(t.door), "l3");
+      EXPECT_EQ(door::GetKey(t.door), 'Y');
+      EXPECT_EQ(t.TakeSent(), "l1\r\n\r\nl3\r\n");
+    }
   }
 }
 

@@ -305,10 +305,11 @@ TEST_F(StatusTest, ACountdownThatTimeTookPast0UnseenStillEndsTheSession) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ended, c.lastLookEnds);
-    if (c.lastLookEnds)
+    if (c.lastLookEnds) {
       EXPECT_EQ(t.machine.report().exitNote().line,
                 "Time up: the caller's time ran out while the door was held up (the countdown "
                 "passed 0).");
+    }
   }
 }
 

@@ -110,7 +110,8 @@ TEST_F(TerminalTest, OutputReachesBothSides) {
   door::PrintLine(t.door, "de");
   door::ClearToEndOfLine(t.door);
   door::ClearScreen(t.door);
-  EXPECT_EQ(t.TakeSent(), "\x1b[3;10fabcde\r\n\x1b[K\x1b[2J");
+  // The clear homes the cursor on every terminal, as it does on a DOS one.
+  EXPECT_EQ(t.TakeSent(), "\x1b[3;10fabcde\r\n\x1b[K\x1b[2J\x1b[H");
 }
 
 TEST_F(TerminalTest, PrintDrawsOnTheLocalScreen) {
@@ -176,12 +177,15 @@ TEST_F(TerminalTest, FunctionKeysDoNotEndTheWait) {
   EXPECT_EQ(door::GetKey(t.door), 'x');
 }
 
-TEST_F(TerminalTest, PrintableKeyShowsControlCharactersAsDots) {
-  t.caller.Type("\x02\x08\x09\x0a\x0d\x1b\x7f\xb0");
+TEST_F(TerminalTest, KeysComeAsTypedButEnterIsOneCarriageReturn) {
+  // A lone LF, a CR, a CR LF: three Enters.
+  t.caller.Type("\x02\x08\x09\x0a\x0d\x0d\x0a\x1b\x7f\xb0");
   std::string keys;
-  for (int i = 0; i < 8; ++i) keys += static_cast<char>(door::GetPrintableKey(t.door));
+  for (int i = 0; i < 8; ++i) keys += static_cast<char>(door::GetKey(t.door));
   // A caller's DEL is the Backspace key of today's terminals.
-  EXPECT_EQ(keys, ".\x08\x09.\x0d.\x08\xb0");
+  EXPECT_EQ(keys, "\x02\x08\x09\x0d\x0d\x0d\x1b\x08");
+  EXPECT_EQ(door::GetKey(t.door), 0xb0);
+  EXPECT_FALSE(door::KeyWaiting(t.door));
 }
 
 TEST_F(TerminalTest, IdleWaitGivesTheTimeSliceBack) {

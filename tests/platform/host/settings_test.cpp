@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -73,14 +74,42 @@ TEST(SettingsTest, UnknownPcProfileCountsAsDos6AndIsKeptForAWarning) {
   EXPECT_EQ(settings.unrecognised[1].value, "os2");
 }
 
-TEST(SettingsTest, ComPortsAreTheFirstFourSerialDevicesUnlessNamed) {
+TEST(SettingsTest, ComPortsAreUnsetUnlessNamed) {
   Settings settings = ReadFrom({{"PINBOD_COM1", "stdio"},
                                 {"PINBOD_COM2", ""},
                                 {"PINBOD_COM3", "fd:5"},
                                 {"PINBOD_COM5", "/dev/ttyUSB0"}});
-  const std::array<std::string, 4> expected = {"stdio", "/dev/ttyS1", "fd:5", "/dev/ttyS3"};
+  const std::array<std::string, 4> expected = {"stdio", "", "fd:5", ""};
   EXPECT_EQ(settings.com, expected);
   EXPECT_TRUE(settings.unrecognised.empty());
+}
+
+TEST(SettingsTest, ComLinesOnTheCommandLineWinAndLeaveTheOtherArguments) {
+  Settings settings = ReadFrom({{"PINBOD_COM1", "stdio"}, {"PINBOD_COM2", "fd:3"}});
+  std::vector<std::string> arguments = {"-r",          "--com1=tcp:127.0.0.1:5001",
+                                        "/P/srv/node", "--COM3=telnet:fd:4",
+                                        "--com2=",     "--com5=stdio",
+                                        "--com1",      "com1=stdio",
+                                        "/N2"};
+  TakeComLineOptions(arguments, settings);
+  const std::array<std::string, 4> lines = {"tcp:127.0.0.1:5001", "fd:3", "telnet:fd:4", ""};
+  EXPECT_EQ(settings.com, lines);
+  const std::vector<std::string> left = {"-r",     "/P/srv/node", "--com5=stdio",
+                                         "--com1", "com1=stdio",  "/N2"};
+  EXPECT_EQ(arguments, left);
+  EXPECT_TRUE(settings.unrecognised.empty());
+}
+
+TEST(SettingsTest, AComLineOnTheCommandLineIsCheckedAndReplacesTheEnvironmentsVerdict) {
+  Settings settings = ReadFrom({{"PINBOD_COM1", "telnet:bogus"}, {"PINBOD_COM2", "ttyS1"}});
+  ASSERT_EQ(settings.unrecognised.size(), 2u);
+  std::vector<std::string> arguments = {"--com1=stdio", "--com3=tcp:nohost"};
+  TakeComLineOptions(arguments, settings);
+  ASSERT_EQ(settings.unrecognised.size(), 2u);
+  EXPECT_EQ(settings.unrecognised[0].name, "PINBOD_COM2");
+  EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[1]),
+            "--com3=tcp:nohost is not understood: --com3 takes stdio, fd:N, tcp:HOST:PORT, any of "
+            "these after telnet:, or a device's path such as /dev/ttyS0");
 }
 
 // A line setting of no known form is a typing slip: the door stops before it starts,
@@ -109,11 +138,12 @@ TEST(SettingsTest, ALineSettingOfNoKnownFormIsNotUnderstood) {
   for (auto [value, understood] : cases) {
     Settings settings = ReadFrom({{"PINBOD_COM2", value}});
     EXPECT_EQ(settings.unrecognised.empty(), understood) << value;
-    if (!understood && !settings.unrecognised.empty())
+    if (!understood && !settings.unrecognised.empty()) {
       EXPECT_EQ(UnrecognisedSettingText(settings.unrecognised[0]),
                 "PINBOD_COM2=" + std::string(value) +
                     " is not understood: PINBOD_COM2 takes stdio, fd:N, tcp:HOST:PORT, any of "
                     "these after telnet:, or a device's path such as /dev/ttyS0");
+    }
   }
 }
 

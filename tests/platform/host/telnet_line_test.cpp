@@ -227,6 +227,26 @@ TEST_F(TelnetLineTest, TheEndOfTheStreamIsCarrierLoss) {
   EXPECT_EQ(line->ReadinessDescriptor(), -1);
 }
 
+// A driver's status call: a key only once a data byte has come through, and the end of
+// the stream as carrier loss.
+TEST_F(TelnetLineTest, AStatusCallTellsOfKeysNotOfNegotiations) {
+  line->Send('x');  // the line in use
+  line->Flush();
+  Type("\xFF\xFD\x01"s);  // DO ECHO
+  Line::Status status{};
+  for (int look = 0; look < 2; ++look) status = line->ReadStatus();
+  EXPECT_FALSE(status.receiveReady);
+  EXPECT_TRUE(status.carrierDetect);
+  Type("k");
+  for (int look = 0; look < 2 && !status.receiveReady; ++look) status = line->ReadStatus();
+  EXPECT_TRUE(status.receiveReady);
+  EXPECT_EQ(Keys(), "k");
+  HangUp();
+  for (int look = 0; look < 2; ++look) status = line->ReadStatus();
+  EXPECT_FALSE(status.receiveReady);
+  EXPECT_FALSE(status.carrierDetect);
+}
+
 TEST_F(TelnetLineTest, TheReadinessHandleIsTheSockets) {
   line->Send('x');
   EXPECT_EQ(line->ReadinessDescriptor(), ends[0]);

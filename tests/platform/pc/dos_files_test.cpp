@@ -73,9 +73,27 @@ TEST_F(DosFilesTest, OpenFailuresGiveDosErrorNumbers) {
 
 TEST(DosErrorFromErrno, MapsHostErrorsIntoOneToTwoFiftyFive) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 2},      {ENOTDIR, 3},  {EACCES, 5},  {EPERM, 5},    {EROFS, 5},
-      {EISDIR, 5},      {ENOSPC, 101}, {EFBIG, 101}, {EDQUOT, 101}, {EBADF, EBADF},
-      {EINVAL, EINVAL}, {0, 255},      {-1, 255},    {300, 255},
+      {ENOENT, 2},
+      {ENOTDIR, 3},
+      {EACCES, 5},
+      {EPERM, 5},
+      {EROFS, 19},
+      {EIO, 31},
+      {EISDIR, 5},
+      {ENOSPC, 101},
+      {EFBIG, 101},
+      {EDQUOT, 101},
+      {EBADF, EBADF},
+      {EINVAL, EINVAL},
+      {0, 255},
+      {-1, 255},
+      {300, 255},
+      // errnos whose numbers DOS gives a meaning of its own: told as a general failure
+      {ENODEV, 31},
+      {EDOM, 31},
+      {EMLINK, 31},
+      {ENETDOWN, 31},
+      {ENETUNREACH, 31},
   };
   for (auto [error, number] : cases) EXPECT_EQ(pc::DosErrorFromErrno(error), number) << error;
 }
@@ -229,6 +247,25 @@ TEST_F(DosFilesTest, CreateFreshNeverWritesThroughWhatWasAtTheName) {
   EXPECT_EQ(ReadFile("work.dat"), "new");
   EXPECT_EQ(ReadFile("old.dat"), "");
   EXPECT_EQ(ReadFile("kept.dat"), "old contents");  // the old file itself was not truncated
+}
+
+// Asked before a save: whether its work file could be made, without touching it (another
+// node may be writing it).
+TEST_F(DosFilesTest, CanCreateFreshLooksOnly) {
+  WriteFile("old.dat", "another node's");
+  fs::create_directory("folder");
+  fs::create_symlink("nowhere", "link");
+  const std::pair<const char*, int> cases[] = {
+      {"new.dat", 0},
+      {"old.dat", 0},
+      {"link", 0},
+      {"folder/new.dat", 0},
+      {"folder", DosFiles::kAccessDenied},
+      {"missing/new.dat", DosFiles::kPathNotFound},
+  };
+  for (auto [path, error] : cases) EXPECT_EQ(files.CanCreateFresh(path), error) << path;
+  EXPECT_EQ(ReadFile("old.dat"), "another node's");
+  EXPECT_FALSE(fs::exists("new.dat"));
 }
 
 TEST_F(DosFilesTest, ReplaceTakesThePlaceAndThePermissionsOfTheOldFile) {

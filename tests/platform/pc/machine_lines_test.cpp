@@ -87,7 +87,7 @@ TEST_F(MachineLinesTest, APortThatCouldNotBeOpenedStaysAbsentAndIsNotTriedAgain)
   EXPECT_EQ(asked, std::vector<int>{1});
 }
 
-// The wiring as the programs have it, COM1's own setting a device that is not there.
+// The wiring as the programs have it, COM1 unset on a machine without serial ports.
 class WiredDescriptorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,7 +118,7 @@ class WiredDescriptorTest : public ::testing::Test {
   }
 
   int ends[2] = {-1, -1};
-  host::ComLines lines{{"/nonexistent/ttyS0", "", "", ""}, false, false};
+  host::ComLines lines{{"", "", "", ""}, false, false, "/nonexistent"};
   testing_support::ManualClock clock;
   pc::Machine machine{clock, nullptr};
 };
@@ -150,7 +150,7 @@ TEST_F(WiredDescriptorTest, ADescriptorThatIsNoLineLeavesThePortAsItWas) {
   }
   close(file);
   EXPECT_FALSE(machine.WireInheritedLine(5, ends[0], true)) << "no COM5";
-  EXPECT_EQ(Call(0x04).ax, 0) << "COM1 is its setting's: a device that is not there";
+  EXPECT_EQ(Call(0x04).ax, 0) << "COM1 has no line of its own";
   ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], true)) << "later wired all the same";
   EXPECT_EQ(Call(0x04).ax, 0x1954);
 }

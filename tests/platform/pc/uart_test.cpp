@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
@@ -165,6 +167,27 @@ TEST_F(UartTest, ModemStatusFollowsTheLineWithChangeBits) {
   uart.Tick();
   EXPECT_EQ(In(kInterruptId), kModemStatusPending);
   EXPECT_EQ(In(kModemStatus), 0x28);
+}
+
+// On a serial device's line MSR tells CTS as it is at every read, also while bytes go
+// out, and each byte reaches the line as it leaves the chip: what a modem has taken is
+// what its CTS answers for.
+TEST(UartOnAModemTest, CtsIsReadAtEveryReadAndEachByteGoesOutAtOnce) {
+  testing_support::ScriptedLine modem;
+  modem.modemLines = true;
+  Uart uart{kCom1, kComIrq[0]};
+  uart.Attach(&modem);
+  uart.Out(kCom1 + kModemControl, kDtr);
+  for (char c : std::string("ab")) {
+    uart.Out(kCom1 + kData, static_cast<uint8_t>(c));
+    uart.Tick();
+    uart.Tick();
+  }
+  EXPECT_EQ(modem.sent, "ab");
+  uart.Out(kCom1 + kData, 'c');
+  uart.Tick();  // 'c' is being sent
+  modem.clearToSend = false;
+  EXPECT_EQ(uart.In(kCom1 + kModemStatus) & kClearToSend, 0);
 }
 
 TEST_F(UartTest, BreakOverARbrStillFullSetsOverrun) {

@@ -50,6 +50,11 @@ TEST(WallCheck, ReportsEachKindOfBrokenWall) {
   controls.replace(0, 4,
                    "\x03"
                    "a\x1b[");
+  // A lead byte before a blank, one at a line's end; a C1 byte before 你.
+  std::string halves = WallOf(3);
+  halves.replace(492 + 87, 4, "\x03\xc4 a");
+  halves.replace(492 * 2 + 87, 3, "\x02z\xc4");
+  halves.replace(492 * 2 + 4 * 81 + 87, 4, "\x03\x80\xc4\xe3");
   std::string twice = WallOf(3) + Record("WRITER 1") + Record("writer 0") + Record("Writer 1");
   struct Case {
     const char* what;
@@ -78,6 +83,11 @@ TEST(WallCheck, ReportsEachKindOfBrokenWall) {
        controls,
        {"entry 1: control bytes in name (a\\x1b[)",
         "entry 2: control bytes in line 1 (你好\\x7f)"}},
+      {"half characters and C1 bytes",
+       halves,
+       {"entry 2: half a character in line 1 (\\xc4 a)",
+        "entry 3: half a character in line 1 (z\\xc4)",
+        "entry 3: control bytes in line 5 (\\x80你)"}},
       {"more than 20 entries", WallOf(25), {"25 entries, more than the 20 the door keeps"}},
       {"a caller twice",
        twice,

@@ -32,9 +32,9 @@ TEST(WallJson, ExportThenImportGivesTheSameRecords) {
   std::vector<std::vector<WallEntry>> walls = {
       {},
       {Entry("John Smith", {"\xc4\xe3\xba\xc3", "", "plain", "", "five"})},  // 你好
-      {Entry("Stray bytes", {"\xff\x80\xa0 odd", "\xc4", "a\xc4", "\xa2\xa1 unassigned", ""})},
-      {Entry("Controls", {std::string("nul\0in", 6), "\x1b[2J\x07\x7f", "tab\tnew\nline",
-                          "\"quote\" \\ slash /", ""})},
+      {Entry("Stray bytes", {"\xff\xa0 odd", "\xc4", "a\xc4", "\xa2\xa1 unassigned", ""})},
+      // A typed TAB is the one control byte the door stores.
+      {Entry("Tab", {"tab\there", "\"quote\" \\ slash /", "", "", ""})},
       {Entry(std::string(35, 'N'), {full, full, full, full, full})},
       {Entry("\xb3\xc2\xbd\xa8\xb9\xfa" + std::string(28, ' ') + "\xb3"),  // a cut character
        Entry("Second"), Entry("")},
@@ -115,6 +115,16 @@ TEST(WallJson, ImportRejectsWhatIsNoWallWithThePlace) {
       {Document("{\"name\": \"a\", \"date\": \"\", \"time\": \"\", \"place\": \"\", "
                 "\"lines\": [\"\"]}"),
        "entry 1 lines: 1 lines instead of 5", "[\"\"]"},
+      // Control bytes, which the door would send to every reader: as JSON escapes, as hex
+      // (C1 too, where it is no part of a GB character), in any text.
+      {Document(EntryJson("\"a\"", "\"\\u001b]52;c;UFdORUQ=\\u0007\"")),
+       "entry 1 line 1: control byte 1b at byte 1, which a reader's terminal would act on",
+       "\"\\u001b]52"},
+      {Document(EntryJson("\"a\"", "{\"hex\": \"c4e39b324a\"}")),
+       "entry 1 line 1: control byte 9b at byte 3, which a reader's terminal would act on",
+       "{\"hex\": \"c4e3"},
+      {Document(EntryJson("\"Mara\\u007f\"")),
+       "entry 1 name: control byte 7f at byte 5, which a reader's terminal would act on", "\"Mara"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
