@@ -1,8 +1,5 @@
 #include "wall/wall_file.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "door/door.h"
 #include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
@@ -15,17 +12,6 @@ namespace wall {
 namespace {
 
 using pc::DosFiles;
-
-void PutText(EntryBytes& bytes, RecordField field, std::string_view text) {
-  size_t length = std::min(text.size(), field.capacity);
-  bytes[field.offset] = static_cast<uint8_t>(length);
-  std::copy_n(text.begin(), length, bytes.begin() + field.offset + 1);
-}
-
-std::string GetText(const EntryBytes& bytes, RecordField field) {
-  size_t length = std::min<size_t>(bytes[field.offset], field.capacity);
-  return std::string(bytes.begin() + field.offset + 1, bytes.begin() + field.offset + 1 + length);
-}
 
 std::string TwoDigits(int number) {
   return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
@@ -129,26 +115,6 @@ FileResult WriteNewWall(DosFiles& files, WallFile& wall, const WallEntry& entry,
 
 }  // namespace
 
-EntryBytes EncodeEntry(const WallEntry& entry) {
-  EntryBytes bytes{};
-  PutText(bytes, kNameField, entry.name);
-  PutText(bytes, kDateField, entry.date);
-  PutText(bytes, kTimeField, entry.time);
-  PutText(bytes, kPlaceField, entry.place);
-  for (int line = 0; line < kLineCount; ++line) PutText(bytes, LineField(line), entry.lines[line]);
-  return bytes;
-}
-
-WallEntry DecodeEntry(const EntryBytes& bytes) {
-  WallEntry entry;
-  entry.name = GetText(bytes, kNameField);
-  entry.date = GetText(bytes, kDateField);
-  entry.time = GetText(bytes, kTimeField);
-  entry.place = GetText(bytes, kPlaceField);
-  for (int line = 0; line < kLineCount; ++line) entry.lines[line] = GetText(bytes, LineField(line));
-  return entry;
-}
-
 std::string DateText(door::Door& door) {
   pc::Date today = door.pc.Today();
   return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + TwoDigits(today.year % 100);
@@ -161,27 +127,6 @@ std::string TimeText(door::Door& door) {
 
 std::string CallerName(door::Door& door) {
   return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
-}
-
-WallFile::WallFile(WallFile&& other) noexcept
-    : files_(other.files_), handle_(std::exchange(other.handle_, kClosed)) {}
-
-WallFile& WallFile::operator=(WallFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    files_ = other.files_;
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
-}
-
-WallFile::~WallFile() {
-  Close();
-}
-
-int WallFile::Close() {
-  if (handle_ == kClosed) return 0;
-  return files_->Close(std::exchange(handle_, kClosed));
 }
 
 bool WallExists(door::Door& door) {
