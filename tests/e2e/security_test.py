@@ -16,7 +16,7 @@ import time
 import unittest
 
 from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line, line_input_keeps
-from door_terminal import PtyTerminal, main
+from door_terminal import PtyTerminal, main, traced
 from wall_record import FIELDS, encode_record, split_records, wall_names
 
 MARKER = b"PWNED"
@@ -201,9 +201,11 @@ class StoredControlsTest(unittest.TestCase):
                 self.assertEqual(door.wait_for_exit(), 0)
 
     def test_what_one_caller_types_reaches_another_as_glyphs(self):
-        typed = [b"A\x9b2JB", b"\x9d0\x9c\x07", "中".encode("gb2312") + b"\x85" + "文".encode("gb2312"),
-                 b"\x8d\x90q\x9c", b"\x9a"]
-        shown = [b"A.2JB", b".0..", "中.文", b"..q.", b"."]
+        # 81h-9Fh lead GBK characters: one with no trail after it is half a character and
+        # is dropped; 80h leads none and is shown as a control.
+        typed = [b"A\x9b2JB", b"\x9d0x\x9c\x07", "中".encode("gb2312") + b"\x80" + "文".encode("gb2312"),
+                 b"\x8d-Zq\x9c", b"\x80\x80"]
+        shown = [b"A2JB", b"0x.", "中.文", b"-Zq", b".."]
         node = Node(self)
         writer = LineDoor(self, node, caller=b"Ada Quill")
         writer.caller.read_until(CHOOSE)
@@ -419,12 +421,8 @@ class FilesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = PtyTerminal(self)
         node = node_with_wall(self, linked)
-        # LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
-        asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        door = LineDoor(self, node, program, sysop=sysop, wrapper=(
-            "env", "ASAN_OPTIONS=" + asan,
-            "strace", "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate",
-            "-o", log, "--"))
+        door = LineDoor(self, node, program, sysop=sysop, wrapper=traced(
+            "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate", "-o", log, "--"))
         session(door)
         self.assertEqual(door.wait_for_exit(), 0)
         with open(log, encoding="latin-1") as trace:

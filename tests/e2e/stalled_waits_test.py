@@ -25,7 +25,7 @@ import time
 import unittest
 
 from caller_line import BACK_ENDS, CHOOSE, FOSSIL, SAVE, LineDoor, Node, line_label
-from door_terminal import ARGS, PtyTerminal, main
+from door_terminal import ARGS, PtyTerminal, main, traced
 from wall_record import encode_record
 
 WALL_BUSY = "留言板正忙, 请稍候...".encode("gb2312")
@@ -204,8 +204,8 @@ class StoppedNodeTest(unittest.TestCase):
         self.node = Node(self, wall=encode_record(b"Old Writer", [b"old", b"", b"", b"", b""]))
         self.log = new_log(self)
         settings = {"PINBOD_LOCK_WAIT": str(lock_wait), "PINBOD_LOG": self.log}
-        slow_fsync = ("strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
-                      "-e", "inject=fsync:delay_enter=1000000")
+        slow_fsync = traced("-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                            "-e", "inject=fsync:delay_enter=1000000")
         a = LineDoor(self, self.node, caller=b"Ada Quill", settings=settings, wrapper=slow_fsync)
         b = LineDoor(self, self.node, caller=b"Bo Lind", settings=settings)
         for door in (a, b):
