@@ -59,7 +59,9 @@ def sped_up(test):
     """The settings that speed the door's clock up."""
     if not os.path.exists(FAKETIME):
         test.skipTest("no libfaketime (scripts/setup installs it)")
-    return {"LD_PRELOAD": FAKETIME, "FAKETIME": f"+0 x{SPEED}"}
+    # A sanitizer build's runtime would refuse to come after the preloaded clock.
+    asan = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+    return {"LD_PRELOAD": FAKETIME, "FAKETIME": f"+0 x{SPEED}", "ASAN_OPTIONS": asan}
 
 
 def give_one_minute(node):
