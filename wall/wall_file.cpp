@@ -3,6 +3,7 @@
 #include "door/door.h"
 #include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
+#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "wall/wall_lock_wait.h"
 #include "wall/wall_replace.h"
@@ -66,19 +67,27 @@ FileResult OpenWallForWriting(DosFiles& files, WallFile& wall) {
 }
 
 // Reads the whole wall from its first record; the caller's first record is the one found.
+// As the record stores it: the whole characters within its 35 bytes.
+std::string_view StoredName(std::string_view name) {
+  return name.substr(0, door::WholeCharactersWithin(name, kNameCapacity));
+}
+
 FileResult FindCallerEntry(DosFiles& files, WallFile& wall, std::string_view callerName,
                            CallerLookup& lookup) {
   lookup = {};
   if (int error = files.Rewind(wall.handle())) return WallResult(error);
-  // As the record stores it: a long name is found again by its first 35 bytes.
-  std::string wanted = door::UpperCaseText(callerName.substr(0, kNameCapacity));
+  // A long name is found again by what the record keeps of it; an entry of an older
+  // wall may keep the first 35 bytes, a Chinese character cut in two.
+  std::string wanted = door::UpperCaseText(StoredName(callerName));
+  std::string wantedCut = door::UpperCaseText(callerName.substr(0, kNameCapacity));
   EntryBytes bytes;
   for (int index = 0;; ++index) {
     bool read = false;
     if (int error = ReadRecord(files, wall, bytes, read)) return WallResult(error);
     if (!read) return {};
     WallEntry entry = DecodeEntry(bytes);
-    if (!lookup.found && door::UpperCaseText(entry.name) == wanted) lookup = {true, index, entry};
+    std::string name = door::UpperCaseText(entry.name);
+    if (!lookup.found && (name == wanted || name == wantedCut)) lookup = {true, index, entry};
   }
 }
 
@@ -177,7 +186,7 @@ FileResult PrepareSave(door::Door& door, WallFile& wall, CallerLookup& lookup) {
 
 WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
   WallEntry stamp;
-  stamp.name = CallerName(door).substr(0, kNameCapacity);
+  stamp.name = StoredName(CallerName(door));
   stamp.date = DateText(door);
   stamp.time = TimeText(door);
   return lookup.found ? ReplacedEntry(lookup.entry, stamp) : stamp;

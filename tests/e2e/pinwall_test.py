@@ -26,7 +26,7 @@ SAMPLE = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd \x1b[2J", 
           + record("Li Lei", ["第一行", "a\\b", '"quoted"', "", ""], date="01-09-00",
                    time="00:00"))
 # The sample as the door could have written it: no control bytes but a typed TAB.
-CLEAN = (record("John Smith", ["你好，世界", "", b"\xff\xa0 odd", "", "five\t"])
+CLEAN = (record("John Smith", ["你好，世界", "", b"\xff\xa0\xa1 odd", "", "five\t"])
          + SAMPLE[RECORD_SIZE:])
 
 
@@ -224,7 +224,9 @@ class PinwallTest(unittest.TestCase):
             with self.subTest(document=document[:40]):
                 self.assert_fails(self.pinwall("import", stdin=document), 2, message)
         self.assertEqual(self.read_wall(), SAMPLE)
-        self.assertIn(b"Usage: pinwall", self.pinwall("--help").stdout)
+        usage = self.pinwall("--help").stdout
+        self.assertIn(b"Usage: pinwall", usage)
+        self.assertIn(b"4 another program kept the wall locked", usage)
         self.assertEqual(self.pinwall("--version").returncode, 0)
 
     def test_files_that_cannot_be_read_or_written(self):

@@ -2,8 +2,8 @@
 """What a caller can do to the node and the sysop, and cannot. Whatever bytes a caller
 types or leaves on the wall, the sysop's terminal gets nothing from them but the view's
 own text and curses' own sequences: no title, no clipboard, no query that would make the
-terminal answer. Nor does a reader's terminal: control bytes an old wall holds reach
-readers only as glyphs. A caller typing the bytes a terminal sends for the sysop's keys gets
+terminal answer. Nor does a reader's terminal: control bytes an old wall holds, and C1
+bytes another caller typed, reach readers only as glyphs. A caller typing the bytes a terminal sends for the sysop's keys gets
 ordinary input, never a chat, a hang-up or a change of time. A whole session writes no
 file outside the node directory (but, for a wall that is a link, the wall and its work
 file where the wall's file is), and a link planted at the work file is never followed."""
@@ -16,7 +16,7 @@ import time
 import unittest
 
 from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line, line_input_keeps
-from door_terminal import PtyTerminal, main
+from door_terminal import PtyTerminal, main, traced
 from wall_record import FIELDS, encode_record, split_records, wall_names
 
 MARKER = b"PWNED"
@@ -97,7 +97,7 @@ class SysopTerminalTest(unittest.TestCase):
         caller = door.caller
         caller.read_until(CHOOSE)
         sysop.wait_for("请选择...")
-        sysop.wait_for("MARA←]0;PWNED•")  # the status row
+        sysop.wait_for("MARA.]0;PWNED.")  # the status row: the name's controls made harmless
 
         # The planted wall, entry by entry.
         caller.type(b"R")
@@ -155,32 +155,33 @@ class SysopTerminalTest(unittest.TestCase):
 
 class StoredControlsTest(unittest.TestCase):
     """An old wall holding control bytes (C1 as bytes, ESC sequences, BEL, DEL) reaches a
-    reader only as glyphs, one '.' for each, in the door's R and in pinview, for a GB2312
-    and a UTF-8 caller alike; GB2312 characters around them stay whole."""
+    reader only as glyphs, one '.' for each, in the door's R and in pinview, for a GBK
+    and a UTF-8 caller alike; GBK characters around them stay whole, those whose bytes lie
+    in C1's range (丂 is 81h 40h) as well."""
 
     NAME = b"Old\x1b]0;PWNED\x07 Writer"
     LINES = [b"A\x9b2JB", b"\x1b]52;c;UFdORUQ=\x07", "中\x1b[6n文".encode("gb2312"),
-             b"\x9d0;PWNED\x9c\x7f", b"\x85\x8d\x90q\x9c"]
-    SHOWN = [b"A.2JB", b".]52;c;UFdORUQ=.", "中.[6n文", b".0;PWNED..", b"...q."]
+             b"\x9d0;PWNED\x9c\x7f", b"\x85 \x8d0\x90 q\x9c \x81\x40"]
+    SHOWN = [b"A.2JB", b".]52;c;UFdORUQ=.", "中.[6n文", b".0;PWNED..", ". .0. q. 丂"]
     WALL = encode_record(NAME, LINES, date=b"\x9b2J-99", time_of_day=b"\x1bc:0")
 
     def check_reader(self, received, charset):
         def sent(text):
-            return (text if isinstance(text, str) else text.decode("gb2312")).encode(charset)
+            return (text if isinstance(text, str) else text.decode("gbk")).encode(charset)
         self.assertIn(sent(b".2J-99 .c:0"), received)
         self.assertIn(sent(b"Old.]0;pwned. Writer"), received)
         for line in self.SHOWN:
             self.assertIn(sent(line), received)
         for stored in [self.NAME, *self.LINES, b"\x07", b"\x1b]", b"\x1bc"]:
             self.assertNotIn(stored, received)
-        if charset == "gb2312":  # in UTF-8 they are continuation bytes of characters
+        if charset == "gbk":  # in UTF-8 they are continuation bytes of characters
             for c1 in b"\x85\x8d\x90\x9b\x9c\x9d":
                 self.assertNotIn(bytes([c1]), received)
 
     def test_readers(self):
         for charset in ["gb2312", "utf8"]:
             settings = {"PINBOD_CALLER_CHARSET": charset}
-            python_charset = "utf-8" if charset == "utf8" else charset
+            python_charset = "utf-8" if charset == "utf8" else "gbk"
             with self.subTest("pinbod", charset=charset):
                 door = LineDoor(self, Node(self, wall=self.WALL), settings=settings)
                 door.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
@@ -198,6 +199,37 @@ class StoredControlsTest(unittest.TestCase):
                 self.check_reader(shown, python_charset)
                 door.caller.type(b" ")
                 self.assertEqual(door.wait_for_exit(), 0)
+
+    def test_what_one_caller_types_reaches_another_as_glyphs(self):
+        # 81h-9Fh lead GBK characters: one with no trail after it is half a character and
+        # is dropped; 80h leads none and is shown as a control.
+        typed = [b"A\x9b2JB", b"\x9d0x\x9c\x07", "中".encode("gb2312") + b"\x80" + "文".encode("gb2312"),
+                 b"\x8d-Zq\x9c", b"\x80\x80"]
+        shown = [b"A2JB", b"0x.", "中.文", b"-Zq", b".."]
+        node = Node(self)
+        writer = LineDoor(self, node, caller=b"Ada Quill")
+        writer.caller.read_until(CHOOSE)
+        writer.write_entry(typed)
+        writer.caller.type(b"Q")
+        self.assertEqual(writer.wait_for_exit(), 0)
+        for charset, python_charset in [("gb2312", "gb2312"), ("utf8", "utf-8")]:
+            with self.subTest(charset=charset):
+                reader = LineDoor(self, node, caller=b"Bo Lind",
+                                  settings={"PINBOD_CALLER_CHARSET": charset})
+                reader.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
+                reader.caller.type(b"R")
+                received = reader.caller.read_until(
+                    READ_MORE.decode("gb2312").encode(python_charset))
+                for line in shown:
+                    text = line if isinstance(line, str) else line.decode()
+                    self.assertIn(text.encode(python_charset), received)
+                for c1 in range(0x80, 0xA0):
+                    self.assertNotIn(chr(c1).encode("latin-1" if charset == "gb2312" else
+                                                    "utf-8"), received)
+                reader.caller.type(b"\x1b")
+                reader.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
+                reader.caller.type(b"Q")
+                self.assertEqual(reader.wait_for_exit(), 0)
 
     def test_the_sysops_view(self):
         sysop = PtyTerminal(self)
@@ -389,12 +421,8 @@ class FilesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = PtyTerminal(self)
         node = node_with_wall(self, linked)
-        # LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
-        asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        door = LineDoor(self, node, program, sysop=sysop, wrapper=(
-            "env", "ASAN_OPTIONS=" + asan,
-            "strace", "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate",
-            "-o", log, "--"))
+        door = LineDoor(self, node, program, sysop=sysop, wrapper=traced(
+            "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate", "-o", log, "--"))
         session(door)
         self.assertEqual(door.wait_for_exit(), 0)
         with open(log, encoding="latin-1") as trace:
