@@ -74,6 +74,23 @@ class CheckTest(unittest.TestCase):
         with self.assertRaises(BlockingIOError, msg="the check connected"):
             host.accept()
 
+    def test_a_screen_missing_is_named_and_a_session_would_start(self):
+        node = scratch_node(self, b"BBSTYPE LOCAL\r\n")
+        os.remove(os.path.join(node, "pinbod.ans"))
+        os.remove(os.path.join(node, "hqwrbg.ans"))
+        os.mkdir(os.path.join(node, "hqwrbg.ans"))  # no plain file: as missing to a session
+        for program in PROGRAMS:
+            with self.subTest(program):
+                checked = run(program, node, "--check")
+                self.assertEqual(checked.returncode, 0, checked.stdout)
+                missing = [] if program == "pinview" else [  # the viewer shows no screen
+                    f"{program}: {screen} is missing: each caller would be asked to tell the "
+                    "sysop" for screen in ("pinbod.ans", "hqwrbg.ans")]
+                self.assertEqual(checked.stdout.splitlines(), missing + [
+                    f"{program}: a local session: no port is opened",
+                    f"{program}: a session would start",
+                ])
+
     def test_each_fault_a_session_stops_at_gives_its_status(self):
         remote = os.path.join(ARGS.node, "samples", "remote")
         cases = [
