@@ -112,9 +112,12 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   host::SysopView sysop = host::OpenSysopView(settings, callerOnStdio);
   if (sysop.terminalUnfit) report.Tell("no sysop's view: " + sysop.absence);
   // The lines outlive the machine, whose exit work may still drain them.
-  host::ComLines lines(settings.com, settings.callerCharset == "utf8", sysop.view != nullptr);
+  host::ComLines lines(settings.com, host::Utf8CallerWidth(settings.callerCharset),
+                       sysop.view != nullptr);
   pc::Machine machine(clock, sysop.view.get());
   if (sysop.view == nullptr) machine.SetNoSysopTerminal();
+  machine.SetDropFileNameReader(
+      [&report](std::string_view name) { return report.DropFileName(name); });
   WireComLines(lines, machine, report);
   if (auto profile = pc::DosProfileNamed(settings.pc)) machine.dos().SetProfile(*profile);
   ConfigureDriverModels(settings, machine);

@@ -58,6 +58,18 @@ bool DoorReport::AcceptSettings() {
   return false;
 }
 
+std::string DoorReport::DropFileName(std::string_view name) {
+  int replaced = 0;
+  std::string converted = host::DropFileNameToGbk(name, settings_.dropFileCharset, replaced);
+  if (replaced > 0 && log_.on())
+    Log(host::SessionNoticeLine(clock_.Now(), entry_,
+                                "the drop file's name \"" + host::PcTextToUtf8(converted) +
+                                    "\" held " + std::to_string(replaced) +
+                                    " character(s) the wall's GBK lacks, each kept as ?"),
+        false);
+  return converted;
+}
+
 void DoorReport::SessionStarted(const pc::SessionFacts& session, const std::string& line,
                                 bool viewOpen) {
   std::string connection = ConnectionOf(session.comPort, line);
@@ -106,9 +118,8 @@ void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
   std::string text = name_ + ": " + line;
   // The sysop's locale is looked up only for a line to tell: a session that tells nothing
   // never loads its tables.
-  bool asciiOnly = host::SysopCharset(settings_) == host::ViewCharset::Ascii;
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
-                  asciiOnly ? host::AsciiOnly(text) : text);
+                  host::InSysopCharset(text, host::SysopCharset(settings_).charset));
 }
 
 }  // namespace apps

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ class DoorReport {
   // After the program and its view are gone: the program's last line for the sysop, and
   // the log's end line.
   void ProgramEnded(const pc::ProgramReport& report, int status, bool viewWasOpen);
+  // A name from the drop file in the wall's charset, the log told of what it lacks.
+  std::string DropFileName(std::string_view name);
   // A line for the sysop while there is no view (before it, or without one).
   void Tell(const std::string& line) const { TellSysop(false, line); }
   // A line for the sysop once the program has ended, before its last one.

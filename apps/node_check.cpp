@@ -11,7 +11,6 @@
 #include "platform/host/curses_view.h"
 #include "platform/host/default_serial_port.h"
 #include "platform/host/host_lines.h"
-#include "platform/host/sysop_notice.h"
 #include "platform/pc/machine.h"
 
 namespace apps {
@@ -21,16 +20,16 @@ namespace {
 class CheckOutput {
  public:
   CheckOutput(const std::string& name, const host::Settings& settings)
-      : name_(name), asciiOnly_(host::SysopCharset(settings) == host::ViewCharset::Ascii) {}
+      : name_(name), charset_(host::SysopCharset(settings).charset) {}
 
   void Line(const std::string& utf8) const {
-    std::string text = name_ + ": " + (asciiOnly_ ? host::AsciiOnly(utf8) : utf8) + "\n";
+    std::string text = name_ + ": " + host::InSysopCharset(utf8, charset_) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
 
  private:
   const std::string& name_;
-  bool asciiOnly_;
+  host::ViewCharset charset_;
 };
 
 // The caller's line as the session would take it; the status a session would end with

@@ -1,11 +1,9 @@
 #include "wall/wall_file.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "door/door.h"
 #include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
+#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "wall/wall_lock_wait.h"
 #include "wall/wall_replace.h"
@@ -15,17 +13,6 @@ namespace wall {
 namespace {
 
 using pc::DosFiles;
-
-void PutText(EntryBytes& bytes, RecordField field, std::string_view text) {
-  size_t length = std::min(text.size(), field.capacity);
-  bytes[field.offset] = static_cast<uint8_t>(length);
-  std::copy_n(text.begin(), length, bytes.begin() + field.offset + 1);
-}
-
-std::string GetText(const EntryBytes& bytes, RecordField field) {
-  size_t length = std::min<size_t>(bytes[field.offset], field.capacity);
-  return std::string(bytes.begin() + field.offset + 1, bytes.begin() + field.offset + 1 + length);
-}
 
 std::string TwoDigits(int number) {
   return {static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
@@ -80,19 +67,27 @@ FileResult OpenWallForWriting(DosFiles& files, WallFile& wall) {
 }
 
 // Reads the whole wall from its first record; the caller's first record is the one found.
+// As the record stores it: the whole characters within its 35 bytes.
+std::string_view StoredName(std::string_view name) {
+  return name.substr(0, door::WholeCharactersWithin(name, kNameCapacity));
+}
+
 FileResult FindCallerEntry(DosFiles& files, WallFile& wall, std::string_view callerName,
                            CallerLookup& lookup) {
   lookup = {};
   if (int error = files.Rewind(wall.handle())) return WallResult(error);
-  // As the record stores it: a long name is found again by its first 35 bytes.
-  std::string wanted = door::UpperCaseText(callerName.substr(0, kNameCapacity));
+  // A long name is found again by what the record keeps of it; an entry of an older
+  // wall may keep the first 35 bytes, a Chinese character cut in two.
+  std::string wanted = door::UpperCaseText(StoredName(callerName));
+  std::string wantedCut = door::UpperCaseText(callerName.substr(0, kNameCapacity));
   EntryBytes bytes;
   for (int index = 0;; ++index) {
     bool read = false;
     if (int error = ReadRecord(files, wall, bytes, read)) return WallResult(error);
     if (!read) return {};
     WallEntry entry = DecodeEntry(bytes);
-    if (!lookup.found && door::UpperCaseText(entry.name) == wanted) lookup = {true, index, entry};
+    std::string name = door::UpperCaseText(entry.name);
+    if (!lookup.found && (name == wanted || name == wantedCut)) lookup = {true, index, entry};
   }
 }
 
@@ -129,26 +124,6 @@ FileResult WriteNewWall(DosFiles& files, WallFile& wall, const WallEntry& entry,
 
 }  // namespace
 
-EntryBytes EncodeEntry(const WallEntry& entry) {
-  EntryBytes bytes{};
-  PutText(bytes, kNameField, entry.name);
-  PutText(bytes, kDateField, entry.date);
-  PutText(bytes, kTimeField, entry.time);
-  PutText(bytes, kPlaceField, entry.place);
-  for (int line = 0; line < kLineCount; ++line) PutText(bytes, LineField(line), entry.lines[line]);
-  return bytes;
-}
-
-WallEntry DecodeEntry(const EntryBytes& bytes) {
-  WallEntry entry;
-  entry.name = GetText(bytes, kNameField);
-  entry.date = GetText(bytes, kDateField);
-  entry.time = GetText(bytes, kTimeField);
-  entry.place = GetText(bytes, kPlaceField);
-  for (int line = 0; line < kLineCount; ++line) entry.lines[line] = GetText(bytes, LineField(line));
-  return entry;
-}
-
 std::string DateText(door::Door& door) {
   pc::Date today = door.pc.Today();
   return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + TwoDigits(today.year % 100);
@@ -161,27 +136,6 @@ std::string TimeText(door::Door& door) {
 
 std::string CallerName(door::Door& door) {
   return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
-}
-
-WallFile::WallFile(WallFile&& other) noexcept
-    : files_(other.files_), handle_(std::exchange(other.handle_, kClosed)) {}
-
-WallFile& WallFile::operator=(WallFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    files_ = other.files_;
-    handle_ = std::exchange(other.handle_, kClosed);
-  }
-  return *this;
-}
-
-WallFile::~WallFile() {
-  Close();
-}
-
-int WallFile::Close() {
-  if (handle_ == kClosed) return 0;
-  return files_->Close(std::exchange(handle_, kClosed));
 }
 
 bool WallExists(door::Door& door) {
@@ -232,7 +186,7 @@ FileResult PrepareSave(door::Door& door, WallFile& wall, CallerLookup& lookup) {
 
 WallEntry EntryToWrite(door::Door& door, const CallerLookup& lookup) {
   WallEntry stamp;
-  stamp.name = CallerName(door).substr(0, kNameCapacity);
+  stamp.name = StoredName(CallerName(door));
   stamp.date = DateText(door);
   stamp.time = TimeText(door);
   return lookup.found ? ReplacedEntry(lookup.entry, stamp) : stamp;

@@ -9,13 +9,11 @@
 // told the entry was not saved and the session goes on.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/pc/dos_files.h"
+#include "wall/wall_record.h"
+#include "wall/wall_replace.h"
 
 namespace door {
 struct Door;
@@ -24,71 +22,13 @@ struct Door;
 namespace wall {
 
 inline constexpr std::string_view kWallFileName = "pinbod.dat";
-inline constexpr std::string_view kTempFileName = "temp.dat";
-
-inline constexpr size_t kEntrySize = 492;
-inline constexpr size_t kNameCapacity = 35;
-inline constexpr size_t kDateCapacity = 8;
-inline constexpr size_t kTimeCapacity = 5;
-inline constexpr size_t kPlaceCapacity = 35;
-inline constexpr size_t kLineCapacity = 80;
-inline constexpr int kLineCount = 5;
-inline constexpr int kEntriesKept = 20;
 // The place given to an entry its writer replaces; nothing reads it.
 inline constexpr std::string_view kReplacedPlace = "Northvale Harbor";
-
-// Where a counted text lies in the record: its length byte, then `capacity` bytes.
-struct RecordField {
-  size_t offset;
-  size_t capacity;
-};
-
-inline constexpr RecordField kNameField{0, kNameCapacity};
-inline constexpr RecordField kDateField{36, kDateCapacity};
-inline constexpr RecordField kTimeField{45, kTimeCapacity};
-inline constexpr RecordField kPlaceField{51, kPlaceCapacity};
-constexpr RecordField LineField(int line) {
-  return {87 + static_cast<size_t>(line) * (kLineCapacity + 1), kLineCapacity};
-}
-static_assert(LineField(kLineCount).offset == kEntrySize, "the fields fill the record");
-
-struct WallEntry {
-  std::string name, date, time, place;
-  std::array<std::string, kLineCount> lines;
-};
-
-using EntryBytes = std::array<uint8_t, kEntrySize>;
-
-// Each field a length byte and its capacity of bytes; a longer text is cut to the
-// capacity (even inside a two-byte character), the unused bytes are 0.
-EntryBytes EncodeEntry(const WallEntry& entry);
-// A length byte above its field's capacity is read as the capacity.
-WallEntry DecodeEntry(const EntryBytes& bytes);
 
 std::string DateText(door::Door& door);  // mm-dd-yy
 std::string TimeText(door::Door& door);  // hh:mm
 // NameCase of the caller's first and last name, uncut; the record keeps 35 bytes of it.
 std::string CallerName(door::Door& door);
-
-// "pinbod.dat" while a path works on it; closed when the wall file object goes, however
-// the program ends.
-class WallFile {
- public:
-  WallFile(pc::DosFiles& files, pc::DosFiles::Handle handle) : files_(&files), handle_(handle) {}
-  explicit WallFile(pc::DosFiles& files) : WallFile(files, kClosed) {}  // not open yet
-  WallFile(WallFile&& other) noexcept;
-  WallFile& operator=(WallFile&& other) noexcept;
-  ~WallFile();
-
-  pc::DosFiles::Handle handle() const { return handle_; }
-  bool isOpen() const { return handle_ != kClosed; }
-  int Close();  // a DOS error number, 0 when closed well
-
- private:
-  static constexpr pc::DosFiles::Handle kClosed = -1;
-  pc::DosFiles* files_;
-  pc::DosFiles::Handle handle_;
-};
 
 // For the readers: false only when there is no wall; a wall that is there but cannot be
 // read (no permission, a directory, FIFO or device in its place, a link that points
@@ -101,12 +41,6 @@ bool ReadNextEntry(door::Door& door, WallFile& wall, WallEntry& entry);
 // True when no further byte follows (a partial record still counts as one to read).
 bool AtWallEnd(door::Door& door, WallFile& wall);
 void CloseWall(door::Door& door, WallFile& wall);
-
-// How a step of the write path failed: the file and its DOS error number.
-struct FileResult {
-  std::string file;  // the file that failed; empty on success
-  int error = 0;     // a DOS error number, 0 on success
-};
 
 struct CallerLookup {
   bool found = false;

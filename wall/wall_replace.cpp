@@ -4,6 +4,27 @@
 
 namespace wall {
 
+WallFile::WallFile(WallFile&& other) noexcept
+    : files_(other.files_), handle_(std::exchange(other.handle_, kClosed)) {}
+
+WallFile& WallFile::operator=(WallFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    handle_ = std::exchange(other.handle_, kClosed);
+  }
+  return *this;
+}
+
+WallFile::~WallFile() {
+  Close();
+}
+
+int WallFile::Close() {
+  if (handle_ == kClosed) return 0;
+  return files_->Close(std::exchange(handle_, kClosed));
+}
+
 std::string TempPathFor(const std::string& wallPath) {
   size_t slash = wallPath.find_last_of('/');
   std::string directory = slash == std::string::npos ? "" : wallPath.substr(0, slash + 1);

@@ -8,11 +8,40 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/pc/dos_files.h"
-#include "wall/wall_file.h"
+#include "wall/wall_record.h"
 
 namespace wall {
+
+inline constexpr std::string_view kTempFileName = "temp.dat";
+
+// How a step of the write path failed: the file and its DOS error number.
+struct FileResult {
+  std::string file;  // the file that failed; empty on success
+  int error = 0;     // a DOS error number, 0 on success
+};
+
+// "pinbod.dat" while a path works on it; closed when the wall file object goes, however
+// the program ends.
+class WallFile {
+ public:
+  WallFile(pc::DosFiles& files, pc::DosFiles::Handle handle) : files_(&files), handle_(handle) {}
+  explicit WallFile(pc::DosFiles& files) : WallFile(files, kClosed) {}  // not open yet
+  WallFile(WallFile&& other) noexcept;
+  WallFile& operator=(WallFile&& other) noexcept;
+  ~WallFile();
+
+  pc::DosFiles::Handle handle() const { return handle_; }
+  bool isOpen() const { return handle_ != kClosed; }
+  int Close();  // a DOS error number, 0 when closed well
+
+ private:
+  static constexpr pc::DosFiles::Handle kClosed = -1;
+  pc::DosFiles* files_;
+  pc::DosFiles::Handle handle_;
+};
 
 // "temp.dat" in the directory of `wallPath`.
 std::string TempPathFor(const std::string& wallPath);

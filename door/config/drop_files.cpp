@@ -8,6 +8,7 @@
 #include "door/config/fatal_start_error.h"
 #include "door/config/local_logon.h"
 #include "door/door.h"
+#include "door/text/control_glyphs.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/text.h"
@@ -138,8 +139,12 @@ void ReadDropFile(Door& door) {
   SessionConfig& s = door.config;
   s.baudRate = 0;
   RunReader(door);
-  s.userFirstName = UpperCaseText(s.userFirstName);
-  s.userLastName = UpperCaseText(s.userLastName);
+  bool fromDropFile = s.bbsType != kMaintenanceLogon && s.bbsType != kLocal;
+  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+    // In the wall's charset, whatever the BBS writes; other callers read it.
+    if (fromDropFile) *name = door.pc.DropFileName(*name);
+    *name = UpperCaseText(ControlsAsGlyphs(*name));
+  }
   s.ansiCapable = s.graphicsLevel >= kAnsiColourGraphics;
   // Compared as numbers: a negative minutes value is below any maxTime.
   if (int32_t{s.minutesAllowed} > int32_t{s.maxTime})

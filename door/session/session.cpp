@@ -18,6 +18,7 @@
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
+#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
 
@@ -182,8 +183,10 @@ void StartSession(Door& door, const std::string& controlFileName) {
     SetBackground(door, s.statusBack);
   }
   door.time.timeAdjust = 0;
-  s.userFirstName = UpperCaseText(s.userFirstName).substr(0, kNameLimit);
-  s.userLastName = UpperCaseText(s.userLastName).substr(0, kNameLimit);
+  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+    *name = UpperCaseText(*name);
+    name->resize(WholeCharactersWithin(*name, kNameLimit));
+  }
   if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);
   ReportSessionStart(door);

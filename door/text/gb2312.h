@@ -1,6 +1,8 @@
-// GB2312 characters inside the door's byte texts: a lead byte A1h-F7h followed by a
-// trail byte A1h-FEh is one character, two bytes and two columns wide; every other byte
-// stands alone. A text is read into characters from its start, as a screen shows it.
+// Chinese characters inside the door's byte texts, as GBK has them (GB2312's superset,
+// which every terminal of the GB family speaks; GB2312 text reads the same): a lead byte
+// 81h-FEh followed by a trail byte 40h-7Eh or 80h-FEh is one character, two bytes and
+// two columns wide; every other byte stands alone. A text is read into characters from
+// its start, as a screen shows it. The door and the host both read text by this rule.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +12,13 @@
 namespace door {
 
 constexpr bool IsGb2312Lead(uint8_t byte) {
-  return byte >= 0xA1 && byte <= 0xF7;
+  return byte >= 0x81 && byte <= 0xFE;
 }
 constexpr bool IsGb2312Trail(uint8_t byte) {
-  return byte >= 0xA1 && byte <= 0xFE;
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
 }
 
-// The bytes of the character at `at` in `text`: 2 for a GB2312 pair, else 1.
+// The bytes of the character at `at` in `text`: 2 for a lead and its trail, else 1.
 constexpr size_t CharacterSizeAt(std::string_view text, size_t at) {
   bool pair = at + 1 < text.size() && IsGb2312Lead(static_cast<uint8_t>(text[at])) &&
               IsGb2312Trail(static_cast<uint8_t>(text[at + 1]));
@@ -31,7 +33,7 @@ constexpr size_t LastCharacterSize(std::string_view text) {
 }
 
 // The length of the longest start of `text` that holds at most `most` bytes and cuts no
-// GB2312 pair.
+// character.
 constexpr size_t WholeCharactersWithin(std::string_view text, size_t most) {
   size_t length = 0;
   while (length < text.size() && length + CharacterSizeAt(text, length) <= most)

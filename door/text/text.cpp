@@ -2,19 +2,31 @@
 
 #include <algorithm>
 
+#include "door/text/gb2312.h"
+
 namespace door {
 
+// A Chinese character's trail byte may lie among the ASCII letters (王玥 is CDF5 AB68):
+// only a letter that stands alone is one.
 std::string UpperCaseText(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = UpperCase(c);
+  for (size_t at = 0, size = 0; at < upper.size(); at += size) {
+    size = CharacterSizeAt(text, at);
+    if (size == 1) upper[at] = UpperCase(upper[at]);
+  }
   return upper;
 }
 
 std::string NameCase(std::string_view text) {
   std::string named(text);
-  for (size_t i = 1; i < named.size(); ++i)
-    if (text[i - 1] != ' ' && named[i] >= 'A' && named[i] <= 'Z')
-      named[i] = static_cast<char>(named[i] - 'A' + 'a');
+  bool afterBlank = true;  // the first character stays too
+  for (size_t at = 0, size = 0; at < named.size(); at += size) {
+    size = CharacterSizeAt(text, at);
+    char c = named[at];
+    if (size == 1 && !afterBlank && c >= 'A' && c <= 'Z')
+      named[at] = static_cast<char>(c - 'A' + 'a');
+    afterBlank = size == 1 && c == ' ';
+  }
   return named;
 }
 

@@ -60,6 +60,16 @@ AsciiGlyph Cp437ToAscii(uint8_t byte) {
   return {kHighGlyphs[byte - 0x7F], lineDrawing};
 }
 
+char Cp437ToPlainAscii(uint8_t byte) {
+  AsciiGlyph glyph = Cp437ToAscii(byte);
+  if (!glyph.lineDrawing) return glyph.character;
+  // The VT100 letters used above, and what stands for each.
+  constexpr std::string_view kLetters = "qxa0`o}{gzyf~";
+  constexpr std::string_view kPlain = "-|##*-Ln+><o.";
+  size_t at = kLetters.find(glyph.character);
+  return at == std::string_view::npos ? '+' : kPlain[at];
+}
+
 std::optional<std::array<AsciiGlyph, 2>> Gb2312ToAscii(char32_t character) {
   if (std::optional<BoxArms> arms = BoxArmsOf(character)) {
     int index =

@@ -16,6 +16,10 @@ struct AsciiGlyph {
 
 AsciiGlyph Cp437ToAscii(uint8_t byte);
 
+// The same in printable ASCII alone, for a terminal whose line drawing cannot be used:
+// lines as - and |, corners and tees as +, shades and blocks as #.
+char Cp437ToPlainAscii(uint8_t byte);
+
 // A GB2312 character over its two columns: a box-drawing character as its line drawing
 // with its rightward line carried on through the second column (so frames join), a few
 // symbols as their look-alikes, the full-width space as two blanks. Nothing for the rest.

@@ -1,10 +1,16 @@
 #include "platform/host/charset.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iterator>
-#include <vector>
+#include <memory>
+
+#include "door/text/gb2312.h"
 
 namespace host {
 
@@ -25,6 +31,14 @@ constexpr char32_t kHighGlyphs[] =
     U"αßΓπΣσµτΦΘΩδ∞φε∩"
     U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
 static_assert(std::size(kHighGlyphs) == 0x80 + 1);
+
+constexpr uint8_t kFirstLead = 0x81;
+constexpr size_t kLeads = 0xFE - kFirstLead + 1;
+constexpr size_t kTrails = (0x7E - 0x40 + 1) + (0xFE - 0x80 + 1);
+
+size_t TrailIndex(uint8_t trail) {
+  return trail < 0x80 ? trail - 0x40 : trail - 0x80 + (0x7E - 0x40 + 1);
+}
 
 // One iconv conversion, opened once for the whole run.
 class Converter {
@@ -47,12 +61,65 @@ class Converter {
   iconv_t descriptor_;
 };
 
-// Steps past one UTF-8 character: its first byte and any continuation bytes.
-void SkipUtf8Character(char*& in, size_t& inLeft) {
-  do {
-    ++in;
-    --inLeft;
-  } while (inLeft > 0 && (static_cast<uint8_t>(*in) & 0xC0) == 0x80);
+// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP);
+// 0 where a pair is none.
+using GbkCharacters = std::array<uint16_t, kLeads * kTrails>;
+
+// Every pair in one input, converted in as few calls as there are pairs GBK leaves
+// empty: each call stops at one, which is stepped over. A pair in is a character out.
+std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
+  auto characters = std::make_unique<GbkCharacters>();
+  std::vector<char> pairs;
+  pairs.reserve(characters->size() * 2);
+  for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
+      pairs.push_back(static_cast<char>(lead));
+      pairs.push_back(static_cast<char>(trail));
+    }
+  }
+  std::vector<unsigned char> utf16(pairs.size());
+  Converter fromGbk("UTF-16BE", "GBK");
+  char* in = pairs.data();
+  size_t inLeft = pairs.size();
+  while (inLeft > 0) {
+    size_t first = (pairs.size() - inLeft) / 2;  // the pair the call begins with
+    char* out = reinterpret_cast<char*>(utf16.data());
+    size_t outLeft = utf16.size();
+    bool whole = fromGbk.Convert(in, inLeft, out, outLeft);
+    size_t converted = (utf16.size() - outLeft) / 2;
+    for (size_t i = 0; i < converted; ++i)
+      (*characters)[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
+    if (whole || inLeft < 2) break;
+    in += 2;  // a pair GBK leaves empty
+    inLeft -= 2;
+  }
+  return characters;
+}
+
+const GbkCharacters& Gbk() {
+  static const std::unique_ptr<GbkCharacters> characters = BuildGbkCharacters();
+  return *characters;
+}
+
+// The other way, made only where text is typed: the view alone never needs it.
+using GbkPairs = std::array<uint16_t, 0x10000>;
+
+std::unique_ptr<GbkPairs> BuildGbkPairs() {
+  auto pairs = std::make_unique<GbkPairs>();
+  for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
+      uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
+      uint16_t& pair = (*pairs)[character];
+      if (character != 0 && pair == 0) pair = static_cast<uint16_t>(lead << 8 | trail);
+    }
+  }
+  return pairs;
+}
+
+bool IsBoxByte(uint8_t byte) {
+  return byte >= 0xB0 && byte <= 0xDF;
 }
 
 }  // namespace
@@ -64,45 +131,82 @@ char32_t Cp437ToUnicode(uint8_t byte) {
   return kHighGlyphs[byte - 0x80];
 }
 
-bool IsLineDrawingRun(std::span<const uint8_t> run) {
-  bool line = run.size() % 2 == 1;
-  for (size_t i = 0; i < run.size(); ++i) {
-    if (run[i] < 0xB0 || run[i] > 0xDF) return false;
-    if (i >= 2 && run[i] == run[i - 1] && run[i] == run[i - 2]) line = true;
-  }
-  return line;
+std::optional<char32_t> GbkPairToUnicode(uint8_t lead, uint8_t trail) {
+  if (!door::IsGb2312Lead(lead) || !door::IsGb2312Trail(trail)) return std::nullopt;
+  uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
+  if (character == 0) return std::nullopt;
+  return character;
 }
 
-std::optional<char32_t> Gb2312PairToUnicode(uint8_t lead, uint8_t trail) {
-  if (!IsGb2312Byte(lead) || !IsGb2312Byte(trail)) return std::nullopt;
-  static Converter fromGb2312("UTF-32BE", "GB2312");
-  char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  unsigned char utf32[4];
-  char* in = pair;
-  size_t inLeft = sizeof pair;
-  char* out = reinterpret_cast<char*>(utf32);
-  size_t outLeft = sizeof utf32;
-  if (!fromGb2312.Convert(in, inLeft, out, outLeft) || outLeft != 0) return std::nullopt;
-  return char32_t{utf32[0]} << 24 | char32_t{utf32[1]} << 16 | char32_t{utf32[2]} << 8 |
-         char32_t{utf32[3]};
+uint16_t GbkPairOf(char32_t character) {
+  static const std::unique_ptr<GbkPairs> pairs = BuildGbkPairs();
+  return character < pairs->size() ? (*pairs)[character] : 0;
 }
 
-std::string Utf8ToGb2312(std::string_view utf8) {
-  static Converter toGb2312("GB2312", "UTF-8");
+std::string Utf8ToGbk(std::string_view utf8, int* replaced) {
+  static Converter toUtf32("UTF-32BE", "UTF-8");
   std::string input(utf8);  // iconv wants a writable pointer
   char* in = input.data();
   size_t inLeft = input.size();
   std::string result;
   while (inLeft > 0) {
-    char buffer[256];
-    char* out = buffer;
-    size_t outLeft = sizeof buffer;
-    bool done = toGb2312.Convert(in, inLeft, out, outLeft);
-    result.append(buffer, out - buffer);
-    if (done) break;
-    if (errno != E2BIG) SkipUtf8Character(in, inLeft);
+    unsigned char utf32[4];
+    char* out = reinterpret_cast<char*>(utf32);
+    size_t outLeft = sizeof utf32;
+    bool whole = toUtf32.Convert(in, inLeft, out, outLeft);
+    int error = errno;
+    if (outLeft == 0) {
+      char32_t character = char32_t{utf32[0]} << 24 | char32_t{utf32[1]} << 16 |
+                           char32_t{utf32[2]} << 8 | char32_t{utf32[3]};
+      uint16_t pair = character < 0x80 ? 0 : GbkPairOf(character);
+      if (character < 0x80) {
+        result += static_cast<char>(character);
+      } else if (pair != 0) {
+        result += static_cast<char>(pair >> 8);
+        result += static_cast<char>(pair & 0xFF);
+      } else {
+        result += kNoSuchCharacter;
+        if (replaced != nullptr) ++*replaced;
+      }
+    }
+    if (whole || error == E2BIG) continue;
+    result += kNoSuchCharacter;  // a broken sequence goes, with its continuation bytes
+    if (replaced != nullptr) ++*replaced;
+    do {
+      ++in;
+      --inLeft;
+    } while (inLeft > 0 && (static_cast<uint8_t>(*in) & 0xC0) == 0x80);
   }
   return result;
+}
+
+bool IsUtf8BeyondAscii(std::string_view text) {
+  bool beyond = false;
+  for (size_t at = 0; at < text.size();) {
+    auto byte = static_cast<uint8_t>(text[at]);
+    int continuations = byte < 0x80                    ? 0
+                        : byte >= 0xC2 && byte <= 0xDF ? 1
+                        : byte >= 0xE0 && byte <= 0xEF ? 2
+                        : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                                       : -1;
+    if (continuations < 0 || at + continuations >= text.size()) return false;
+    // The second byte's range shuts out overlong forms, surrogates and past U+10FFFF.
+    uint8_t lowest = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
+    uint8_t highest = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
+    for (int i = 1; i <= continuations; ++i) {
+      auto next = static_cast<uint8_t>(text[at + i]);
+      if (next < (i == 1 ? lowest : 0x80) || next > (i == 1 ? highest : 0xBF)) return false;
+    }
+    beyond = beyond || continuations > 0;
+    at += continuations + 1;
+  }
+  return beyond;
+}
+
+std::string DropFileNameToGbk(std::string_view name, std::string_view charset, int& replaced) {
+  if (charset == "utf8" || (charset == "auto" && IsUtf8BeyondAscii(name)))
+    return Utf8ToGbk(name, &replaced);
+  return std::string(name);
 }
 
 std::string EncodeUtf8(char32_t character) {
@@ -126,34 +230,52 @@ std::string EncodeUtf8(char32_t character) {
   return utf8;
 }
 
+Cp437Art FindCp437Art(std::span<const uint8_t> run, bool ended) {
+  Cp437Art art{std::vector<bool>(run.size(), false), run.size()};
+  std::string_view bytes(reinterpret_cast<const char*>(run.data()), run.size());
+  size_t stretch = 0;  // where the characters of box bytes before `at` begin
+  for (size_t at = 0, size = 0; at < run.size(); at += size) {
+    size = door::CharacterSizeAt(bytes, at);
+    bool boxBytes = IsBoxByte(run[at]) && (size == 1 || IsBoxByte(run[at + 1]));
+    bool loneLead = size == 1 && door::IsGb2312Lead(run[at]);
+    if (loneLead && at + 1 == run.size() && !ended) {
+      art.undecided = boxBytes ? stretch : at;
+      break;
+    }
+    if (loneLead && boxBytes)
+      std::fill(art.bytes.begin() + stretch, art.bytes.begin() + at + 1, true);
+    if (!boxBytes || loneLead) stretch = at + size;
+  }
+  return art;
+}
+
+std::string SysopLocaleCodeset() {
+  locale_t sysops = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (sysops == nullptr) return "";
+  std::string codeset = nl_langinfo_l(CODESET, sysops);
+  freelocale(sysops);
+  return codeset;
+}
+
+bool IsGbCodeset(std::string_view codeset) {
+  return codeset == "GB2312" || codeset == "GBK" || codeset == "GB18030";
+}
+
 std::string PcTextToUtf8(std::string_view text) {
   std::string utf8;
-  auto glyph = [&utf8](uint8_t byte) {
+  for (size_t at = 0, size = 0; at < text.size(); at += size) {
+    size = door::CharacterSizeAt(text, at);
+    auto byte = static_cast<uint8_t>(text[at]);
+    std::optional<char32_t> character;
+    if (size == 2) character = GbkPairToUnicode(byte, static_cast<uint8_t>(text[at + 1]));
+    if (character) {
+      utf8 += EncodeUtf8(*character);
+      continue;
+    }
+    size = 1;  // a pair GBK does not assign is two bytes of their own
     if (byte >= 0x20 && byte != 0x7F)
       utf8 +=
           byte < 0x80 ? std::string(1, static_cast<char>(byte)) : EncodeUtf8(Cp437ToUnicode(byte));
-  };
-  for (size_t start = 0; start < text.size();) {
-    std::vector<uint8_t> run;
-    while (start + run.size() < text.size() &&
-           IsGb2312Byte(static_cast<uint8_t>(text[start + run.size()])))
-      run.push_back(static_cast<uint8_t>(text[start + run.size()]));
-    if (run.empty()) {
-      glyph(static_cast<uint8_t>(text[start++]));
-      continue;
-    }
-    bool chinese = !IsLineDrawingRun(run);
-    for (size_t i = 0; i < run.size(); ++i) {
-      std::optional<char32_t> character;
-      if (chinese && i + 1 < run.size()) character = Gb2312PairToUnicode(run[i], run[i + 1]);
-      if (character) {
-        utf8 += EncodeUtf8(*character);
-        ++i;
-      } else {
-        glyph(run[i]);
-      }
-    }
-    start += run.size();
   }
   return utf8;
 }

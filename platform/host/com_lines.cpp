@@ -8,7 +8,14 @@
 
 namespace host {
 
-ComLines::ComLines(const std::array<std::string, 4>& settings, bool utf8Callers, bool sysopOnStdio,
+std::optional<AmbiguousWidth> Utf8CallerWidth(const std::string& callerCharset) {
+  if (callerCharset == "utf8") return AmbiguousWidth::Narrow;
+  if (callerCharset == "utf8-wide") return AmbiguousWidth::Wide;
+  return std::nullopt;
+}
+
+ComLines::ComLines(const std::array<std::string, 4>& settings,
+                   std::optional<AmbiguousWidth> utf8Callers, bool sysopOnStdio,
                    std::string ttyClasses)
     : utf8Callers_(utf8Callers), sysopOnStdio_(sysopOnStdio), ttyClasses_(std::move(ttyClasses)) {
   for (size_t port = 0; port < ports_.size(); ++port) ports_[port].setting = settings[port];
@@ -41,7 +48,8 @@ Line* ComLines::OpenInherited(int comPort, int descriptor, bool telnet) {
 Line* ComLines::Keep(int comPort, HostLine opened, std::string inUse) {
   Port& port = ports_.at(comPort - 1);
   if (opened.line == nullptr) return Fail(comPort, std::move(opened.failure), false);
-  if (utf8Callers_) opened.line = std::make_unique<Utf8CallerLine>(std::move(opened.line));
+  if (utf8Callers_)
+    opened.line = std::make_unique<Utf8CallerLine>(std::move(opened.line), *utf8Callers_);
   port.line = std::move(opened);
   port.inUse = std::move(inUse);
   port.failure.clear();

@@ -3,20 +3,27 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/host/host_lines.h"
+#include "platform/host/utf8_tables.h"
 
 namespace host {
+
+// What the lines convert for callers whose terminals the charset setting names: nothing
+// for GB2312 and GBK terminals, which take the PC's bytes as they are.
+std::optional<AmbiguousWidth> Utf8CallerWidth(const std::string& callerCharset);
 
 class ComLines {
  public:
   // `settings`: each port's line as OpenHostLine takes it, empty where it is not set.
-  // `utf8Callers`: every line converts for callers whose terminals speak UTF-8.
+  // `utf8Callers`: when set, every line converts for callers whose terminals speak UTF-8
+  // and draw ambiguous characters so wide.
   // `sysopOnStdio`: the sysop's view is drawn on standard input and output, which no line
   // may then use. `ttyClasses`: where the kernel tells of its serial ports.
-  ComLines(const std::array<std::string, 4>& settings, bool utf8Callers, bool sysopOnStdio,
-           std::string ttyClasses = "/sys/class/tty");
+  ComLines(const std::array<std::string, 4>& settings, std::optional<AmbiguousWidth> utf8Callers,
+           bool sysopOnStdio, std::string ttyClasses = "/sys/class/tty");
 
   // COM n's line as its setting names it; unset, its own serial port when that is a real
   // one and not the console (see FindDefaultSerialPort). Null when there is none.
@@ -45,7 +52,7 @@ class ComLines {
     std::string failure;
     bool unset = false;
   };
-  bool utf8Callers_;
+  std::optional<AmbiguousWidth> utf8Callers_;
   bool sysopOnStdio_;
   std::string ttyClasses_;
   std::array<Port, 4> ports_;

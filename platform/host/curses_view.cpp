@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -21,26 +22,18 @@
 #include "platform/host/ascii_glyphs.h"
 #include "platform/host/box_drawing.h"
 #include "platform/host/charset.h"
+#include "platform/host/sysop_notice.h"
 
 namespace host {
 
 namespace {
 
-// Which cells of a row belong to a run of GB2312-range bytes that draws lines.
-std::array<bool, 80> LineDrawingCells(const uint8_t* cells) {
-  std::array<bool, 80> lineDrawing{};
-  for (int start = 0; start < 80;) {
-    if (!IsGb2312Byte(cells[start * 2])) {
-      ++start;
-      continue;
-    }
-    int end = start;
-    std::vector<uint8_t> run;
-    for (; end < 80 && IsGb2312Byte(cells[end * 2]); ++end) run.push_back(cells[end * 2]);
-    if (IsLineDrawingRun(run)) std::fill(&lineDrawing[start], &lineDrawing[0] + end, true);
-    start = end;
-  }
-  return lineDrawing;
+// Which cells of a row show code page 437 art (see FindCp437Art); a row may end in a
+// lead cut from its trail by the screen's edge.
+std::vector<bool> ArtCells(const uint8_t* cells) {
+  std::array<uint8_t, 80> bytes;
+  for (int column = 0; column < 80; ++column) bytes[column] = cells[column * 2];
+  return FindCp437Art(bytes, false).bytes;
 }
 
 // PC colours 0-7 as curses numbers them: the PC has blue and red the other way round.
@@ -58,12 +51,12 @@ bool HasCapability(const char* name) {
   return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
 }
 
-bool LocaleIsUtf8() {
-  locale_t sysops = newlocale(LC_CTYPE_MASK, "", nullptr);
-  if (sysops == nullptr) return false;  // a locale that is not installed: plain C
-  bool utf8 = std::strcmp(nl_langinfo_l(CODESET, sysops), "UTF-8") == 0;
-  freelocale(sysops);
-  return utf8;
+// What a GB2312 terminal's charset calls the two characters that GBK, GB18030 and every
+// input method take A1A4 and A1AA for.
+char32_t Gb2312Alias(char32_t character) {
+  if (character == U'·') return U'・';
+  if (character == U'—') return U'―';
+  return character;
 }
 
 // What gives the sysop's terminal back when the program dies of a fatal signal or calls
@@ -160,6 +153,21 @@ std::optional<KeyStroke> SpecialKeyStroke(wint_t code) {
   return std::nullopt;
 }
 
+// A character typed at the sysop's keyboard as the wall's GBK. In a GB locale the bytes
+// the terminal sent are the character's own there (a GB2312 terminal's A1AA is U+2015
+// to the C library, but A1AA to the sysop): they are kept when they are one GBK pair.
+std::string TypedGbk(wchar_t character) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  size_t size = std::wcrtomb(bytes, character, &state);
+  if (IsGbCodeset(nl_langinfo(CODESET))) {
+    bool pair = size == 2 &&
+                GbkPairToUnicode(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]));
+    return pair ? std::string(bytes, 2) : std::string(1, kNoSuchCharacter);
+  }
+  return Utf8ToGbk(EncodeUtf8(static_cast<char32_t>(character)));
+}
+
 KeyStroke AsciiKeyStroke(wint_t character) {
   if (character == 0x7F) return KeyStroke{8, 0};  // terminals send DEL for Backspace
   if (character == 0) return KeyStroke{0, 3};     // Ctrl-@, as the PC reports Ctrl-2
@@ -168,9 +176,29 @@ KeyStroke AsciiKeyStroke(wint_t character) {
 
 }  // namespace
 
-ViewCharset SysopCharset(const Settings& settings) {
-  if (settings.consoleCharset == "utf8" || LocaleIsUtf8()) return ViewCharset::Utf8;
-  return ViewCharset::Ascii;
+SysopTerminalCharset SysopCharset(const Settings& settings) {
+  const std::string& setting = settings.consoleCharset;
+  if (setting == "utf8") return {ViewCharset::Utf8, "C.UTF-8"};
+  std::string codeset = SysopLocaleCodeset();
+  if (setting == "auto" && codeset == "UTF-8") return {ViewCharset::Utf8, "C.UTF-8"};
+  if (setting == "auto" && IsGbCodeset(codeset)) return {ViewCharset::Gb, ""};
+  if (setting == "auto") return {ViewCharset::Ascii, "C"};
+  // A GB charset named: the sysop's locale when it is of that family, else its own.
+  if (IsGbCodeset(codeset)) return {ViewCharset::Gb, ""};
+  std::string name = setting == "gb2312" ? "GB2312" : setting == "gbk" ? "GBK" : "GB18030";
+  return {ViewCharset::Gb, "zh_CN." + name};
+}
+
+std::string InSysopCharset(std::string_view utf8, ViewCharset charset) {
+  switch (charset) {
+    case ViewCharset::Utf8:
+      return std::string(utf8);
+    case ViewCharset::Gb:
+      return Utf8ToGbk(utf8);
+    case ViewCharset::Ascii:
+      break;
+  }
+  return AsciiOnly(utf8);
 }
 
 std::string CursesTerminalView::TerminalFault(int outputFd) {
@@ -188,12 +216,16 @@ std::string CursesTerminalView::TerminalFault(int outputFd) {
 }
 
 std::unique_ptr<CursesTerminalView> CursesTerminalView::Open(int inputFd, int outputFd,
-                                                             ViewCharset charset) {
+                                                             SysopTerminalCharset charset) {
   if (rescue.active != 0 || !TerminalFault(outputFd).empty()) return nullptr;
-  // Only the character type: curses then speaks UTF-8 and wide characters, or plain
-  // ASCII, whatever locale the program was started in, and nothing else about the
-  // process changes.
-  std::setlocale(LC_CTYPE, charset == ViewCharset::Utf8 ? "C.UTF-8" : "C");
+  // Only the character type: curses then speaks UTF-8 or GB and wide characters, or
+  // plain ASCII, whatever locale the program was started in, and nothing else about the
+  // process changes. A GB locale that is not installed leaves plain ASCII.
+  if (std::setlocale(LC_CTYPE, charset.locale.c_str()) == nullptr ||
+      (charset.charset == ViewCharset::Gb && !IsGbCodeset(nl_langinfo(CODESET)))) {
+    std::setlocale(LC_CTYPE, "C");
+    charset.charset = ViewCharset::Ascii;
+  }
   ArmRescue(outputFd);
   // Curses gets its own handles, so closing them leaves the caller's descriptors open.
   FILE* input = fdopen(dup(inputFd), "r");
@@ -205,7 +237,7 @@ std::unique_ptr<CursesTerminalView> CursesTerminalView::Open(int inputFd, int ou
     return nullptr;
   }
   return std::unique_ptr<CursesTerminalView>(
-      new CursesTerminalView(inputFd, input, output, terminal, charset));
+      new CursesTerminalView(inputFd, input, output, terminal, charset.charset));
 }
 
 CursesTerminalView::CursesTerminalView(int inputFd, FILE* input, FILE* output, screen* terminal,
@@ -310,25 +342,37 @@ void CursesTerminalView::PutAsciiPair(int row, int column, int width,
     PutAscii(row, column + half, glyphs[half], attribute);
 }
 
-// A GB2312 pair in two adjacent cells is one Chinese character over both columns (a narrow
-// one such as a Greek letter or a box line gets a blank or its line run on beside it; in
-// plain ASCII box lines and a few symbols are drawn alike, the rest as a stand-in); every
-// other byte is its cp437 glyph, and so is every byte of a run that draws lines.
+bool CursesTerminalView::PutGbCharacter(int row, int column, int width, char32_t character,
+                                        uint8_t attribute) {
+  if (wcwidth(static_cast<wchar_t>(character)) != 2) character = Gb2312Alias(character);
+  if (wcwidth(static_cast<wchar_t>(character)) != 2) return false;
+  // Cut by the edge of a small terminal: a blank rather than half a character.
+  PutGlyph(row, column, column + 1 < width ? character : U' ', attribute);
+  return true;
+}
+
+// A GBK character in two adjacent cells is one Chinese character over both columns (a
+// narrow one such as a Greek letter or a box line gets a blank or its line run on beside
+// it; in plain ASCII box lines and a few symbols are drawn alike, the rest as a
+// stand-in); every other byte is its cp437 glyph, and so is every byte of art.
 void CursesTerminalView::DrawRow(int row) {
   int line = TerminalRow(row);
   if (line < 0) return;
   const uint8_t* cells = &shown_[row * kRowBytes];
-  std::array<bool, kColumns> lineDrawing = LineDrawingCells(cells);
+  std::vector<bool> art = ArtCells(cells);
   int width = std::min(kColumns, COLS);
-  bool ascii = charset_ == ViewCharset::Ascii;
+  bool ascii = charset_ != ViewCharset::Utf8;
   for (int column = 0; column < width;) {
     uint8_t byte = cells[column * 2];
     uint8_t attribute = cells[column * 2 + 1];
     std::optional<char32_t> chinese;
-    if (column + 1 < kColumns && !lineDrawing[column])
-      chinese = Gb2312PairToUnicode(byte, cells[column * 2 + 2]);
-    int glyphWidth = chinese ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
-    if (chinese && ascii) {
+    if (column + 1 < kColumns && !art[column] && !art[column + 1])
+      chinese = GbkPairToUnicode(byte, cells[column * 2 + 2]);
+    int glyphWidth = chinese && !ascii ? wcwidth(static_cast<wchar_t>(*chinese)) : 0;
+    if (chinese && charset_ == ViewCharset::Gb &&
+        PutGbCharacter(line, column, width, *chinese, attribute)) {
+      column += 2;
+    } else if (chinese && ascii) {
       PutAsciiPair(line, column, width, Gb2312ToAscii(*chinese).value_or(kChineseStandIn),
                    attribute);
       column += 2;
@@ -427,7 +471,7 @@ std::optional<KeyStroke> CursesTerminalView::ReadKey() {
       continue;
     }
     if (key < 0x80) return AsciiKeyStroke(key);
-    for (char byte : Utf8ToGb2312(EncodeUtf8(key))) pendingBytes_.push_back(byte);
+    for (char byte : TypedGbk(static_cast<wchar_t>(key))) pendingBytes_.push_back(byte);
   }
   uint8_t byte = pendingBytes_.front();
   pendingBytes_.pop_front();

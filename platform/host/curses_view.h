@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host/ascii_glyphs.h"
 #include "platform/host/settings.h"
@@ -17,12 +18,23 @@ struct screen;  // ncurses' SCREEN
 
 namespace host {
 
-// What the sysop's terminal is sent: UTF-8, or plain ASCII and curses' line drawing.
-enum class ViewCharset { Utf8, Ascii };
+// What the sysop's terminal is sent: UTF-8; the Chinese characters in the locale's GB
+// charset (GB2312, GBK or GB18030) with everything else as in plain ASCII; or plain ASCII
+// and curses' line drawing.
+enum class ViewCharset { Utf8, Gb, Ascii };
 
-// UTF-8 where the setting says the terminal shows it or the locale's character set is
-// UTF-8; plain ASCII elsewhere, so that no byte can be taken for a C1 control.
-ViewCharset SysopCharset(const Settings& settings);
+// What the sysop's terminal shows: where the setting names a charset, that (in a locale
+// of it); else UTF-8 or GB where the locale's character set is one of them; plain ASCII
+// elsewhere, so that no byte can be taken for a C1 control.
+struct SysopTerminalCharset {
+  ViewCharset charset;
+  std::string locale;  // the locale curses is to run in: "C.UTF-8", "C" or a GB one
+};
+SysopTerminalCharset SysopCharset(const Settings& settings);
+
+// A line of UTF-8 for the sysop's terminal outside the view, in `charset`: as it is, in
+// GBK, or plain ASCII with ? for each other character.
+std::string InSysopCharset(std::string_view utf8, ViewCharset charset);
 
 class CursesTerminalView final : public TerminalView {
  public:
@@ -31,7 +43,8 @@ class CursesTerminalView final : public TerminalView {
   // drive the terminal (see TerminalFault) or another view is already open: there is one
   // at a time.
   static std::unique_ptr<CursesTerminalView> Open(int inputFd, int outputFd,
-                                                  ViewCharset charset = ViewCharset::Utf8);
+                                                  SysopTerminalCharset charset = {ViewCharset::Utf8,
+                                                                                  "C.UTF-8"});
   // Why curses cannot draw the view on the terminal TERM names, for the sysop: TERM not
   // set, a type curses does not know, or one that cannot move the cursor. Empty when it
   // can.
@@ -69,6 +82,9 @@ class CursesTerminalView final : public TerminalView {
   CellStyle StyleOf(uint8_t attribute) const;
   void PutGlyph(int row, int column, char32_t glyph, uint8_t attribute);
   void PutAscii(int row, int column, AsciiGlyph glyph, uint8_t attribute);
+  // A Chinese character as the GB terminal shows it, over two columns; false when the
+  // terminal's charset lacks it.
+  bool PutGbCharacter(int row, int column, int width, char32_t character, uint8_t attribute);
   // Both columns of a two-column character, or the first where the second is past `width`.
   void PutAsciiPair(int row, int column, int width, const std::array<AsciiGlyph, 2>& glyphs,
                     uint8_t attribute);
@@ -94,7 +110,7 @@ class CursesTerminalView final : public TerminalView {
   bool drawnOnce_ = false;
   Cursor cursor_;
   int cursorShown_ = -1;              // what curs_set was last told; -1 before the first time
-  std::deque<uint8_t> pendingBytes_;  // GB2312 bytes of a typed character, still to hand out
+  std::deque<uint8_t> pendingBytes_;  // GBK bytes of a typed character, still to hand out
 };
 
 // The view on the terminal the program was started on (standard input and output), or

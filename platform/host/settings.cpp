@@ -22,11 +22,13 @@ constexpr const char* kLineForms =
     "stdio, fd:N, tcp:HOST:PORT, any of these after telnet:, or a device's path such as "
     "/dev/ttyS0";
 // What the callers' terminals can speak.
-constexpr const char* kCallerCharsets[] = {"gb2312", "utf8"};
+constexpr const char* kCallerCharsets[] = {"gb2312", "gbk", "utf8", "utf8-wide"};
+// What a BBS writes its drop files' names in.
+constexpr const char* kDropFileCharsets[] = {"auto", "gb2312", "gbk", "utf8"};
 // Whether the sysop's view is drawn.
 constexpr const char* kConsoleChoices[] = {"auto", "none"};
 // What the sysop's terminal can be told to show.
-constexpr const char* kConsoleCharsets[] = {"auto", "utf8"};
+constexpr const char* kConsoleCharsets[] = {"auto", "utf8", "gb2312", "gbk", "gb18030"};
 
 // A value as it is matched: lower case, without '-' and '_'.
 std::string Folded(std::string_view value) {
@@ -107,6 +109,8 @@ Settings ReadSettings(const EnvironmentLookup& lookup) {
   ReadText(lookup, "PINBOD_DIGI_ID", settings.digiId);
   ReadChoice(lookup, "PINBOD_CALLER_CHARSET", kCallerCharsets, settings.callerCharset, settings);
   ReadChoice(lookup, "PINBOD_CONSOLE_CHARSET", kConsoleCharsets, settings.consoleCharset, settings);
+  ReadChoice(lookup, "PINBOD_DROPFILE_CHARSET", kDropFileCharsets, settings.dropFileCharset,
+             settings);
   ReadText(lookup, "PINBOD_LOG", settings.log);
   ReadSeconds(lookup, "PINBOD_LINE_STALL", settings.lineStallSeconds, settings);
   ReadSeconds(lookup, "PINBOD_LOCK_WAIT", settings.lockWaitSeconds, settings);

@@ -41,13 +41,19 @@ struct Settings {
   // empty: the driver's own.
   std::string fossilId;
   std::string digiId;
-  // PINBOD_CALLER_CHARSET: what the callers' terminals speak, in lower case: "gb2312"
-  // (the default: the PC's bytes as they are) or "utf8" (Unicode out, UTF-8 in).
+  // PINBOD_CALLER_CHARSET: what the callers' terminals speak, in lower case: "gb2312" or
+  // "gbk" (the default: the PC's bytes as they are), "utf8" (Unicode out, UTF-8 in) or
+  // "utf8-wide" (the same for a terminal that draws ambiguous characters two columns wide).
   std::string callerCharset = "gb2312";
   // PINBOD_CONSOLE_CHARSET: what the sysop's terminal shows, in lower case: "auto" (the
   // default: UTF-8 where the locale's character set is UTF-8, plain ASCII elsewhere) or
-  // "utf8" (the terminal shows UTF-8 whatever the locale says).
+  // "utf8" (the terminal shows UTF-8 whatever the locale says), or "gb2312", "gbk",
+  // "gb18030" (the terminal shows that charset whatever the locale says).
   std::string consoleCharset = "auto";
+  // PINBOD_DROPFILE_CHARSET: what the BBS writes the caller's names in, in lower case:
+  // "auto" (the default: UTF-8 where a name is well-formed UTF-8 holding a character
+  // beyond ASCII, else the wall's GBK), "gb2312" or "gbk" (taken as they are), "utf8".
+  std::string dropFileCharset = "auto";
   // PINBOD_LOG: the session log to append to, as given; empty: no log.
   std::string log;
   // PINBOD_LINE_STALL: seconds a caller's line may take none of the door's output before

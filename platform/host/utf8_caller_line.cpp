@@ -1,9 +1,10 @@
 #include "platform/host/utf8_caller_line.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "door/text/gb2312.h"
 #include "platform/host/charset.h"
-#include "platform/host/utf8_tables.h"
 
 namespace host {
 
@@ -12,9 +13,6 @@ namespace {
 constexpr uint8_t kEscape = 0x1B;
 // Held bytes past this (a screen's row has 80 cells) are decided as they stand.
 constexpr size_t kMostHeld = 256;
-// What the door reads for a character GB2312 lacks: the caller sees by the echo that it
-// could not be kept, and the text keeps a mark where it stood.
-constexpr uint8_t kNoSuchCharacter = '?';
 
 bool IsDigit(uint8_t byte) {
   return byte >= '0' && byte <= '9';
@@ -22,50 +20,72 @@ bool IsDigit(uint8_t byte) {
 
 }  // namespace
 
-Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line) : LineAround(std::move(line)) {
+Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width)
+    : LineAround(std::move(line)), width_(width) {
   held_.reserve(kMostHeld);
   run_.reserve(kMostHeld);
   runOffsets_.reserve(kMostHeld);
 }
 
 Utf8CallerLine::~Utf8CallerLine() {
-  if (held_.empty()) return;
-  DecideRun(true);
+  if (!held_.empty()) DecideRun(true);
+  PassBlock();
   line_->Flush();
 }
 
-// Bytes A1h-FEh are either Chinese or code page 437 lines and blocks: they are held as a
-// run until its end shows which, by the rule the sysop's view uses. A colour change
-// does not end a run, as on the screen the cells still stand side by side.
+// GBK bytes are held as a run until its end shows which are Chinese and which code page
+// 437 art (see FindCp437Art). A colour change does not end a run, as on the screen the
+// cells still stand side by side.
+// Most of every screen is text outside runs: it only joins the block, in a call kept
+// small (everything else is in a function of its own, which the compiler must not fold
+// back in, or every byte pays for its registers).
 void Utf8CallerLine::Send(uint8_t byte) {
   quietSinceHolding_ = false;
+  if (held_.empty() && byte < 0x80 && blockSize_ < block_.size()) {
+    block_[blockSize_++] = static_cast<char>(byte);
+    return;
+  }
+  SendToRun(byte);
+}
+
+void Utf8CallerLine::SendToRun(uint8_t byte) {
   if (!held_.empty()) {
     if (TakeIntoRun(byte)) {
       held_.push_back(byte);
+      if (held_.size() >= kMostHeld) DecideRun(false);
       if (held_.size() >= kMostHeld) DecideRun(true);
       return;
     }
     DecideRun(true);
   }
-  if (IsGb2312Byte(byte))
+  if (door::IsGb2312Lead(byte)) {
     held_.push_back(byte);
-  else
+    trailDue_ = true;
+  } else {
     SendOutsideRun(byte);
+  }
 }
 
 void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
   if (byte < 0x80)
-    line_->Send(byte);  // text, control bytes and escape sequences as they are
+    Out(byte);  // text, control bytes and escape sequences as they are
   else
-    Emit(Cp437Glyph(byte).text());
+    Emit(Cp437Glyph(byte, width_).text());
 }
 
-// Whether a byte after held ones belongs to the run: one of its bytes, or part of a
-// colour change (ESC [ digits and ';' m).
+// Whether a byte after held ones belongs to the run: a trail of the lead before it, a
+// lead, or part of a colour change (ESC [ digits and ';' m).
 bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
   switch (escape_) {
     case Escape::None:
-      if (IsGb2312Byte(byte)) return true;
+      if (trailDue_ && door::IsGb2312Trail(byte)) {
+        trailDue_ = false;
+        return true;
+      }
+      if (door::IsGb2312Lead(byte)) {
+        trailDue_ = true;
+        return true;
+      }
       if (byte != kEscape) return false;
       escape_ = Escape::Started;
       break;
@@ -86,61 +106,90 @@ bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
   return true;
 }
 
-// Sends the held run as Chinese or as lines. Unless `final`, a last byte that may be a
-// lead whose trail is still to come stays held, and so does an odd run: it is lines if
-// it has ended, but Chinese if that was a lead.
+// Sends the held run as Chinese and art. Unless `final`, a last lead whose trail may
+// still come stays held, with the art stretch it may end.
 void Utf8CallerLine::DecideRun(bool final) {
   size_t end = held_.size() - sequenceLength_;
   run_.clear();
   runOffsets_.clear();
   for (size_t i = 0; i < end; ++i) {
-    if (!IsGb2312Byte(held_[i])) continue;
+    // Only run bytes stand outside colour changes: ESC [ digits ; m.
+    if (held_[i] == kEscape) {
+      while (i < end && held_[i] != 'm') ++i;
+      continue;
+    }
     run_.push_back(held_[i]);
     runOffsets_.push_back(i);
   }
-  size_t count = run_.size();
-  if (!final && count % 2 == 1) return;
-  bool lines = IsLineDrawingRun(run_);
+  Cp437Art art = FindCp437Art(run_, final);
   size_t sent = 0;  // held bytes gone out
   size_t k = 0;
-  while (k < count) {
+  std::string_view characters(reinterpret_cast<const char*>(run_.data()), run_.size());
+  while (k < art.undecided) {
     size_t at = runOffsets_[k];
-    if (!lines && k + 1 < count) {
-      const Utf8Glyph& chinese = Gb2312Glyph(run_[k], run_[k + 1]);
+    if (!art.bytes[k] && door::CharacterSizeAt(characters, k) == 2) {
+      Utf8Glyph chinese = GbkGlyph(run_[k], run_[k + 1], width_);
+      // A colour change between the two halves goes before the character.
+      EmitHeld(sent, at);
+      EmitHeld(at + 1, runOffsets_[k + 1]);
       if (chinese.size != 0) {
-        // A colour change between the two halves goes before the character.
-        EmitHeld(sent, at);
-        EmitHeld(at + 1, runOffsets_[k + 1]);
         Emit(chinese.text());
-        sent = runOffsets_[k + 1] + 1;
-        k += 2;
-        continue;
+      } else {
+        EmitAlone(run_[k]);
+        EmitAlone(run_[k + 1]);
       }
+      sent = runOffsets_[k + 1] + 1;
+      k += 2;
+      continue;
     }
     EmitHeld(sent, at);
-    sent = at;
-    if (!lines && !final && k + 1 == count) break;
-    Emit(Cp437Glyph(run_[k]).text());
+    EmitAlone(run_[k]);
     sent = at + 1;
     ++k;
   }
-  if (k < count) {
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(sent));
+  if (art.undecided < run_.size()) {
+    size_t kept = runOffsets_[art.undecided];
+    EmitHeld(sent, kept);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(kept));
     return;
   }
   EmitHeld(sent, held_.size());  // with an escape sequence begun after the run
   held_.clear();
+  trailDue_ = false;
   escape_ = Escape::None;
   sequenceLength_ = 0;
 }
 
-// A host that decodes each piece it gets on its own must never see a character cut.
+// A byte of the run that is no part of a character: a trail byte in ASCII's range is
+// itself.
+void Utf8CallerLine::EmitAlone(uint8_t byte) {
+  if (byte < 0x80)
+    Out(byte);
+  else
+    Emit(Cp437Glyph(byte, width_).text());
+}
+
+// A host that decodes each piece it gets on its own must never see a character cut: the
+// block goes to the line whole, and a character that does not fit goes in the next one.
 void Utf8CallerLine::Emit(std::string_view bytes) {
-  line_->SendWhole(bytes);
+  if (blockSize_ + bytes.size() > block_.size()) PassBlock();
+  std::copy(bytes.begin(), bytes.end(), block_.begin() + blockSize_);
+  blockSize_ += bytes.size();
 }
 
 void Utf8CallerLine::EmitHeld(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) line_->Send(held_[i]);
+  for (size_t i = from; i < to; ++i) Out(held_[i]);
+}
+
+void Utf8CallerLine::Out(uint8_t byte) {
+  if (blockSize_ == block_.size()) PassBlock();
+  block_[blockSize_++] = static_cast<char>(byte);
+}
+
+void Utf8CallerLine::PassBlock() {
+  if (blockSize_ == 0) return;
+  line_->SendWhole({block_.data(), blockSize_});
+  blockSize_ = 0;
 }
 
 // The door wants its bytes on the wire: the run is decided as it stands, but a lead
@@ -153,14 +202,17 @@ void Utf8CallerLine::Flush() {
     DecideRun(quietSinceHolding_ && !ReceiveReady());
     quietSinceHolding_ = !held_.empty();
   }
+  PassBlock();
   line_->Flush();
 }
 
 void Utf8CallerLine::DiscardOutput() {
   held_.clear();
+  trailDue_ = false;
   escape_ = Escape::None;
   sequenceLength_ = 0;
   quietSinceHolding_ = false;
+  blockSize_ = 0;
   line_->DiscardOutput();
 }
 
@@ -185,7 +237,7 @@ void Utf8CallerLine::DiscardInput() {
   line_->DiscardInput();
 }
 
-// One byte of the caller's UTF-8. Only well-formed sequences count (no overlong forms,
+// One byte of the caller's UTF-8, as GBK. Only well-formed sequences count (no overlong forms,
 // no surrogates, nothing past U+10FFFF); the bytes of a broken one are dropped.
 void Utf8CallerLine::TakeFromCaller(uint8_t byte) {
   if (byte >= 0x80 && byte <= 0xBF) {
@@ -198,7 +250,7 @@ void Utf8CallerLine::TakeFromCaller(uint8_t byte) {
     lowestNext_ = 0x80;
     highestNext_ = 0xBF;
     if (--continuationsLeft_ > 0) return;
-    uint16_t pair = Gb2312PairOf(character_);
+    uint16_t pair = GbkPairOf(character_);
     if (pair == 0) {
       Deliver(kNoSuchCharacter);
     } else {

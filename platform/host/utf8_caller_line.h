@@ -1,8 +1,9 @@
 // A host line for a caller whose terminal speaks UTF-8, around the line that reaches the
-// caller. The door goes on sending and reading the PC's bytes, GB2312 text in code page
-// 437 screens, with its byte counts and columns as they are: the caller sees Unicode and
-// types UTF-8. A Backspace passes as it is: the door erases a whole Chinese character
-// at one, as it does for a caller on GB2312.
+// caller. The door goes on sending and reading the PC's bytes, GBK text in code page 437
+// screens, with its byte counts and columns as they are: the caller sees Unicode and
+// types UTF-8, which becomes GBK (a character GBK lacks becomes '?', echoed at once). A
+// Backspace passes as it is: the door erases a whole Chinese character at one, as it
+// does for a caller on a GBK terminal.
 #pragma once
 
 #include <array>
@@ -14,12 +15,14 @@
 #include <vector>
 
 #include "platform/host/line_around.h"
+#include "platform/host/utf8_tables.h"
 
 namespace host {
 
 class Utf8CallerLine final : public LineAround {
  public:
-  explicit Utf8CallerLine(std::unique_ptr<Line> line);
+  // `width`: how the caller's terminal draws East Asian ambiguous characters.
+  Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width);
   // What is still held goes out.
   ~Utf8CallerLine() override;
   Utf8CallerLine(const Utf8CallerLine&) = delete;
@@ -31,33 +34,42 @@ class Utf8CallerLine final : public LineAround {
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;
-  // Held bytes count as queued.
-  size_t OutputPending() override { return held_.size() + line_->OutputPending(); }
+  // Held bytes count as queued, and so does the block not yet passed on.
+  size_t OutputPending() override { return held_.size() + blockSize_ + line_->OutputPending(); }
 
  private:
   // Where an escape sequence inside a run stands.
   enum class Escape { None, Started, Csi };
 
   // Outgoing.
+  [[gnu::noinline]] void SendToRun(uint8_t byte);
   void SendOutsideRun(uint8_t byte);
   bool TakeIntoRun(uint8_t byte);
   void DecideRun(bool final);
   void Emit(std::string_view bytes);
   void EmitHeld(size_t from, size_t to);
+  void EmitAlone(uint8_t byte);
+  void Out(uint8_t byte);
+  void PassBlock();
 
   // Incoming.
   void TakeFromCaller(uint8_t byte);
   void Deliver(uint8_t byte) { ready_[readyEnd_++] = byte; }
 
-  // A run of GB2312-range bytes not yet decided, with the colour changes inside it.
+  AmbiguousWidth width_;
+  // What goes to the line next, in one piece: a byte at a time costs the line a call each.
+  std::array<char, 256> block_;
+  size_t blockSize_ = 0;
+  // A run of GBK bytes not yet decided, with the colour changes inside it.
   std::vector<uint8_t> held_;
+  bool trailDue_ = false;  // the run ends in a lead: a trail byte would be its own
   Escape escape_ = Escape::None;
   size_t sequenceLength_ = 0;       // bytes of an unfinished escape sequence ending held_
   bool quietSinceHolding_ = false;  // held at the last flush; nothing sent or read since
   std::vector<uint8_t> run_;        // the run's bytes alone, while deciding
   std::vector<size_t> runOffsets_;  // where each lies in held_
 
-  // The caller's character being received, and the GB2312 bytes it became.
+  // The caller's character being received, and the GBK bytes it became.
   char32_t character_ = 0;
   int continuationsLeft_ = 0;
   uint8_t lowestNext_ = 0;

@@ -1,5 +1,5 @@
-// Lookup tables between the PC's bytes and UTF-8, for a caller whose terminal speaks
-// UTF-8: built once, the first time they are needed, so no byte costs a conversion call.
+// The PC's bytes as UTF-8 glyphs, for a caller whose terminal speaks UTF-8, over the
+// columns the PC gives them.
 #pragma once
 
 #include <array>
@@ -8,6 +8,11 @@
 
 namespace host {
 
+// How a UTF-8 terminal draws the characters Unicode calls East Asian ambiguous (box
+// lines, Greek letters, quote marks, most of GBK's symbols): one column, as most do, or
+// two, as terminals set for CJK text do.
+enum class AmbiguousWidth { Narrow, Wide };
+
 // A glyph's UTF-8 bytes, ready to send: a character and what fills its second column.
 struct Utf8Glyph {
   std::array<char, 6> bytes{};
@@ -15,16 +20,15 @@ struct Utf8Glyph {
   std::string_view text() const { return {bytes.data(), size}; }
 };
 
-// What a GB2312 pair shows on a Unicode terminal, over the same two columns: a character
-// such terminals draw one column wide (a Greek letter, a quote mark) has a blank after it,
-// a box line with a rightward arm its own horizontal line, so that frames join.
-// No glyph (size 0) for a pair that is not an assigned character.
-const Utf8Glyph& Gb2312Glyph(uint8_t lead, uint8_t trail);
+// What a GBK character shows on a Unicode terminal, over the same two columns. Where the
+// terminal draws it one column wide (a Greek letter, a quote mark) a blank follows it, a
+// box line with a rightward arm its own horizontal line, so that frames join. No glyph
+// (size 0) for a pair that is not an assigned character.
+Utf8Glyph GbkGlyph(uint8_t lead, uint8_t trail, AmbiguousWidth width);
 
-// The code page 437 glyph of a byte.
-const Utf8Glyph& Cp437Glyph(uint8_t byte);
-
-// A character's GB2312 pair as lead << 8 | trail; 0 when GB2312 lacks it.
-uint16_t Gb2312PairOf(char32_t character);
+// The code page 437 glyph of a byte, one column wide. A terminal that draws ambiguous
+// characters wide would give most of the high half (box lines, blocks, Greek and
+// accented letters) two columns: there every byte from 80h up is its ASCII look-alike.
+const Utf8Glyph& Cp437Glyph(uint8_t byte, AmbiguousWidth width);
 
 }  // namespace host

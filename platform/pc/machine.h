@@ -154,6 +154,13 @@ class Machine {
   // program's wiring; a test types into the console itself.
   void SetNoSysopTerminal() { noSysopTerminal_ = true; }
   bool NoSysopTerminal() const { return noSysopTerminal_; }
+  // How a caller's name in the BBS's drop file becomes the PC's text: the BBS may write
+  // UTF-8. Set by the program's wiring; unset, the bytes are taken as they are.
+  using DropFileNameReader = std::function<std::string(std::string_view)>;
+  void SetDropFileNameReader(DropFileNameReader reader) { dropFileNames_ = std::move(reader); }
+  std::string DropFileName(std::string_view bytes) const {
+    return dropFileNames_ ? dropFileNames_(bytes) : std::string(bytes);
+  }
 
   // How long the machine's own waits may hold the program: a line that takes none of its
   // output, a lock that another program holds. The wiring sets them from the settings.
@@ -271,6 +278,7 @@ class Machine {
   // line's output any more.
   bool letLinesGo_ = false;
   bool noSysopTerminal_ = false;
+  DropFileNameReader dropFileNames_;
 };
 
 }  // namespace pc

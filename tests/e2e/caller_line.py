@@ -40,17 +40,17 @@ def line_label(number):
 
 
 def is_lead(byte):
-    return 0xA1 <= byte <= 0xF7
+    return 0x81 <= byte <= 0xFE
 
 
 def is_trail(byte):
-    return 0xA1 <= byte <= 0xFE
+    return 0x40 <= byte <= 0x7E or 0x80 <= byte <= 0xFE
 
 
 def line_input_keeps(typed, capacity=80):
     """What line input keeps of `typed` keys with no Enter among them: 0 is no key,
     Ctrl-A and Ctrl-N are skipped, DEL is BS; ESC and the sequence it starts (ESC [ or
-    ESC O, or the Linux console's ESC [ [, parameter bytes, a final byte) are no text; a lead byte waits for its trail (a GB2312 pair) and
+    ESC O, or the Linux console's ESC [ [, parameter bytes, a final byte) are no text; a lead byte waits for its trail (a GBK pair) and
     is dropped when none follows (a BS right after it takes only it back); other control
     keys but BS and TAB, C1 bytes among them, become '.'; BS takes back one character
     whole; and `capacity` bytes are kept (80 for an entry line): a lead byte only with

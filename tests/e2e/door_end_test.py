@@ -182,7 +182,7 @@ class SettingsTest(unittest.TestCase):
                 self.assertEqual(finished.stdout, b"")
                 self.assertEqual(finished.stderr.decode(),
                                  f"{program}: PINBOD_CALLER_CHARSET=big5 is not understood: "
-                                 "PINBOD_CALLER_CHARSET takes gb2312 or utf8\n")
+                                 "PINBOD_CALLER_CHARSET takes gb2312, gbk, utf8 or utf8-wide\n")
 
     def test_common_spellings_are_taken(self):
         for spelling in ("UTF-8", "utf-8", "Utf8"):

@@ -26,7 +26,7 @@ SAMPLE = (record("John Smith", ["你好，世界", "", b"\xff\x80 odd \x1b[2J", 
           + record("Li Lei", ["第一行", "a\\b", '"quoted"', "", ""], date="01-09-00",
                    time="00:00"))
 # The sample as the door could have written it: no control bytes but a typed TAB.
-CLEAN = (record("John Smith", ["你好，世界", "", b"\xff\xa0 odd", "", "five\t"])
+CLEAN = (record("John Smith", ["你好，世界", "", b"\xff\xa0\xa1 odd", "", "five\t"])
          + SAMPLE[RECORD_SIZE:])
 
 

@@ -97,7 +97,7 @@ class SysopTerminalTest(unittest.TestCase):
         caller = door.caller
         caller.read_until(CHOOSE)
         sysop.wait_for("请选择...")
-        sysop.wait_for("MARA←]0;PWNED•")  # the status row
+        sysop.wait_for("MARA.]0;PWNED.")  # the status row: the name's controls made harmless
 
         # The planted wall, entry by entry.
         caller.type(b"R")
@@ -155,32 +155,33 @@ class SysopTerminalTest(unittest.TestCase):
 
 class StoredControlsTest(unittest.TestCase):
     """An old wall holding control bytes (C1 as bytes, ESC sequences, BEL, DEL) reaches a
-    reader only as glyphs, one '.' for each, in the door's R and in pinview, for a GB2312
-    and a UTF-8 caller alike; GB2312 characters around them stay whole."""
+    reader only as glyphs, one '.' for each, in the door's R and in pinview, for a GBK
+    and a UTF-8 caller alike; GBK characters around them stay whole, those whose bytes lie
+    in C1's range (丂 is 81h 40h) as well."""
 
     NAME = b"Old\x1b]0;PWNED\x07 Writer"
     LINES = [b"A\x9b2JB", b"\x1b]52;c;UFdORUQ=\x07", "中\x1b[6n文".encode("gb2312"),
-             b"\x9d0;PWNED\x9c\x7f", b"\x85\x8d\x90q\x9c"]
-    SHOWN = [b"A.2JB", b".]52;c;UFdORUQ=.", "中.[6n文", b".0;PWNED..", b"...q."]
+             b"\x9d0;PWNED\x9c\x7f", b"\x85 \x8d0\x90 q\x9c \x81\x40"]
+    SHOWN = [b"A.2JB", b".]52;c;UFdORUQ=.", "中.[6n文", b".0;PWNED..", ". .0. q. 丂"]
     WALL = encode_record(NAME, LINES, date=b"\x9b2J-99", time_of_day=b"\x1bc:0")
 
     def check_reader(self, received, charset):
         def sent(text):
-            return (text if isinstance(text, str) else text.decode("gb2312")).encode(charset)
+            return (text if isinstance(text, str) else text.decode("gbk")).encode(charset)
         self.assertIn(sent(b".2J-99 .c:0"), received)
         self.assertIn(sent(b"Old.]0;pwned. Writer"), received)
         for line in self.SHOWN:
             self.assertIn(sent(line), received)
         for stored in [self.NAME, *self.LINES, b"\x07", b"\x1b]", b"\x1bc"]:
             self.assertNotIn(stored, received)
-        if charset == "gb2312":  # in UTF-8 they are continuation bytes of characters
+        if charset == "gbk":  # in UTF-8 they are continuation bytes of characters
             for c1 in b"\x85\x8d\x90\x9b\x9c\x9d":
                 self.assertNotIn(bytes([c1]), received)
 
     def test_readers(self):
         for charset in ["gb2312", "utf8"]:
             settings = {"PINBOD_CALLER_CHARSET": charset}
-            python_charset = "utf-8" if charset == "utf8" else charset
+            python_charset = "utf-8" if charset == "utf8" else "gbk"
             with self.subTest("pinbod", charset=charset):
                 door = LineDoor(self, Node(self, wall=self.WALL), settings=settings)
                 door.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))

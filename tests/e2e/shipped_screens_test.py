@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The shipped menu and background as three terminals draw them: a caller's GB2312
+"""The shipped menu and background as four terminals draw them: a caller's GB2312
 terminal (the door's bytes through `luit -encoding GB2312` under tmux, whose locale
 gives every GB2312 character two columns, as a GB2312 terminal does), a UTF-8 caller's
-terminal, and the sysop's view. Every cell the art draws (frames, shadows, symbols,
+terminal, one that draws ambiguous characters wide (the same locale, the door's
+utf8-wide), and the sysop's view. Every cell the art draws (frames, shadows, symbols,
 texts) shows the character the screen tool put there, a frame cell is never taken by a
 stray Chinese character, the door's prompts land inside the frames, and the menu drawn
 again after the background lands on the same cells."""
@@ -202,6 +203,13 @@ class ShippedScreensTest(unittest.TestCase):
         with mock.patch.dict(os.environ, LOCPATH=self.locales, LC_ALL="C.UTF-8"):
             terminal.start("pinbod", settings=settings,
                            before=["luit", "-encoding", "GB2312", "--"])
+        self.walk(terminal, gb2312_terminal=True)
+
+    def test_a_utf8_caller_whose_terminal_draws_ambiguous_characters_wide(self):
+        # The locale that gives every GB2312 character two columns is such a terminal.
+        terminal, settings = self.caller_terminal({"PINBOD_CALLER_CHARSET": "utf8-wide"})
+        with mock.patch.dict(os.environ, LOCPATH=self.locales, LC_ALL="C.UTF-8"):
+            terminal.start("pinbod", settings=settings)
         self.walk(terminal, gb2312_terminal=True)
 
     def test_a_utf8_caller(self):

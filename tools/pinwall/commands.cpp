@@ -60,13 +60,16 @@ int List(const std::string& wallPath, const std::vector<std::string>& arguments)
     WriteStandardOutput(WallToJson(entries));
     return kDone;
   }
+  // In the charset the sysop's terminal shows, as the locale says.
+  TerminalCharset charset = SysopTerminalCharset();
+  auto shown = [charset](const std::string& bytes) { return DisplayText(bytes, charset); };
   std::string text;
   for (size_t index = 0; index < entries.size(); ++index) {
     const wall::WallEntry& entry = entries[index];
-    text += std::to_string(index + 1) + "  " + DisplayText(entry.date) + " " +
-            DisplayText(entry.time) + "  " + DisplayText(entry.name) + "\n";
+    text += std::to_string(index + 1) + "  " + shown(entry.date) + " " + shown(entry.time) + "  " +
+            shown(entry.name) + "\n";
     for (const std::string& line : entry.lines)
-      text += line.empty() ? "\n" : "    " + DisplayText(line) + "\n";
+      text += line.empty() ? "\n" : "    " + shown(line) + "\n";
   }
   WriteStandardOutput(text);
   return kDone;

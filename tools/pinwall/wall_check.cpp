@@ -8,26 +8,11 @@
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
-#include "wall/wall_file.h"
+#include "wall/wall_record.h"
 
 namespace pinwall {
 
 namespace {
-
-struct NamedField {
-  std::string name;
-  wall::RecordField field;
-};
-
-std::vector<NamedField> Fields() {
-  std::vector<NamedField> fields = {{"name", wall::kNameField},
-                                    {"date", wall::kDateField},
-                                    {"time", wall::kTimeField},
-                                    {"place", wall::kPlaceField}};
-  for (int line = 0; line < wall::kLineCount; ++line)
-    fields.push_back({"line " + std::to_string(line + 1), wall::LineField(line)});
-  return fields;
-}
 
 // Whether a byte that stands alone in `text` (no part of a two-byte character) passes
 // `test`.
@@ -68,25 +53,24 @@ std::vector<std::string> CheckWall(std::string_view bytes) {
   std::vector<std::string> faults;
   size_t records = bytes.size() / wall::kEntrySize;
   std::vector<std::string> names;
-  const std::vector<NamedField> fields = Fields();
   for (size_t record = 0; record < records; ++record) {
     wall::EntryBytes entry;
     std::copy_n(bytes.begin() + record * wall::kEntrySize, wall::kEntrySize, entry.begin());
     std::string number = "entry " + std::to_string(record + 1);
-    for (const NamedField& named : fields) {
-      size_t length = entry[named.field.offset];
-      if (length > named.field.capacity) {
-        faults.push_back(number + ": " + named.name + " length " + std::to_string(length) +
-                         ", more than its capacity of " + std::to_string(named.field.capacity));
+    for (const wall::RecordField& field : wall::kRecordFields) {
+      std::string fieldName(field.name);
+      size_t length = entry[field.offset];
+      if (length > field.capacity) {
+        faults.push_back(number + ": " + fieldName + " length " + std::to_string(length) +
+                         ", more than its capacity of " + std::to_string(field.capacity));
         continue;
       }
-      std::string_view text(reinterpret_cast<const char*>(entry.data()) + named.field.offset + 1,
-                            length);
+      std::string_view text(reinterpret_cast<const char*>(entry.data()) + field.offset + 1, length);
       if (FindStrayControlByte(text) != std::string_view::npos)
-        faults.push_back(number + ": control bytes in " + named.name + " (" + DisplayText(text) +
+        faults.push_back(number + ": control bytes in " + fieldName + " (" + DisplayText(text) +
                          ")");
       if (HoldsHalfCharacters(text))
-        faults.push_back(number + ": half a character in " + named.name + " (" + DisplayText(text) +
+        faults.push_back(number + ": half a character in " + fieldName + " (" + DisplayText(text) +
                          ")");
     }
     std::string name = wall::DecodeEntry(entry).name;

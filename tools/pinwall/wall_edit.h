@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc/dos_files.h"
-#include "wall/wall_file.h"
+#include "wall/wall_record.h"
 #include "wall/wall_replace.h"
 
 namespace pinwall {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "wall/wall_file.h"
+#include "wall/wall_record.h"
 
 namespace pinwall {
 

@@ -44,13 +44,24 @@ std::string JsonText(std::string_view bytes) {
   return "{\"hex\": \"" + hex + "\"}";
 }
 
+// The member that holds an entry's lines; the fields before them are members by their names.
+constexpr std::string_view kLinesMember = "lines";
+
+// An entry's members, in the order the export writes them.
+constexpr std::array<std::string_view, wall::kFirstLineField + 1> EntryMembers() {
+  std::array<std::string_view, wall::kFirstLineField + 1> names{};
+  for (size_t field = 0; field < wall::kFirstLineField; ++field)
+    names[field] = wall::kRecordFields[field].name;
+  names[wall::kFirstLineField] = kLinesMember;
+  return names;
+}
+
 std::string EntryJson(const wall::WallEntry& entry) {
   std::string json = "    {\n";
-  json += "      \"name\": " + JsonText(entry.name) + ",\n";
-  json += "      \"date\": " + JsonText(entry.date) + ",\n";
-  json += "      \"time\": " + JsonText(entry.time) + ",\n";
-  json += "      \"place\": " + JsonText(entry.place) + ",\n";
-  json += "      \"lines\": [\n";
+  for (size_t field = 0; field < wall::kFirstLineField; ++field)
+    json += "      \"" + std::string(wall::kRecordFields[field].name) +
+            "\": " + JsonText(wall::FieldText(entry, field)) + ",\n";
+  json += "      \"" + std::string(kLinesMember) + "\": [\n";
   for (int line = 0; line < wall::kLineCount; ++line)
     json += "        " + JsonText(entry.lines[line]) + (line + 1 < wall::kLineCount ? ",\n" : "\n");
   return json + "      ]\n    }";
@@ -126,20 +137,27 @@ std::string Text(const JsonValue& value, const std::string& what, size_t capacit
   return bytes;
 }
 
+// The field's text, as `value` gives it.
+void ReadField(const JsonValue& value, const std::string& what, size_t field,
+               wall::WallEntry& entry) {
+  const wall::RecordField& record = wall::kRecordFields[field];
+  wall::FieldText(entry, field) =
+      Text(value, what + " " + std::string(record.name), record.capacity);
+}
+
 wall::WallEntry Entry(const JsonValue& value, const std::string& what) {
-  auto members = Members<5>(value, what, {"name", "date", "time", "place", "lines"});
+  auto members = Members(value, what, EntryMembers());
   wall::WallEntry entry;
-  entry.name = Text(*members[0], what + " name", wall::kNameCapacity);
-  entry.date = Text(*members[1], what + " date", wall::kDateCapacity);
-  entry.time = Text(*members[2], what + " time", wall::kTimeCapacity);
-  entry.place = Text(*members[3], what + " place", wall::kPlaceCapacity);
-  const JsonValue& lines = Expect(*members[4], JsonValue::Kind::Array, what + " lines");
+  for (size_t field = 0; field < wall::kFirstLineField; ++field)
+    ReadField(*members[field], what, field, entry);
+  const std::string linesWhat = what + " " + std::string(kLinesMember);
+  const JsonValue& lines =
+      Expect(*members[wall::kFirstLineField], JsonValue::Kind::Array, linesWhat);
   if (lines.items.size() != wall::kLineCount)
-    throw JsonError(lines.position, what + " lines: " + std::to_string(lines.items.size()) +
+    throw JsonError(lines.position, linesWhat + ": " + std::to_string(lines.items.size()) +
                                         " lines instead of " + std::to_string(wall::kLineCount));
   for (int line = 0; line < wall::kLineCount; ++line)
-    entry.lines[line] =
-        Text(lines.items[line], what + " line " + std::to_string(line + 1), wall::kLineCapacity);
+    ReadField(lines.items[line], what, wall::kFirstLineField + line, entry);
   return entry;
 }
 

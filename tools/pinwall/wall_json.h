@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tools/pinwall/json_parser.h"
-#include "wall/wall_file.h"
+#include "wall/wall_record.h"
 
 namespace pinwall {
 

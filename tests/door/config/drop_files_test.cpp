@@ -106,6 +106,35 @@ TEST_F(DropFileTest, UpperCasesOnlyAToZAndLeavesTheCutToThirtyToTheSession) {
   EXPECT_EQ(config().userLastName, std::string(40, 'Q'));
 }
 
+// 王玥 in GBK: 玥's trail byte is the letter h, which stays as it is.
+TEST_F(DropFileTest, ATrailByteThatLooksLikeALetterIsNotUpperCased) {
+  ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, "\xcd\xf5\xab\x68 li"}}));
+  ASSERT_TRUE(Read(door::kDoorSys));
+  EXPECT_EQ(config().userFirstName, "\xcd\xf5\xab\x68");
+  EXPECT_EQ(config().userLastName, "LI");
+}
+
+// Names reach other callers and the sysop: no byte in them may steer a terminal, and they
+// are in the wall's charset, whatever the BBS writes them in.
+TEST_F(DropFileTest, NamesAreTheWallsTextWithoutControlBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"MARA\x1b]0;OWNED\x07 QUILL", "MARA.]0;OWNED."},
+      {"A\x9b"
+       "2J\x7f\x80 B",
+       "A.2J.."},
+      {"\xd6\x9b\xd0 X", "\xd6\x9b\xd0"},                  // 9Bh inside a character is its trail
+      {"\xe7\x8e\x8b\xe4\xba\x94 X", "\xcd\xf5\xce\xe5"},  // 王五 from UTF-8
+  };
+  t.machine.SetDropFileNameReader([](std::string_view name) {  // as the host converts 王五
+    return name == "\xe7\x8e\x8b\xe4\xba\x94" ? "\xcd\xf5\xce\xe5" : std::string(name);
+  });
+  for (const auto& [line, first] : cases) {
+    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, line}}));
+    ASSERT_TRUE(Read(door::kDoorSys));
+    EXPECT_EQ(config().userFirstName, first) << line;
+  }
+}
+
 TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
   config().baudRate = 9600;
   config().comPort = 3;

@@ -67,7 +67,7 @@ class Door32SessionTest : public ::testing::Test {
 
   ScratchDirectory dir;
   testing_support::TestDoor t;
-  host::ComLines lines{{"", "", "", ""}, false, false, "/nonexistent"};
+  host::ComLines lines{{"", "", "", ""}, std::nullopt, false, "/nonexistent"};
   int ends[2] = {-1, -1};
 };
 
@@ -144,7 +144,7 @@ TEST(Door32HostsTest, TheCallerIsWhereEachHostPutsIt) {
       testing_support::TestDoor t;
       t.machine.SetNoSysopTerminal();
       std::string setting = c.comSet ? "fd:" + std::to_string(own[0]) : "";
-      host::ComLines lines({setting, "", "", ""}, false, false, "/nonexistent");
+      host::ComLines lines({setting, "", "", ""}, std::nullopt, false, "/nonexistent");
       t.machine.SetLineOpeners(
           pc::Machine::LineOpeners{[&lines](int comPort) { return lines.Open(comPort); },
                                    [&lines](int comPort, int descriptor, bool telnet) {

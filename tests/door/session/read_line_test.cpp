@@ -53,7 +53,10 @@ const LineCase kLineCases[] = {
     {"a lone lead byte at Enter is dropped", "ab\xb3", 255, "ab", "ab"},
     {"Backspace takes back a half character, and only that", "a\xb3\b", 255, "a", "a"},
     {"a pair is echoed once it is whole", "\xb3\b" + kZhong, 255, kZhong, kZhong},
-    {"a byte above the lead bytes is no lead", "\xf8\xa1\b", 255, "\xf8", "\xf8"},
+    {"a byte above the lead bytes is no lead", "\xff\xa1\b", 255, "\xff", "\xff"},
+    // 玥 is AB68: its trail is the letter h.
+    {"a trail byte in ASCII's range is half of its character", "\xab\x68\b", 255, "",
+     "\xab\x68" + kEraseTwo},
     {"a cursor key is no text", "ab\x1b[Dc", 255, "abc", "abc"},
     {"a cursor key in application mode", "\x1bOAx\x1bOD", 255, "x", "x"},
     {"a cursor key with modifiers", "a\x1b[1;5Cb\x1b[3~", 255, "ab", "ab"},
@@ -76,6 +79,8 @@ const LineCase kLineCases[] = {
      "a" + Times(38, kQing) + kZhong, "a" + Times(39, kQing) + kEraseTwo + kZhong},
     // FEh on its own would fit in the last byte, but it is the refused lead's trail.
     {"the trail of a refused pair goes with it", Times(79, "x") + kBo + "z", 80,
+     Times(79, "x") + "z", Times(79, "x") + "z"},
+    {"the ASCII-range trail of a refused pair goes with it", Times(79, "x") + "\xe9\x46z", 80,
      Times(79, "x") + "z", Times(79, "x") + "z"},
     {"ReadLine's own limit with ASCII", Times(300, "x"), 255, Times(255, "x"), Times(255, "x")},
     {"ReadLine's own limit with a pair straddling it", "ab" + Times(127, kQing) + "c", 255,
@@ -170,10 +175,11 @@ TEST(ReadLine, ThroughAUtf8CallersLine) {
     t.ConnectCaller();
     auto wire = std::make_unique<ScriptedLine>();
     ScriptedLine& caller = *wire;
-    host::Utf8CallerLine line(std::move(wire));
+    host::Utf8CallerLine line(std::move(wire), host::AmbiguousWidth::Narrow);
     t.machine.AttachLine(1, &line);
     caller.Type(c.typed + "\r");
     EXPECT_EQ(door::ReadLine(t.door, c.longest), c.line);
+    line.Flush();  // the line end may still wait in the UTF-8 line's block
     EXPECT_EQ(caller.TakeSent(), c.echo + "\r\n");
   }
 }

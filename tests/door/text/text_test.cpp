@@ -16,6 +16,10 @@ TEST(NameCaseTest, LowersAllButWordStarts) {
       {" AB", " Ab"},
       // GB2312 bytes are not letters.
       {"\xd5\xc5 ABC", "\xd5\xc5 Abc"},
+      // A GBK trail byte in the letters' range is no letter: 王玥 stays, and the A
+      // after it is lowered.
+      {"\xcd\xf5\xab\x68", "\xcd\xf5\xab\x68"},
+      {"X\x81\x41A", "X\x81\x41a"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(door::NameCase(in), out) << in;
 }
@@ -23,6 +27,9 @@ TEST(NameCaseTest, LowersAllButWordStarts) {
 TEST(UpperCaseTextTest, RaisesOnlyAsciiLetters) {
   EXPECT_EQ(door::UpperCaseText("abc xyz-09"), "ABC XYZ-09");
   EXPECT_EQ(door::UpperCaseText("\xe1\xe2\xc7\xeb"), "\xe1\xe2\xc7\xeb");
+  // 王玥 a: the trail bytes F5 and 68 ('h') stay, the lone a is raised.
+  EXPECT_EQ(door::UpperCaseText("\xcd\xf5\xab\x68 a"), "\xcd\xf5\xab\x68 A");
+  EXPECT_EQ(door::UpperCaseText("\x81z"), "\x81z");  // one character, 亃
 }
 
 TEST(TrimTest, BlanksOnlyGoFromTheEndsAsked) {

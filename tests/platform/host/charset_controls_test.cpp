@@ -20,13 +20,13 @@ TEST(CharsetControlsTest, NoPairOfScreenBytesBecomesATerminalControl) {
   int characters = 0;
   for (int lead = 0; lead < 256; ++lead) {
     for (int trail = 0; trail < 256; ++trail) {
-      std::optional<char32_t> character = Gb2312PairToUnicode(lead, trail);
+      std::optional<char32_t> character = GbkPairToUnicode(lead, trail);
       if (!character) continue;
       ++characters;
       EXPECT_FALSE(IsTerminalControl(*character)) << lead << " " << trail;
     }
   }
-  EXPECT_EQ(characters, 7445);  // all of GB2312: 6763 Chinese characters, 682 others
+  EXPECT_EQ(characters, 21791);  // all of GBK, as glibc has it
 }
 
 }  // namespace

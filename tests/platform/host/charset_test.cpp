@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace host {
 namespace {
@@ -96,54 +98,91 @@ TEST(CharsetTest, EveryCp437GlyphIsPrintableAndDistinct) {
   EXPECT_EQ(glyphs.size(), 255u);  // only 0x00 and 0x20 share the blank
 }
 
-TEST(CharsetTest, Gb2312PairsBecomeTheirCharacters) {
-  EXPECT_EQ(Gb2312PairToUnicode(0xC7, 0xEB), U'请');
-  EXPECT_EQ(Gb2312PairToUnicode(0xB0, 0xA1), U'啊');  // first Chinese character
-  EXPECT_EQ(Gb2312PairToUnicode(0xF7, 0xFE), U'齄');  // last one
-  EXPECT_EQ(Gb2312PairToUnicode(0xD6, 0xD0), U'中');
-  EXPECT_EQ(Gb2312PairToUnicode(0xA1, 0xA1), U'\u3000');  // ideographic space
-  EXPECT_EQ(Gb2312PairToUnicode(0xA6, 0xC1), U'α');
+TEST(CharsetTest, GbkPairsBecomeTheirCharacters) {
+  const std::tuple<uint8_t, uint8_t, char32_t> cases[] = {
+      {0xC7, 0xEB, U'请'},
+      {0xB0, 0xA1, U'啊'},  // GB2312's first Chinese character
+      {0xF7, 0xFE, U'齄'},
+      {0xA1, 0xA1, U'\u3000'},  // ideographic space
+      {0xA6, 0xC1, U'α'},
+      {0xE9, 0x46, U'镕'},  // GBK beyond GB2312, trail in ASCII
+      {0x86, 0xB4, U'喆'},
+      {0x88, 0xD2, U'堃'},
+      {0xAB, 0x68, U'玥'},
+      {0x81, 0x40, U'丂'},
+      // What every input method means by them, not glibc's GB2312 ・ and ―.
+      {0xA1, 0xA4, U'·'},
+      {0xA1, 0xAA, U'—'},
+  };
+  for (auto [lead, trail, character] : cases)
+    EXPECT_EQ(GbkPairToUnicode(lead, trail), character) << int{lead} << " " << int{trail};
 }
 
-TEST(CharsetTest, PairsOutsideGb2312AreNotCharacters) {
+TEST(CharsetTest, PairsOutsideGbkAreNotCharacters) {
   const uint8_t pairs[][2] = {
-      {0xAA, 0xA1},  // a row GB2312 leaves empty
-      {0xC7, 0x41},  // second byte below 0xA1
-      {0x41, 0xC7},  // first byte below 0xA1
+      {0xAA, 0xA1},  // a user-defined row
+      {0xA1, 0x40},  // a row's part GBK leaves empty
+      {0xC7, 0x3F},  // second byte below 0x40
+      {0xC7, 0x7F},  // DEL is no trail
+      {0x80, 0xC7},  // first byte below 0x81
       {0xC7, 0xFF},  // second byte above 0xFE
       {0xFF, 0xC7},  // first byte above 0xFE
   };
   for (const auto& pair : pairs) {
-    EXPECT_EQ(Gb2312PairToUnicode(pair[0], pair[1]), std::nullopt)
+    EXPECT_EQ(GbkPairToUnicode(pair[0], pair[1]), std::nullopt)
         << int{pair[0]} << " " << int{pair[1]};
   }
 }
 
-TEST(CharsetTest, Utf8TextBecomesGb2312Bytes) {
+TEST(CharsetTest, Utf8TextBecomesGbkBytes) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"请", "\xC7\xEB"},
       {"a中b",
        "a\xD6\xD0"
        "b"},
+      {"A镕喆堃玥B",
+       "A\xE9\x46\x86\xB4\x88\xD2\xAB\x68"
+       "B"},
+      {"·—", "\xA1\xA4\xA1\xAA"},
       {"plain ASCII\r", "plain ASCII\r"},
-      {"😀x", "x"},             // not in GB2312: dropped
-      {"한z", "z"},            // Korean: dropped
-      {"\xE8\xAFz", "z"},      // a broken character: dropped
-      {"a\xE8\xAF", "a"},      // cut short at the end: dropped
-      {"\xFF请", "\xC7\xEB"},  // a byte that never starts UTF-8
+      {"😀x", "?x"},             // not in GBK: a mark where it stood
+      {"한z", "?z"},            // Korean
+      {"€", "?"},               // GBK's one byte 80h is no character of the wall's
+      {"\xE8\xAFz", "?z"},      // a broken character
+      {"a\xE8\xAF", "a?"},      // cut short at the end
+      {"\xFF请", "?\xC7\xEB"},  // a byte that never starts UTF-8
       {"", ""},
   };
-  for (const auto& [utf8, gb2312] : cases) EXPECT_EQ(Utf8ToGb2312(utf8), gb2312) << utf8;
+  for (const auto& [utf8, gbk] : cases) EXPECT_EQ(Utf8ToGbk(utf8), gbk) << utf8;
 }
 
 TEST(CharsetTest, LongTextIsConvertedWhole) {
   std::string utf8;
-  std::string gb2312;
+  std::string gbk;
   for (int i = 0; i < 500; ++i) {
     utf8 += "请x";
-    gb2312 += "\xC7\xEBx";
+    gbk += "\xC7\xEBx";
   }
-  EXPECT_EQ(Utf8ToGb2312(utf8), gb2312);
+  EXPECT_EQ(Utf8ToGbk(utf8), gbk);
+}
+
+// Names a BBS wrote: in UTF-8 (王五), in GBK already (王五), and one GBK lacks part of.
+TEST(CharsetTest, DropFileNamesBecomeGbk) {
+  const std::tuple<std::string_view, std::string_view, std::string_view, int> cases[] = {
+      {"\xE7\x8E\x8B\xE4\xBA\x94", "auto", "\xCD\xF5\xCE\xE5", 0},
+      {"\xE7\x8E\x8B\xE4\xBA\x94", "utf8", "\xCD\xF5\xCE\xE5", 0},
+      {"\xE7\x8E\x8B\xE4\xBA\x94", "gbk", "\xE7\x8E\x8B\xE4\xBA\x94", 0},
+      {"\xCD\xF5\xCE\xE5", "auto", "\xCD\xF5\xCE\xE5", 0},
+      {"\xCD\xF5\xCE\xE5", "gb2312", "\xCD\xF5\xCE\xE5", 0},
+      {"\xCD\xF5\xCE\xE5", "utf8", "????", 4},
+      {"JOHN", "auto", "JOHN", 0},
+      {"KIM \xED\x95\x9C", "auto", "KIM ?", 1},  // 한
+  };
+  for (auto [name, charset, gbk, replaced] : cases) {
+    int count = 0;
+    EXPECT_EQ(DropFileNameToGbk(name, charset, count), gbk) << name << " " << charset;
+    EXPECT_EQ(count, replaced) << name << " " << charset;
+  }
 }
 
 TEST(CharsetTest, CharactersEncodeAsUtf8) {
@@ -162,27 +201,57 @@ TEST(CharsetTest, PcTextBecomesUtf8WithoutControlBytes) {
        "BBS!",
        "站长BBS!"},                                // the sysop ... BBS
       {"\a\aERROR: x\r\n\x1b[0m", "ERROR: x[0m"},  // bells, line ends and ESC dropped
-      {"\xB3 \xC4\xC4\xC4", "│ ───"},              // code page 437 where no pair is
+      {"\xB3 \xC4 ", "│ ─ "},                      // code page 437 where no pair is
       {"end \xD5", "end ╒"},                       // a lead byte with no trail
+      {"\xD0\xD0\xD0\xD0 ok", "行行 ok"},          // words are never art
+      {"\xCD\xF5\xAB\x68", "王玥"},                // a trail byte in ASCII's range
   };
   for (const auto& [pc, utf8] : cases) EXPECT_EQ(PcTextToUtf8(pc), utf8) << pc;
 }
 
-TEST(CharsetTest, LineDrawingRunsAreToldFromChineseText) {
-  auto run = [](std::string_view bytes) {
-    return IsLineDrawingRun({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+// Code page 437 art only where the bytes cannot be whole GBK characters; a caller's words
+// whose bytes all lie among the box lines stay words.
+TEST(CharsetTest, ArtIsSeenOnlyWhereTheBytesCannotBeText) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      // bytes, then '#' under each byte of art
+      {"\xDA\xC4\xC4\xC4\xBF ", "##### "},  // the local log-on's box: a lead left alone
+      {"\xB3 F1", "#   "},
+      {"\xC9\xCD\xCD\xCD\xCD\xCD\xBB\r", "####### "},
+      {"\xD0\xD0\xD0\xD0 ok", "       "},                                      // 行行 ok
+      {"\xD6\xD6\xD6\xD6", "    "},                                            // 种种
+      {"\xCE\xD2\xC3\xC7\xC8\xC8\xC8\xC8\xC4\xD6\xC4\xD6 ", "             "},  // 我们热热闹闹
+      {"\xE9\xB0\xB0 ", "  # "},  // 镑 stays; the lone lead after it is art alone
+      {"\xC7\xEB\xB3\x1b", "  # "},
   };
-  // The local log-on box lines: odd length.
-  EXPECT_TRUE(run("\xDA\xC4\xC4\xC4\xBF"));
-  EXPECT_TRUE(run("\xB3"));
-  // An even line holds three equal bytes side by side.
-  EXPECT_TRUE(run("\xC9\xCD\xCD\xCD\xCD\xBB"));
-  // Chinese: 子言 has every byte in the box range but is neither; 请 is outside it.
-  EXPECT_FALSE(run("\xD7\xD3\xD1\xD4"));
-  EXPECT_FALSE(run("\xC7\xEB"));
-  EXPECT_FALSE(run("\xC7\xEB\xB3"));
-  // 行 is two equal bytes: still Chinese.
-  EXPECT_FALSE(run("\xD0\xD0"));
+  for (const auto& [text, expected] : cases) {
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    Cp437Art art = FindCp437Art(bytes, true);
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) shown += art.bytes[i] ? '#' : ' ';
+    EXPECT_EQ(shown, expected) << text;
+    EXPECT_EQ(art.undecided, text.size());
+  }
+  // 45 x 汉, all in one run.
+  std::string han;
+  for (int i = 0; i < 45; ++i) han += "\xBA\xBA";
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(han.data()), han.size());
+  Cp437Art art = FindCp437Art(bytes, true);
+  EXPECT_EQ(std::count(art.bytes.begin(), art.bytes.end(), true), 0);
+}
+
+// A last lead may still get its trail: what it and the box bytes before it are is not
+// decided yet.
+TEST(CharsetTest, ALastLeadLeavesItsStretchUndecided) {
+  const std::pair<std::string_view, size_t> cases[] = {
+      {"\xCD\xCD\xCD", 0},
+      {"\xC7\xEB\xCD\xCD\xCD", 2},
+      {"\xC7\xEB\xE9", 2},
+      {"\xC7\xEB", 2},
+  };
+  for (const auto& [text, undecided] : cases) {
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(FindCp437Art(bytes, false).undecided, undecided) << text;
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct SocketPair {
 TEST(ComLinesTest, ASetLineWinsOverTheHandleTheUnsetOneTakesIt) {
   SocketPair set, unset;
   std::array<std::string, 4> settings = {"fd:" + std::to_string(set.door()), "", "", ""};
-  ComLines lines(settings, false, false);
+  ComLines lines(settings, std::nullopt, false);
   std::string handle = std::to_string(unset.door());
   ASSERT_NE(lines.OpenInherited(1, unset.door(), true), nullptr);
   EXPECT_EQ(lines.inUse(1), settings[0] + " (door32.sys's fd:" + handle + " not used)");
@@ -37,7 +37,7 @@ TEST(ComLinesTest, ASetLineWinsOverTheHandleTheUnsetOneTakesIt) {
 }
 
 TEST(ComLinesTest, AnUnsetPortWithoutASerialPortOfItsOwnHasNoLineAndSaysWhichSetting) {
-  ComLines lines({"", "", "", ""}, false, false, "/nonexistent");
+  ComLines lines({"", "", "", ""}, std::nullopt, false, "/nonexistent");
   EXPECT_EQ(lines.Open(3), nullptr);
   EXPECT_TRUE(lines.unset(3));
   EXPECT_EQ(lines.failure(3),
@@ -47,7 +47,7 @@ TEST(ComLinesTest, AnUnsetPortWithoutASerialPortOfItsOwnHasNoLineAndSaysWhichSet
 }
 
 TEST(ComLinesTest, ASetLineThatCannotBeOpenedIsNoMissingSetting) {
-  ComLines lines({"/nonexistent/tty", "", "", ""}, false, false, "/nonexistent");
+  ComLines lines({"/nonexistent/tty", "", "", ""}, std::nullopt, false, "/nonexistent");
   EXPECT_EQ(lines.Open(1), nullptr);
   EXPECT_FALSE(lines.unset(1));
   EXPECT_EQ(lines.failure(1), "/nonexistent/tty: No such file or directory");

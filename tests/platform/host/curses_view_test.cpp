@@ -441,7 +441,8 @@ TEST_F(CursesViewTest, KeysArriveAsThePcKeyboardReportsThem) {
       {"\x1b", {{27, 0}}},           // Esc on its own
       {"aZ ~", {{'a', 0}, {'Z', 0}, {' ', 0}, {'~', 0}}},
       {"请", {{0xC7, 0}, {0xEB, 0}}},
-      {"😀z", {{'z', 0}}},  // not in GB2312: dropped
+      {"镕·—", {{0xE9, 0}, {0x46, 0}, {0xA1, 0}, {0xA4, 0}, {0xA1, 0}, {0xAA, 0}}},
+      {"😀z", {{'?', 0}, {'z', 0}}},  // not in GBK: a mark where it stood
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
@@ -537,7 +538,7 @@ TEST(CursesViewOpenTest, ViewFollowsTheLocaleUnlessTheSettingSaysUtf8) {
     environment.Set("LANG", c.language);
     Settings settings;
     settings.consoleCharset = c.setting;
-    EXPECT_EQ(SysopCharset(settings), c.charset);
+    EXPECT_EQ(SysopCharset(settings).charset, c.charset);
   }
 }
 
@@ -611,15 +612,16 @@ TEST(CursesViewOpenTest, PlainAsciiViewSendsNoByteAbove7Fh) {
   UseTestTerminal(environment);
   PseudoTerminal terminal(25, 80);
   TerminalReceiver received(terminal);
-  auto view = CursesTerminalView::Open(terminal.slave(), terminal.slave(), ViewCharset::Ascii);
+  auto view =
+      CursesTerminalView::Open(terminal.slave(), terminal.slave(), {ViewCharset::Ascii, "C"});
   ASSERT_NE(view, nullptr);
   PcScreen screen;
   for (int byte = 0; byte < 256; ++byte)
     screen.Put(byte / 40, byte % 40 * 2, std::string(1, static_cast<char>(byte)));
   screen.Put(10, 0,
              "\xC7\xEB\xC7\xF3"
-             "A \x9B\x9C\x9D");           // 请求A, then three box glyphs
-  screen.Put(11, 0, "\xC4\xC4\xC4\xC4");  // a line: ────
+             "A \x9B \x9C \x9D");              // 请求A, then three glyphs on their own
+  screen.Put(11, 0, "\xC4\xC4\xC4\xC4\xC4 ");  // a line that cannot be text: ─────
   // GB2312's frames and shadows: ┏━┓■ and ┃◆┃, ┗━┛ then ￣
   screen.Put(12, 0, "\xA9\xB3\xA9\xA5\xA9\xB7\xA1\xF6X");
   screen.Put(13, 0, "\xA9\xA7\xA1\xF4\xA9\xA7X");
@@ -632,7 +634,7 @@ TEST(CursesViewOpenTest, PlainAsciiViewSendsNoByteAbove7Fh) {
   TerminalOutput interpreted = Interpret(output);
   EXPECT_EQ(interpreted.strayControls, "");
   EXPECT_NE(interpreted.text.find("[][]A"), std::string::npos);
-  EXPECT_NE(interpreted.text.find("qqqq"), std::string::npos);
+  EXPECT_NE(interpreted.text.find("qqqqq"), std::string::npos);
   // xterm has no solid block among its line drawing: curses draws '#' for it.
   EXPECT_NE(interpreted.text.find("lqqqk ##X"), std::string::npos) << interpreted.text;
   EXPECT_NE(interpreted.text.find("x ` x X"), std::string::npos) << interpreted.text;

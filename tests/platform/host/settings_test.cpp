@@ -231,9 +231,12 @@ TEST(SettingsTest, AValueNotUnderstoodIsNamedWithTheValuesItsVariableTakes) {
       {"PINBOD_INT14",
        "PINBOD_INT14=tty2 is not understood: PINBOD_INT14 takes fossil, digi or none"},
       {"PINBOD_CALLER_CHARSET",
-       "PINBOD_CALLER_CHARSET=tty2 is not understood: PINBOD_CALLER_CHARSET takes gb2312 or utf8"},
+       "PINBOD_CALLER_CHARSET=tty2 is not understood: PINBOD_CALLER_CHARSET takes gb2312, gbk, "
+       "utf8 "
+       "or utf8-wide"},
       {"PINBOD_CONSOLE_CHARSET",
-       "PINBOD_CONSOLE_CHARSET=tty2 is not understood: PINBOD_CONSOLE_CHARSET takes auto or utf8"},
+       "PINBOD_CONSOLE_CHARSET=tty2 is not understood: PINBOD_CONSOLE_CHARSET takes auto, utf8, "
+       "gb2312, gbk or gb18030"},
   };
   for (const auto& [name, text] : cases) {
     Settings settings = ReadFrom({{name, "tty2"}});

@@ -27,6 +27,8 @@ struct Wire {
   std::string queued;
   std::deque<uint8_t> typed;
   int purges = 0;
+  int sends = 0;   // calls with one byte
+  int blocks = 0;  // calls with a block
 };
 
 class WireLine final : public Line {
@@ -39,7 +41,14 @@ class WireLine final : public Line {
     return byte;
   }
   bool ReceiveReady() override { return !wire_.typed.empty(); }
-  void Send(uint8_t byte) override { wire_.queued += static_cast<char>(byte); }
+  void Send(uint8_t byte) override {
+    ++wire_.sends;
+    wire_.queued += static_cast<char>(byte);
+  }
+  void SendWhole(std::string_view bytes) override {
+    ++wire_.blocks;
+    wire_.queued += bytes;
+  }
   void Flush() override { wire_.sent += std::exchange(wire_.queued, std::string()); }
   void DiscardOutput() override {
     wire_.queued.clear();
@@ -83,7 +92,7 @@ class Utf8CallerLineTest : public ::testing::Test {
 
   Wire wire;
   std::unique_ptr<Utf8CallerLine> line =
-      std::make_unique<Utf8CallerLine>(std::make_unique<WireLine>(wire));
+      std::make_unique<Utf8CallerLine>(std::make_unique<WireLine>(wire), AmbiguousWidth::Narrow);
 };
 
 struct ByteCase {
@@ -102,7 +111,18 @@ TEST_F(Utf8CallerLineTest, DoorBytesReachTheCallerAsUnicode) {
       {"full-width letters", "\xA3\xC1\xA3\xC2", "ＡＢ"},
       // One column on a Unicode terminal: a blank keeps the pair's second column.
       {"narrow GB2312 characters", "\xA6\xC1\xA1\xB0|", "α “ |"},
-      {"box lines with three in a row", "\xC9\xCD\xCD\xCD\xBB", "╔═══╗"},
+      {"GBK beyond GB2312, trails in ASCII's range",
+       "A\xE9\x46\x86\xB4\x88\xD2\xAB\x68"
+       "B",
+       "A镕喆堃玥B"},
+      {"what input methods mean by A1A4 and A1AA", "\xA1\xA4\xA1\xAA", "· — "},
+      // Words whose bytes all lie among code page 437's box lines are words.
+      {"行行 ok", "\xD0\xD0\xD0\xD0 ok", "行行 ok"},
+      {"种种", "\xD6\xD6\xD6\xD6\r\n", "种种\r\n"},
+      {"我们热热闹闹", "\xCE\xD2\xC3\xC7\xC8\xC8\xC8\xC8\xC4\xD6\xC4\xD6\x1b[0m",
+       "我们热热闹闹\x1b[0m"},
+      // Art where a box byte is left without a trail.
+      {"an odd line of box bytes", "\xC9\xCD\xCD\xCD\xBB", "╔═══╗"},
       {"an odd run of blocks", "\xB0\xB1\xB2", "░▒▓"},
       {"an even run with nothing in a row pairs up", "\xC9\xCD\xCD\xBB", "赏突"},
       {"a colour change does not end a run", "\xBA\x1b[30;40m\xDB\xDB ", "║\x1b[30;40m██ "},
@@ -110,18 +130,20 @@ TEST_F(Utf8CallerLineTest, DoorBytesReachTheCallerAsUnicode) {
       {"colour between a character's halves", "\xD6\x1b[0m\xD0!", "\x1b[0m中!"},
       {"code page 437 outside runs", "\x80\xA0\xFF", "Çá\u00A0"},
       {"a lone byte of a run", "\xAF \xB3 \xF8", "» │ °"},
-      {"a pair GB2312 leaves empty", "\xAA\xA1", "¬í"},
-      {"Chinese among odd bytes", "\xAF\xD6\xD0", "»中"},
+      {"a pair GBK leaves empty", "\xAA\xA1", "¬í"},
+      {"a pair GBK leaves empty takes its trail along", "\xAF\xD6\xD0", "»╓╨"},
   };
   for (const ByteCase& c : cases) EXPECT_EQ(Shown(c.from), c.to) << c.what;
 }
 
-TEST_F(Utf8CallerLineTest, CallerUtf8ReachesTheDoorAsGb2312) {
+TEST_F(Utf8CallerLineTest, CallerUtf8ReachesTheDoorAsGbk) {
   const ByteCase cases[] = {
       {"text and control bytes", "ab\r\x1b[A\x08\x7F", "ab\r\x1b[A\x08\x7F"},
       {"Chinese", "中文，好", "\xD6\xD0\xCE\xC4\xA3\xAC\xBA\xC3"},
       {"letters GB2312 has", "αé", "\xA6\xC1\xA8\xA6"},
-      {"characters GB2312 lacks", "€😀한x", "???x"},
+      {"characters GBK lacks", "€😀한・x", "????x"},
+      {"GBK beyond GB2312", "朱镕基·张三——好",
+       "\xD6\xEC\xE9\x46\xBB\xF9\xA1\xA4\xD5\xC5\xC8\xFD\xA1\xAA\xA1\xAA\xBA\xC3"},
       {"a stray continuation byte", "\x80x", "x"},
       {"a character cut short by a letter", "\xE4\xB8x", "x"},
       {"a character cut short by another", "\xE4\xE4\xB8\xAD", "\xD6\xD0"},
@@ -142,12 +164,13 @@ TEST_F(Utf8CallerLineTest, ABackspaceIsOneKey) {
   const ByteCase cases[] = {
       {"after a Chinese character", "中\b", "\xD6\xD0\b"},
       {"back over text", "a中\b\b\b", "a\xD6\xD0\b\b\b"},
-      {"after a character GB2312 lacks", "€\b", "?\b"},
+      {"after a character GBK lacks", "€\b", "?\b"},
       {"nothing typed", "\b", "\b"},
       {"DEL", "中\x7F", "\xD6\xD0\x7F"},
   };
   for (const ByteCase& c : cases) {
-    line = std::make_unique<Utf8CallerLine>(std::make_unique<WireLine>(wire));
+    line =
+        std::make_unique<Utf8CallerLine>(std::make_unique<WireLine>(wire), AmbiguousWidth::Narrow);
     Type(c.from);
     EXPECT_EQ(Keys(), c.to) << c.what;
   }
@@ -223,9 +246,9 @@ TEST_F(Utf8CallerLineTest, AFlushSendsAnEvenRunAtOnce) {
   line->Flush();
   EXPECT_EQ(Received(), "中");
   // Chinese, then a lead: the pair goes, the lead waits for its trail.
-  Send("\xAF\xD6\xD0\xD6");
+  Send("\xC7\xEB\xD6");
   line->Flush();
-  EXPECT_EQ(Received(), "»中");
+  EXPECT_EQ(Received(), "请");
   Send("\xD0");
   line->Flush();
   EXPECT_EQ(Received(), "中");
@@ -251,9 +274,9 @@ TEST_F(Utf8CallerLineTest, HeldBytesCountAsPendingOutput) {
   EXPECT_EQ(line->OutputPending(), 2u);
   EXPECT_EQ(wire.queued, "");
   Send(" ");
-  EXPECT_EQ(wire.queued, "中 ");
-  EXPECT_EQ(line->OutputPending(), wire.queued.size());
+  EXPECT_EQ(line->OutputPending(), std::string("中 ").size());  // decided, in the next block
   line->Flush();
+  EXPECT_EQ(Received(), "中 ");
   EXPECT_EQ(line->OutputPending(), 0u);
   // A lead held over a flush is still to be sent; the next flush sends it.
   Send("\xD6");
@@ -261,6 +284,19 @@ TEST_F(Utf8CallerLineTest, HeldBytesCountAsPendingOutput) {
   EXPECT_EQ(line->OutputPending(), 1u);
   line->Flush();
   EXPECT_EQ(line->OutputPending(), 0u);
+}
+
+// The line is handed blocks, not a call a byte, and never a character cut.
+TEST_F(Utf8CallerLineTest, TheLineGetsBlocks) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line \xD6\xD0\r\n";  // line 中
+  EXPECT_EQ(Shown(text), [] {
+    std::string shown;
+    for (int i = 0; i < 100; ++i) shown += "line 中\r\n";
+    return shown;
+  }());
+  EXPECT_EQ(wire.sends, 0);
+  EXPECT_LE(wire.blocks, 6);  // 1000 bytes in blocks of 256
 }
 
 TEST_F(Utf8CallerLineTest, APurgeDropsHeldBytesToo) {
@@ -281,13 +317,22 @@ TEST_F(Utf8CallerLineTest, AnUnfinishedColourChangeIsNotLost) {
 }
 
 TEST_F(Utf8CallerLineTest, ALongRunGoesOutBeforeItEnds) {
-  std::string blocks(1000, '\xDC');
-  Send(blocks);
+  std::string han;
+  for (int i = 0; i < 500; ++i) han += "\xBA\xBA";
+  Send(han);
   EXPECT_FALSE(wire.queued.empty());
   line->Flush();
   std::string expected;
-  for (size_t i = 0; i < blocks.size(); ++i) expected += "▄";
+  for (int i = 0; i < 500; ++i) expected += "汉";
   EXPECT_EQ(Received(), expected);
+}
+
+// A long box line goes out as lines once it shows it cannot be text.
+TEST_F(Utf8CallerLineTest, ALongLineOfBoxBytesIsArtOnceItEnds) {
+  std::string line(255, '\xCD');
+  std::string expected;
+  for (size_t i = 0; i < line.size(); ++i) expected += "═";
+  EXPECT_EQ(Shown(line + " "), expected + " ");
 }
 
 TEST_F(Utf8CallerLineTest, HeldBytesGoOutWhenTheLineCloses) {
@@ -315,8 +360,9 @@ TEST(Utf8CallerLineWritesTest, NoWriteEndsInsideACharacter) {
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
   {
-    Utf8CallerLine line(std::make_unique<StreamLine>(ends[0], ends[0], true));
-    for (int cell = 0; cell < 3000; ++cell) line.Send(0xDB);  // █, three bytes each
+    Utf8CallerLine line(std::make_unique<StreamLine>(ends[0], ends[0], true),
+                        AmbiguousWidth::Narrow);
+    for (int cell = 0; cell < 3000; ++cell) line.Send(0xDB);  // 圹 a pair, three bytes each
     line.Flush();
   }
   std::vector<std::string> writes;
@@ -334,7 +380,7 @@ TEST(Utf8CallerLineWritesTest, NoWriteEndsInsideACharacter) {
     EXPECT_TRUE(WholeUtf8(written)) << "a write of " << written.size() << " bytes";
     total += written.size();
   }
-  EXPECT_EQ(total, 3000u * 3);
+  EXPECT_EQ(total, 1500u * 3);
 }
 
 // Columns a terminal advances for UTF-8 text, escape sequences and line ends left out.

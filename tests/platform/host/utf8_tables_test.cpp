@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <array>
 #include <cwchar>
 #include <string>
 
@@ -11,12 +12,15 @@
 namespace host {
 namespace {
 
-TEST(Utf8TablesTest, EveryGb2312CharacterGoesBothWays) {
+constexpr AmbiguousWidth kNarrow = AmbiguousWidth::Narrow;
+constexpr AmbiguousWidth kWide = AmbiguousWidth::Wide;
+
+TEST(Utf8TablesTest, EveryGbkCharacterGoesBothWays) {
   int characters = 0;
-  for (int lead = 0xA1; lead <= 0xFE; ++lead) {
-    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
-      std::optional<char32_t> character = Gb2312PairToUnicode(lead, trail);
-      const Utf8Glyph& glyph = Gb2312Glyph(lead, trail);
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      std::optional<char32_t> character = GbkPairToUnicode(lead, trail);
+      Utf8Glyph glyph = GbkGlyph(lead, trail, kNarrow);
       if (!character) {
         EXPECT_EQ(glyph.size, 0) << lead << " " << trail;
         continue;
@@ -24,21 +28,22 @@ TEST(Utf8TablesTest, EveryGb2312CharacterGoesBothWays) {
       ++characters;
       std::string utf8 = EncodeUtf8(*character);
       EXPECT_EQ(glyph.text().substr(0, utf8.size()), utf8) << lead << " " << trail;
-      EXPECT_EQ(Gb2312PairOf(*character), lead << 8 | trail) << lead << " " << trail;
+      EXPECT_EQ(GbkGlyph(lead, trail, kWide).text(), utf8) << lead << " " << trail;
+      EXPECT_EQ(GbkPairOf(*character), lead << 8 | trail) << lead << " " << trail;
     }
   }
-  EXPECT_EQ(characters, 7445);  // 6763 Chinese characters and 682 others
+  EXPECT_EQ(characters, 21791);  // all of GBK, as glibc has it
 }
 
-TEST(Utf8TablesTest, EveryGb2312CharacterTakesTwoColumns) {
+TEST(Utf8TablesTest, EveryGbkCharacterTakesTwoColumns) {
   locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   if (utf8 == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   locale_t previous = uselocale(utf8);
-  for (int lead = 0xA1; lead <= 0xFE; ++lead) {
-    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
-      std::optional<char32_t> character = Gb2312PairToUnicode(lead, trail);
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      std::optional<char32_t> character = GbkPairToUnicode(lead, trail);
       if (!character) continue;
-      std::string_view text = Gb2312Glyph(lead, trail).text();
+      std::string_view text = GbkGlyph(lead, trail, kNarrow).text();
       std::string_view second = text.substr(EncodeUtf8(*character).size());
       int secondWidth = 0;
       if (!second.empty()) {
@@ -71,20 +76,46 @@ TEST(Utf8TablesTest, NarrowCharactersKeepTheirSecondColumn) {
       {0xA1, 0xF6, "■ "}, {0xA6, 0xC1, "α "}, {0xA1, 0xB0, "“ "}, {0xA3, 0xFE, "￣"},
       {0xD6, 0xD0, "中"},  // wide: nothing beside
   };
-  for (const GlyphCase& c : cases) EXPECT_EQ(Gb2312Glyph(c.lead, c.trail).text(), c.text) << c.text;
+  for (const GlyphCase& c : cases)
+    EXPECT_EQ(GbkGlyph(c.lead, c.trail, kNarrow).text(), c.text) << c.text;
 }
 
-TEST(Utf8TablesTest, WhatIsNoGb2312PairHasNone) {
-  for (char32_t character : {U'A', U'\u0080', U'€', U'한', U'😀', char32_t{0x110000}})
-    EXPECT_EQ(Gb2312PairOf(character), 0) << uint32_t{character};
-  EXPECT_EQ(Gb2312Glyph(0x41, 0xA1).size, 0);
-  EXPECT_EQ(Gb2312Glyph(0xA1, 0xFF).size, 0);
+// A terminal that draws them wide gives each its two columns itself: nothing beside.
+TEST(Utf8TablesTest, WideAmbiguousCharactersHaveNothingBeside) {
+  const std::pair<std::array<uint8_t, 2>, std::string_view> cases[] = {
+      {{0xA9, 0xB3}, "┏"}, {{0xA9, 0xA4}, "─"}, {{0xA6, 0xC1}, "α"},
+      {{0xA1, 0xA4}, "·"}, {{0xA1, 0xAA}, "—"}, {{0xD6, 0xD0}, "中"},
+  };
+  for (const auto& [pair, text] : cases) EXPECT_EQ(GbkGlyph(pair[0], pair[1], kWide).text(), text);
+}
+
+TEST(Utf8TablesTest, WhatIsNoGbkPairHasNone) {
+  for (char32_t character : {U'A', U'\u0080', U'€', U'한', U'😀', U'・', char32_t{0x110000}})
+    EXPECT_EQ(GbkPairOf(character), 0) << uint32_t{character};
+  EXPECT_EQ(GbkGlyph(0x41, 0xA1, kNarrow).size, 0);
+  EXPECT_EQ(GbkGlyph(0xA1, 0xFF, kNarrow).size, 0);
+  EXPECT_EQ(GbkGlyph(0xA1, 0x40, kNarrow).size, 0);  // a pair GBK leaves empty
 }
 
 TEST(Utf8TablesTest, Cp437GlyphsAreUtf8) {
-  EXPECT_EQ(Cp437Glyph(0xC9).text(), "╔");
-  EXPECT_EQ(Cp437Glyph(0x80).text(), "Ç");
-  EXPECT_EQ(Cp437Glyph(0xFF).text(), "\u00A0");
+  EXPECT_EQ(Cp437Glyph(0xC9, kNarrow).text(), "╔");
+  EXPECT_EQ(Cp437Glyph(0x80, kNarrow).text(), "Ç");
+  EXPECT_EQ(Cp437Glyph(0xFF, kNarrow).text(), "\u00A0");
+}
+
+// Where ambiguous characters are wide, code page 437's high half keeps its one column
+// as ASCII.
+TEST(Utf8TablesTest, Cp437GlyphsForAWideTerminalAreAscii) {
+  const std::pair<uint8_t, std::string_view> cases[] = {
+      {0xC9, "+"}, {0xCD, "-"}, {0xBA, "|"}, {0xB0, "#"}, {0xDB, "#"}, {0x82, "e"}, {0xF8, "o"},
+  };
+  for (const auto& [byte, text] : cases)
+    EXPECT_EQ(Cp437Glyph(byte, kWide).text(), text) << int{byte};
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    std::string_view text = Cp437Glyph(byte, kWide).text();
+    ASSERT_EQ(text.size(), 1u) << byte;
+    EXPECT_TRUE(text[0] >= 0x20 && text[0] < 0x7F) << byte;
+  }
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ class WiredDescriptorTest : public ::testing::Test {
   }
 
   int ends[2] = {-1, -1};
-  host::ComLines lines{{"", "", "", ""}, false, false, "/nonexistent"};
+  host::ComLines lines{{"", "", "", ""}, std::nullopt, false, "/nonexistent"};
   testing_support::ManualClock clock;
   pc::Machine machine{clock, nullptr};
 };
@@ -158,7 +158,7 @@ TEST_F(WiredDescriptorTest, ADescriptorThatIsNoLineLeavesThePortAsItWas) {
 TEST(WiredDescriptorForUtf8CallersTest, TheCallersCharsetIsSpokenInsideTelnet) {
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-  host::ComLines lines{{"", "", "", ""}, true, false};
+  host::ComLines lines{{"", "", "", ""}, host::AmbiguousWidth::Narrow, false};
   testing_support::ManualClock clock;
   pc::Machine machine{clock, nullptr};
   machine.SetLineOpeners(

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/pinwall/wall_text.h"
+
 namespace {
 
 using wall::EntryBytes;
@@ -67,6 +69,35 @@ std::string Document(const std::string& entries) {
 std::string EntryJson(const std::string& name, const std::string& line1 = "\"\"") {
   return "{\"name\": " + name + ", \"date\": \"01-02-03\", \"time\": \"04:05\", \"place\": \"\", " +
          "\"lines\": [" + line1 + ", \"\", \"\", \"\", \"\"]}";
+}
+
+// GBK beyond GB2312, and A1A4 and A1AA as input methods type them, are text both ways.
+TEST(WallJson, GbkTextIsUtf8BothWays) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xd6\xec\xe9\x46\xbb\xf9\xa1\xa4\xd5\xc5\xc8\xfd\xa1\xaa\xa1\xaa\xba\xc3",
+       "朱镕基·张三——好"},
+      {"A\xe9\x46\x86\xb4\x88\xd2\xab\x68"
+       "B",
+       "A镕喆堃玥B"},
+  };
+  for (const auto& [bytes, utf8] : cases) {
+    std::string json = pinwall::WallToJson({Entry(bytes, {bytes, "", "", "", ""})});
+    EXPECT_NE(json.find("\"name\": \"" + utf8 + "\""), std::string::npos) << json;
+    std::vector<WallEntry> imported = pinwall::WallFromJson(json);  // typed back from UTF-8
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0].name, bytes);
+    EXPECT_EQ(imported[0].lines[0], bytes);
+  }
+}
+
+// What the sysop's terminal is sent: the wall's own GBK, or GB2312's part of it.
+TEST(WallText, ShownInTheTerminalsCharset) {
+  using pinwall::TerminalCharset;
+  const std::string text = "A\xe9\x46\xd6\xd0\xa1\xa4\x1b\xff";  // A镕中· ESC, a stray byte
+  EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Utf8), "A镕中·\\x1b\\xff");
+  EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Gbk),
+            "A\xe9\x46\xd6\xd0\xa1\xa4\\x1b\\xff");
+  EXPECT_EQ(pinwall::DisplayText(text, TerminalCharset::Gb2312), "A?\xd6\xd0\xa1\xa4\\x1b\\xff");
 }
 
 TEST(WallJson, ImportTakesHexAndUnicodeEscapes) {
