@@ -5,6 +5,7 @@
 
 #include "apps/door_report.h"
 #include "door/config/fatal_start_error.h"
+#include "door/session/session.h"
 #include "door/session/set_up_check.h"
 #include "platform/host/charset.h"
 #include "platform/host/clock.h"
@@ -32,11 +33,16 @@ class CheckOutput {
   host::ViewCharset charset_;
 };
 
-// The caller's line as the session would take it; the status a session would end with
+// The caller's line as the session would take it (for a local session, the sysop's view
+// it needs: `noView` says why there would be none); the status a session would end with
 // when it could not be had.
 int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings,
-                    const CheckOutput& out) {
+                    const std::string& noView, const CheckOutput& out) {
   if (s.localOnly) {
+    if (!noView.empty()) {
+      out.Line("a local session needs the sysop's view, and there is none: " + noView);
+      return door::kNoSysopTerminalStatus;
+    }
     out.Line("a local session: no port is opened");
     return 0;
   }
@@ -100,7 +106,8 @@ int CheckNode(const std::string& name, const host::Settings& settings,
       std::any_of(settings.com.begin(), settings.com.end(),
                   [](const std::string& line) { return host::SettingReachesStdio(line); });
   // As a session would find it: a view unless it is turned off or the caller is on stdio.
-  if (callerOnStdio || settings.console == host::ConsoleSetting::None) machine.SetNoSysopTerminal();
+  std::string noView = host::SettingsLeaveNoView(settings, callerOnStdio);
+  if (!noView.empty()) machine.SetNoSysopTerminal();
   machine.SetParameters(parameters);
   door::Door door(machine, program);
   int status = machine.RunProgram([&] { door::CheckSetUp(door, "pinbod.ctl"); });
@@ -109,7 +116,7 @@ int CheckNode(const std::string& name, const host::Settings& settings,
   const pc::ExitNote& note = machine.report().exitNote();
   if (!note.line.empty()) out.Line(host::PcTextToUtf8(note.line));
   if (status == 0 && settings.unrecognised.empty())
-    status = CheckCallerLine(door.config, settings, out);
+    status = CheckCallerLine(door.config, settings, noView, out);
   if (status == 0 && !settings.unrecognised.empty()) status = kBadSettingStatus;
   out.Line(status == 0
                ? "a session would start"

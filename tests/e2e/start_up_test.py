@@ -18,6 +18,7 @@ BAD_SETTING = 22
 DROP_FILE_UNUSABLE = 65
 DROP_FILE_MISSING = 66
 CONTROL_FILE_FAULTY = 78
+NO_SYSOP_TERMINAL = 25
 
 
 def run(program, node, *arguments, **settings):
@@ -75,19 +76,20 @@ class CheckTest(unittest.TestCase):
             host.accept()
 
     def test_a_screen_missing_is_named_and_a_session_would_start(self):
-        node = scratch_node(self, b"BBSTYPE LOCAL\r\n")
+        node = scratch_node(self, b"BBSTYPE DOORSYS\r\nFOSSIL\r\n")
+        shutil.copy(os.path.join(node, "samples", "remote", "DOOR.SYS"), node)
         os.remove(os.path.join(node, "pinbod.ans"))
         os.remove(os.path.join(node, "hqwrbg.ans"))
         os.mkdir(os.path.join(node, "hqwrbg.ans"))  # no plain file: as missing to a session
         for program in PROGRAMS:
             with self.subTest(program):
-                checked = run(program, node, "--check")
+                checked = run(program, node, "--check", PINBOD_COM1="stdio")
                 self.assertEqual(checked.returncode, 0, checked.stdout)
                 missing = [] if program == "pinview" else [  # the viewer shows no screen
                     f"{program}: {screen} is missing: each caller would be asked to tell the "
                     "sysop" for screen in ("pinbod.ans", "hqwrbg.ans")]
                 self.assertEqual(checked.stdout.splitlines(), missing + [
-                    f"{program}: a local session: no port is opened",
+                    f"{program}: COM1: the caller's line is stdio (PINBOD_COM1)",
                     f"{program}: a session would start",
                 ])
 
@@ -107,6 +109,11 @@ class CheckTest(unittest.TestCase):
             ("a setting not understood", b"BBSTYPE LOCAL\r\n", None,
              {"PINBOD_COM1": "telnet:bogus"}, BAD_SETTING,
              "PINBOD_COM1=telnet:bogus is not understood"),
+            # A DOOR.SYS whose first line names no port is a local session, and a local
+            # session cannot start without the sysop's view.
+            ("a local session with no view", b"BBSTYPE DOORSYS\r\nFOSSIL\r\n",
+             b"garbage\r\n" * 20, {"PINBOD_COM1": "stdio"}, NO_SYSOP_TERMINAL,
+             "a local session needs the sysop's view, and there is none: "),
         ]
         for what, control, drop_file, settings, status, told in cases:
             with self.subTest(what):
