@@ -12,6 +12,7 @@
 #include "platform/host/curses_view.h"
 #include "platform/host/default_serial_port.h"
 #include "platform/host/host_lines.h"
+#include "platform/host/session_log.h"
 #include "platform/pc/machine.h"
 
 namespace apps {
@@ -99,6 +100,9 @@ int CheckNode(const std::string& name, const host::Settings& settings,
   CheckOutput out(name, settings);
   for (const host::UnrecognisedSetting& setting : settings.unrecognised)
     out.Line(host::UnrecognisedSettingText(setting));
+  if (std::string unfit = settings.log.empty() ? "" : host::SessionLogUnfit(settings.log);
+      !unfit.empty())
+    out.Line("session log " + settings.log + ": " + unfit + "; a session would go on without it");
 
   host::SystemClock clock;
   pc::Machine machine(clock, nullptr);

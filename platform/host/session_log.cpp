@@ -49,6 +49,20 @@ bool SessionLog::Open(const std::string& path, std::string& error) {
   return false;
 }
 
+std::string SessionLogUnfit(const std::string& path) {
+  int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return {};
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  std::string::size_type slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  return access(directory.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
+}
+
 std::string SessionLog::Write(std::string_view line) {
   if (descriptor_ < 0 || failed_) return {};
   int error = WriteLine(descriptor_, line);

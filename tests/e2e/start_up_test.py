@@ -93,6 +93,19 @@ class CheckTest(unittest.TestCase):
                     f"{program}: a session would start",
                 ])
 
+    def test_a_log_a_session_could_not_open_is_named_and_not_made(self):
+        node = scratch_node(self, b"BBSTYPE DOORSYS\r\nFOSSIL\r\n")
+        shutil.copy(os.path.join(node, "samples", "remote", "DOOR.SYS"), node)
+        for log, why in ((os.path.join(node, "logs", "sessions.log"), "No such file or directory"),
+                         (node, "Is a directory"), (os.path.join(node, "new.log"), None)):
+            with self.subTest(log):
+                checked = run("pinbod", node, "--check", PINBOD_COM1="stdio", PINBOD_LOG=log)
+                self.assertEqual(checked.returncode, 0, checked.stdout)
+                told = f"pinbod: session log {log}: {why}; a session would go on without it"
+                self.assertEqual(told in checked.stdout.splitlines(), why is not None,
+                                 checked.stdout)
+        self.assertFalse(os.path.exists(os.path.join(node, "new.log")), "a check is no session")
+
     def test_each_fault_a_session_stops_at_gives_its_status(self):
         remote = os.path.join(ARGS.node, "samples", "remote")
         cases = [
