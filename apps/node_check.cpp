@@ -74,7 +74,8 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     return door::kCallerLineFailed;
   }
   std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
-  std::string how = variable;
+  std::string how =
+      settings.comOnCommandLine[s.comPort - 1] ? "--com" + std::to_string(s.comPort) : variable;
   if (setting.empty()) {
     host::DefaultSerialPort own = host::FindDefaultSerialPort(s.comPort);
     if (!own.unusable.empty()) {
