@@ -55,6 +55,14 @@ BACK_ENDS = {
     "DigiBoard": (b"DIGI\r\n", "digi"),
     "UART driver": (b"", "none"),
 }
+# Each back-end's goal for the screen: a ratio to cat, and instructions a byte (None: no
+# goal for the count). The door's own UART driver keeps its protocol of one interrupt a
+# byte, so it is held to the virtual PC's unit costs rather than to the floor.
+SCREEN_GOALS = {
+    "FOSSIL": (1.5, None),
+    "DigiBoard": (1.5, None),
+    "UART driver": (3.0, 300),
+}
 CHOOSE = "请选择...".encode("gb2312")
 FIRST_LINE = "行1: ".encode("gb2312")
 PAGE_PROMPT = "C..继续,S..停止,N..不间断 ? ".encode("gb2312")
@@ -328,14 +336,20 @@ def main():
     report(f"    cat to the pty       {spread(cat_runs)}")
     for back_end, runs in door_runs.items():
         ratio = min(runs) / min(cat_runs)
+        most_ratio, most_instructions = SCREEN_GOALS[back_end]
         counted = f", {instructions[back_end]:.0f} instructions a byte" if back_end in instructions else ""
+        goal = f"within {most_ratio:g}x of cat"
+        met = ratio <= most_ratio
+        if most_instructions is not None:
+            goal += f", at most {most_instructions} instructions a byte"
+            met = met and instructions.get(back_end, 0) <= most_instructions
         report(f"    pinbod, {back_end:11s} {spread(runs)}")
-        report(f"      ratio (best)       {ratio:.2f}x{counted}   goal <= 1.5x: "
-               f"{'met' if ratio <= 1.5 else 'MISSED'}")
+        report(f"      ratio (best)       {ratio:.2f}x{counted}   goal {goal}: "
+               f"{'met' if met else 'MISSED'}")
         result(f"1 MiB screen non-stop to a pty caller, {back_end}",
                f"{min(runs) * 1000:.0f} ms (best of {DISPLAY_RUNS}), {ratio:.1f}x `cat` "
                f"({min(cat_runs) * 1000:.1f} ms){counted}",
-               "within 1.5x of cat")
+               goal)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 #include "door/comm/uart_driver.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "door/comm/port_table.h"
 #include "door/text/text.h"
 #include "platform/pc/io_map.h"
@@ -32,12 +35,16 @@ UartDriverPort* OpenPortOf(UartDriver& driver, int port) {
   return uart != nullptr && uart->open ? uart : nullptr;
 }
 
-uint8_t Read(pc::Machine& machine, const UartDriverPort& port, uint16_t reg) {
-  return machine.In(static_cast<uint16_t>(port.base + reg));
+// Inline at every use, as the machine answers the chip: the handler makes seven
+// accesses a byte.
+[[gnu::always_inline]] inline uint8_t Read(pc::Machine& machine, const UartDriverPort& port,
+                                           uint16_t reg) {
+  return machine.In(port.base, reg);
 }
 
-void Write(pc::Machine& machine, const UartDriverPort& port, uint16_t reg, uint8_t value) {
-  machine.Out(static_cast<uint16_t>(port.base + reg), value);
+[[gnu::always_inline]] inline void Write(pc::Machine& machine, const UartDriverPort& port,
+                                         uint16_t reg, uint8_t value) {
+  machine.Out(port.base, reg, value);
 }
 
 // Reading these clears whatever the UART still had pending.
@@ -59,7 +66,8 @@ void SetMaskBit(pc::Machine& machine, uint16_t maskPort, int line, bool masked) 
   machine.Out(maskPort, masked ? mask | bit : mask & ~bit);
 }
 
-void EndOfInterrupt(pc::Machine& machine, int irq) {
+// After every byte: inline.
+[[gnu::always_inline]] inline void EndOfInterrupt(pc::Machine& machine, int irq) {
   machine.Out(pc::pic::kMasterCommand, pc::pic::kEndOfInterrupt);
   if (irq >= 8) machine.Out(pc::pic::kSlaveCommand, pc::pic::kEndOfInterrupt);
 }
@@ -143,11 +151,16 @@ void ServeInterrupt(UartDriver& driver, pc::Machine& machine, int irq) {
   EndOfInterrupt(machine, irq);
 }
 
+void ServeHookedIrq(void* data) {
+  const UartIrqHook& hook = *static_cast<const UartIrqHook*>(data);
+  ServeInterrupt(*hook.driver, *hook.machine, hook.irq);
+}
+
 void HookIrq(UartDriver& driver, pc::Machine& machine, int irq) {
   std::optional<pc::Machine::InterruptHandler>& saved = driver.savedVector[irq];
   if (!saved) saved = machine.GetVector(pc::IrqVector(irq));
-  machine.SetVector(pc::IrqVector(irq),
-                    [&driver, &machine, irq] { ServeInterrupt(driver, machine, irq); });
+  driver.hooks[irq] = UartIrqHook{&driver, &machine, irq};
+  machine.SetVector(pc::IrqVector(irq), pc::InterruptHandler(ServeHookedIrq, &driver.hooks[irq]));
   if (irq >= 8) {
     SetMaskBit(machine, pc::pic::kMasterMask, pc::pic::kCascadeLine, false);
     SetMaskBit(machine, pc::pic::kSlaveMask, irq - 8, false);
@@ -206,6 +219,22 @@ void PurgeTransmit(pc::Machine& machine, UartDriverPort& port) {
   Read(machine, port, kInterruptId);
   Read(machine, port, kModemStatus);
   Read(machine, port, kLineStatus);
+}
+
+// As much of `bytes` as the transmit ring has room for, stored as one byte after another
+// would be (the head moves on, then the byte goes there), copied in at most two pieces;
+// how many it took.
+size_t QueueInRing(UartDriverPort& port, std::string_view bytes) {
+  size_t size = port.transmitSize;
+  size_t head = port.transmitHead;
+  size_t room = port.status & kTransmitFull ? 0 : (port.transmitTail + size - head - 1) % size + 1;
+  size_t taken = std::min(room, bytes.size());
+  size_t first = std::min(taken, size - 1 - head);  // up to the ring's end
+  std::memcpy(port.transmitRing.data() + head + 1, bytes.data(), first);
+  std::memcpy(port.transmitRing.data(), bytes.data() + first, taken - first);
+  port.transmitHead = static_cast<uint16_t>((head + taken) % size);
+  if (taken > 0 && port.transmitHead == port.transmitTail) port.status |= kTransmitFull;
+  return taken;
 }
 
 }  // namespace
@@ -293,13 +322,7 @@ void UartTransmitBlock(UartDriver& driver, pc::Machine& machine, int port, std::
     // The handler makes room; every pass into the machine lets it run.
     while (uart->status & kTransmitFull) machine.EnableInterrupts();
     machine.DisableInterrupts();
-    size_t taken = 0;
-    while (taken < bytes.size() && !(uart->status & kTransmitFull)) {
-      Advance(uart->transmitHead, uart->transmitSize);
-      uart->transmitRing[uart->transmitHead] = static_cast<uint8_t>(bytes[taken++]);
-      if (uart->transmitHead == uart->transmitTail) uart->status |= kTransmitFull;
-    }
-    bytes.remove_prefix(taken);
+    bytes.remove_prefix(QueueInRing(*uart, bytes));
     uart->status &= ~kTransmitEmpty;
     // With the holding register empty the transmit interrupt follows at once.
     Write(machine, *uart, kInterruptEnable,

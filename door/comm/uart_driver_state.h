@@ -26,8 +26,18 @@ struct UartDriverPort {
   uint8_t savedIer = 0;
 };
 
+struct UartDriver;
+
+// What the handler of a hooked IRQ works on: the vector holds it beside the code.
+struct UartIrqHook {
+  UartDriver* driver = nullptr;
+  pc::Machine* machine = nullptr;
+  int irq = 0;
+};
+
 struct UartDriver {
   std::array<UartDriverPort, 4> ports;
+  std::array<UartIrqHook, 16> hooks;
   // Per IRQ, the vector found when the first open port on it hooked it; empty while the
   // IRQ is not hooked, so a second port on the same IRQ never saves the driver's own
   // handler.

@@ -42,7 +42,7 @@ void WriteLogonBox(pc::Console& console) {
 
 std::string AskLine(Door& door) {
   door.pc.console().Write(">");
-  return ReadLocalLine(door, kAnswerLength);
+  return ReadLocalLine(door, LocalLineWait::KeyboardOnly, kAnswerLength);
 }
 
 // Blanks are dropped; the first blank switches from the first name to the last.

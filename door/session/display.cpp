@@ -53,6 +53,25 @@ bool IsDisplayKey(uint8_t key) {
   return key == kCtrlS || key == kCtrlK || key == kCtrlC;
 }
 
+// The caller's keys before a run: every key already waiting is taken, so a display key
+// waiting behind others still acts before the run. Only the display's own keys are used
+// up here: the rest, typed ahead of the prompt that follows (a menu choice, the next
+// answer), wait for it. A Ctrl-S pauses until a new key, which becomes the last key.
+// False for an abort (Ctrl-K, Ctrl-C). The last key persists: a Ctrl-S left there
+// pauses before every run.
+bool TakeWaitingKeys(Door& door, uint8_t& lastKey) {
+  bool waiting = KeyWaiting(door);
+  do {
+    if (waiting) {
+      lastKey = GetNewKey(door);
+      if (!IsDisplayKey(lastKey)) KeepKeyForLater(door, lastKey);
+    }
+    if (lastKey == kCtrlS) lastKey = GetNewKey(door);  // the pause, ended by a new key
+    if (lastKey == kCtrlK || lastKey == kCtrlC) return false;
+  } while (waiting && (waiting = KeyWaiting(door)));
+  return true;
+}
+
 // Shows the file; false when the caller aborted it with Ctrl-K or Ctrl-C. A line at a
 // time goes out in one block (or what of it the buffer holds), and the caller's keys are
 // looked at between the runs: a key typed during a line acts at its end. A run ends
@@ -82,14 +101,7 @@ bool ShowFile(Door& door, ScreenFile& file) {
       SetColor(door, 15, 0);
     }
     afterLineFeed = run.back() == kLineFeed;
-    if (KeyWaiting(door)) {
-      // Only the display's own keys are used up here: the rest, typed ahead of the
-      // prompt that follows (a menu choice, the next answer), wait for it.
-      lastKey = GetNewKey(door);
-      if (!IsDisplayKey(lastKey)) KeepKeyForLater(door, lastKey);
-    }
-    if (lastKey == kCtrlS) lastKey = GetNewKey(door);  // the pause, ended by a new key
-    if (lastKey == kCtrlK || lastKey == kCtrlC) {
+    if (!TakeWaitingKeys(door, lastKey)) {
       PurgeOutput(door);
       PrintLine(door, "");
       return false;

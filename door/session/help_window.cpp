@@ -31,7 +31,8 @@ void ShowHelpWindow(Door& door) {
   console.SetWindow(kLeft, kTop, kRight, kBottom);
   console.Write("F3--- :-)");
   console.NewLine();
-  ReadLocalLine(door);  // holds the program until Enter; the line itself is not used
+  // Holds the program until Enter; the line itself is not used.
+  ReadLocalLine(door, LocalLineWait::WholeSession);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, door.localScreen.screenRows - 1);
   if (saved) RestoreScreen(door.pc, door.screenSave);
 }

@@ -336,10 +336,25 @@ std::string ReadLine(Door& door, size_t longest) {
   return line;
 }
 
-std::string ReadLocalLine(Door& door, size_t longest) {
+namespace {
+
+// The sysop may hold a running session at a local line for long: the caller may hang up
+// or his time run out meanwhile.
+void WatchSessionUntilLocalKey(Door& door) {
+  while (!Local(door).KeyPressed()) {
+    if (!door.config.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
+    if (door.config.statusLineOn) EnforceTimeLimit(door);
+    ReleaseTimeSlice(door);
+  }
+}
+
+}  // namespace
+
+std::string ReadLocalLine(Door& door, LocalLineWait wait, size_t longest) {
   pc::Console& console = Local(door);
   LineEditor editor(longest);
   for (;;) {
+    if (wait == LocalLineWait::WholeSession) WatchSessionUntilLocalKey(door);
     uint8_t key = console.ReadKey();
     if (key == 0) {
       console.ReadKey();  // the scan code of an extended key

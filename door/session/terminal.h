@@ -46,8 +46,11 @@ void KeepKeyForLater(Door& door, uint8_t key);
 // Cursor keys and other ESC sequences are dropped; control bytes are stored as '.'.
 inline constexpr size_t kLongestLine = 255;
 std::string ReadLine(Door& door, size_t longest = kLongestLine);
+// What a local line's wait watches besides the keyboard: nothing (the log-on, before the
+// session runs), or the caller's line and the time limit, as the key wait does.
+enum class LocalLineWait { KeyboardOnly, WholeSession };
 // A line typed at the local keyboard only, shown on the local console only, edited as
 // ReadLine edits; extended keys are no text.
-std::string ReadLocalLine(Door& door, size_t longest = kLongestLine);
+std::string ReadLocalLine(Door& door, LocalLineWait wait, size_t longest = kLongestLine);
 
 }  // namespace door

@@ -17,21 +17,6 @@ constexpr int kBusyWaitMs = 1;
 constexpr int kQuietWaitMs = 100;
 constexpr int64_t kQuietAfterMs = 1500;
 
-// Who answers at each port below 400h, the only ones that decode: the PIC, a COM port's
-// UART by its number, or nobody.
-constexpr uint8_t kNoDevice = 0;
-constexpr uint8_t kPicDevice = 0xFF;
-constexpr std::array<uint8_t, 0x400> MakePortDevices() {
-  std::array<uint8_t, 0x400> devices{};
-  for (uint16_t port : {pic::kMasterCommand, pic::kMasterMask, pic::kSlaveCommand, pic::kSlaveMask})
-    devices[port] = kPicDevice;
-  for (size_t i = 0; i < kComBase.size(); ++i)
-    for (uint16_t offset = 0; offset < uart::kRegisterCount; ++offset)
-      devices[kComBase[i] + offset] = static_cast<uint8_t>(i + 1);
-  return devices;
-}
-constexpr std::array<uint8_t, 0x400> kPortDevices = MakePortDevices();
-
 // Thrown by EndProgram, caught only by RunProgram.
 struct ProgramEnd {
   int exitCode;
@@ -52,6 +37,23 @@ Machine::Machine(host::Clock& clock, host::TerminalView* view, VideoAdapter adap
     uartIrqs_ |= static_cast<uint16_t>(1 << uarts_[i].irq());
     uartsOnIrq_[uarts_[i].irq()] |= static_cast<uint8_t>(UartBit(static_cast<int>(i)));
   }
+  FillPortSlots();
+}
+
+void Machine::FillPortSlots() {
+  portSlots_.fill(PortSlot{kSlowSlot, 0});
+  if (tracingPorts_) return;
+  for (uint16_t port : {pic::kMasterCommand, pic::kMasterMask, pic::kSlaveCommand, pic::kSlaveMask})
+    portSlots_[port] = PortSlot{kPicSlot, 0};
+  for (int i = 0; i < kUartCount; ++i) FillUartSlots(i);
+}
+
+void Machine::FillUartSlots(int index) {
+  if (tracingPorts_) return;
+  bool inline_ = uarts_[index].InUse();
+  for (uint8_t offset = 0; offset < uart::kRegisterCount; ++offset)
+    portSlots_[kComBase[index] + offset] =
+        inline_ ? PortSlot{static_cast<uint8_t>(index), offset} : PortSlot{kSlowSlot, 0};
 }
 
 std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name) {
@@ -115,6 +117,7 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   if (line != nullptr)
     line->SetWaitService([this](int64_t stalledMs) { return ServeLineWait(stalledMs); });
   uarts_[comPort - 1].Attach(line);
+  FillUartSlots(comPort - 1);
   unsigned bit = UartBit(comPort - 1);
   wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
   raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
@@ -137,35 +140,48 @@ bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
   return true;
 }
 
+// The COM port whose UART answers at `port`, 0 for none.
+static int ComPortAt(uint16_t port) {
+  for (size_t i = 0; i < kComBase.size(); ++i)
+    if (port >= kComBase[i] && port < kComBase[i] + uart::kRegisterCount)
+      return static_cast<int>(i) + 1;
+  return 0;
+}
+
+static bool PicAt(uint16_t port) {
+  return port == pic::kMasterCommand || port == pic::kMasterMask || port == pic::kSlaveCommand ||
+         port == pic::kSlaveMask;
+}
+
 bool Machine::CtsMayDrop(uint16_t base) {
-  int device = base < kPortDevices.size() ? kPortDevices[base] : kNoDevice;
-  if (device == kNoDevice || device == kPicDevice) return false;
-  host::Line* line = lines_[device - 1];
+  int comPort = ComPortAt(base);
+  if (comPort == 0) return false;
+  host::Line* line = lines_[comPort - 1];
   return line != nullptr && line->HasModemLines();
 }
 
-uint8_t Machine::In(uint16_t port) {
+uint8_t Machine::SlowIn(uint16_t port) {
   uint8_t value = 0xFF;
-  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
-  if (device == kPicDevice) {
+  if (PicAt(port)) {
     value = pic_.In(port);
-  } else if (device != kNoDevice) {
-    value = ReachUart(device).In(port);
-    UartReached(device - 1);
+  } else if (int comPort = ComPortAt(port); comPort != 0) {
+    value = ReachUart(comPort).In(port);
+    UartReached(comPort - 1);
+    FillUartSlots(comPort - 1);
   }
-  InstructionBoundary();
+  if (tracingPorts_) portTrace_.push_back({PortEvent::Read, port, value});
   return value;
 }
 
-void Machine::Out(uint16_t port, uint8_t value) {
-  int device = port < kPortDevices.size() ? kPortDevices[port] : kNoDevice;
-  if (device == kPicDevice) {
+void Machine::SlowOut(uint16_t port, uint8_t value) {
+  if (tracingPorts_) portTrace_.push_back({PortEvent::Write, port, value});
+  if (PicAt(port)) {
     pic_.Out(port, value);
-  } else if (device != kNoDevice) {
-    ReachUart(device).Out(port, value);
-    UartReached(device - 1);
+  } else if (int comPort = ComPortAt(port); comPort != 0) {
+    ReachUart(comPort).Out(port, value);
+    UartReached(comPort - 1);
+    FillUartSlots(comPort - 1);
   }
-  InstructionBoundary();
 }
 
 void Machine::EnableInterrupts() {
@@ -183,7 +199,7 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
 // alone until the program reaches it again. Inside a handler nothing moves on: it takes
 // no time next to a character's. The IRQ lines follow once every UART has been looked
 // at, so two UARTs on one IRQ that move together make no edge the line did not make.
-void Machine::MoveUarts() {
+void Machine::MoveEveryUart() {
   bool ticking = handlersRunning_ == 0;
   bool everyWire = (lookAt_ & kEveryWire) != 0;
   unsigned look = (everyWire ? wiredUarts_ : 0) | (lookAt_ & ~kEveryWire);
@@ -204,16 +220,17 @@ void Machine::MoveUarts() {
 // A handler usually ends its own request: the controller is asked again only while it
 // holds one.
 void Machine::TakeInterrupts() {
-  while (pic_.Requesting()) {
+  do {
     std::optional<int> irq = pic_.NextRequest();
     if (!irq) return;
     pic_.Acknowledge(*irq);
     RunInterruptHandler(*irq);
-  }
+  } while (pic_.Requesting());
 }
 
 void Machine::RunInterruptHandler(int irq) {
   const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
+  if (tracingPorts_) portTrace_.push_back({PortEvent::Irq, static_cast<uint16_t>(irq), 0});
   interruptsEnabled_ = false;
   ++handlersRunning_;
   lookAt_ &= kEveryWire;  // nothing moves on while it runs
@@ -224,7 +241,7 @@ void Machine::RunInterruptHandler(int irq) {
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
   if (--handlersRunning_ == 0) {
-    retiredVectors_.clear();
+    if (!retiredVectors_.empty()) retiredVectors_.clear();
     // What the handler touched moves on from the next boundary: every wired UART is
     // looked at then, and those with nothing to move are left alone again.
     lookAt_ |= wiredUarts_;

@@ -20,6 +20,7 @@
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fossil_driver.h"
+#include "platform/pc/interrupt_handler.h"
 #include "platform/pc/io_map.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic.h"
@@ -111,8 +112,68 @@ class Machine {
   // The I/O port bus: the interrupt controllers at 20h/21h and A0h/A1h, the UARTs of
   // COM1-COM4 at 3F8h (IRQ 4), 2F8h (IRQ 3), 3E8h (IRQ 4) and 2E8h (IRQ 3). Nothing else
   // answers: other ports read FFh.
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  // A UART in use and the controllers are answered inline, through the port's slot;
+  // every other access (nobody there, a UART reached for the first time, a trace being
+  // kept) takes the way out of line.
+  [[gnu::always_inline]] uint8_t In(uint16_t port) {
+    PortSlot slot = SlotOf(port);
+    uint8_t value;
+    if (slot.device < kUartCount) {
+      value = uarts_[slot.device].Read(slot.offset);
+      UartReached(slot.device);
+    } else if (slot.device == kPicSlot) {
+      value = pic_.In(port);
+    } else {
+      value = SlowIn(port);
+    }
+    InstructionBoundary();
+    return value;
+  }
+  [[gnu::always_inline]] void Out(uint16_t port, uint8_t value) {
+    PortSlot slot = SlotOf(port);
+    if (slot.device < kUartCount) {
+      uarts_[slot.device].Write(slot.offset, value);
+      UartReached(slot.device);
+    } else if (slot.device == kPicSlot) {
+      pic_.Out(port, value);
+    } else {
+      SlowOut(port, value);
+    }
+    InstructionBoundary();
+  }
+  // Register `offset` of the device at `base`: the same as In(base + offset) and
+  // Out(base + offset, value). A driver names its chip's registers so, and a UART's
+  // register is then known where the call is made.
+  [[gnu::always_inline]] uint8_t In(uint16_t base, uint16_t offset) {
+    PortSlot slot = SlotOf(base);
+    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+      return In(static_cast<uint16_t>(base + offset));
+    uint8_t value = uarts_[slot.device].Read(offset);
+    UartReached(slot.device);
+    InstructionBoundary();
+    return value;
+  }
+  [[gnu::always_inline]] void Out(uint16_t base, uint16_t offset, uint8_t value) {
+    PortSlot slot = SlotOf(base);
+    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+      return Out(static_cast<uint16_t>(base + offset), value);
+    uarts_[slot.device].Write(offset, value);
+    UartReached(slot.device);
+    InstructionBoundary();
+  }
+  // Every port access and every hardware interrupt taken, in order, kept from the call
+  // until taken (for a test that compares what a driver does); nothing is kept unless
+  // asked.
+  struct PortEvent {
+    enum Kind : char { Read = 'I', Write = 'O', Irq = 'Q' } kind;
+    uint16_t port;  // the IRQ for an interrupt
+    uint8_t value;
+  };
+  void TracePorts() {
+    tracingPorts_ = true;
+    FillPortSlots();
+  }
+  std::vector<PortEvent> TakePortTrace() { return std::exchange(portTrace_, {}); }
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
     lookAt_ |= kEveryWire;
@@ -129,7 +190,7 @@ class Machine {
   // unmasked IRQ runs the handler of its vector, with the flag off until it returns,
   // before the call returns. An IRQ whose vector is empty gets the BIOS's handler: an
   // end of interrupt, nothing more.
-  using InterruptHandler = std::function<void()>;
+  using InterruptHandler = pc::InterruptHandler;
   void DisableInterrupts() { interruptsEnabled_ = false; }
   void EnableInterrupts();
   bool InterruptsEnabled() const { return interruptsEnabled_; }
@@ -186,6 +247,23 @@ class Machine {
 
  private:
   void Trace(const Registers& r);
+  // Who answers at a port below 400h (the only ones that decode), and at which register.
+  struct PortSlot {
+    uint8_t device;  // a UART's index, kPicSlot, or kSlowSlot
+    uint8_t offset;  // the UART's register
+  };
+  static constexpr uint8_t kUartCount = 4;
+  static constexpr uint8_t kPicSlot = 4;
+  static constexpr uint8_t kSlowSlot = 5;
+  PortSlot SlotOf(uint16_t port) const {
+    return port < portSlots_.size() ? portSlots_[port] : PortSlot{kSlowSlot, 0};
+  }
+  // The slots as they are now: a UART inline once the program has reached it, nothing
+  // inline while a trace is kept.
+  void FillPortSlots();
+  void FillUartSlots(int index);
+  uint8_t SlowIn(uint16_t port);
+  void SlowOut(uint16_t port, uint8_t value);
   void OtherInterrupt(uint8_t number, Registers& r);
   void RefreshView();
   host::Line* OpenLine(int comPort);
@@ -211,12 +289,26 @@ class Machine {
     else if (!(lookAt_ & kEveryWire) && LookAtWire(index))
       SetIrqLine(uarts_[index].irq());
   }
-  void InstructionBoundary() {
+  [[gnu::always_inline]] void InstructionBoundary() {
     // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
     if (lookAt_ != 0) MoveUarts();
     if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
   }
-  void MoveUarts();
+  // The usual case is one UART sending, outside a handler: it is moved on at once.
+  [[gnu::noinline]] void MoveUarts() {
+    unsigned look = lookAt_;
+    if (handlersRunning_ != 0 || (look & (look - 1)) != 0 || look == kEveryWire)
+      return MoveEveryUart();
+    int index = std::countr_zero(look);
+    Uart& uart = uarts_[index];
+    uart.Tick();
+    if (uart.NothingToMove()) lookAt_ = 0;
+    if (uart.InterruptOutput() != ((raisedUarts_ & look) != 0)) {
+      raisedUarts_ ^= look;
+      SetIrqLine(uart.irq());
+    }
+  }
+  void MoveEveryUart();
   // Notes where the UART's wire is; true when it moved.
   bool LookAtWire(int index) {
     unsigned bit = UartBit(index);
@@ -226,7 +318,7 @@ class Machine {
   }
   // An IRQ line is up while a UART on it has its wire up: two UARTs on one IRQ share it.
   void SetIrqLine(int irq) { pic_.SetInput(irq, (raisedUarts_ & uartsOnIrq_[irq]) != 0); }
-  void TakeInterrupts();
+  [[gnu::noinline]] void TakeInterrupts();
   void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
@@ -241,6 +333,9 @@ class Machine {
   ResidentDriver residentDriver_ = ResidentDriver::Fossil;
   int tracedInterrupt_ = -1;  // none
   std::vector<Registers> trace_;
+  bool tracingPorts_ = false;
+  std::vector<PortEvent> portTrace_;
+  std::array<PortSlot, 0x400> portSlots_;
   std::array<host::Line*, 4> lines_{};
   LineOpeners lineOpeners_;
   std::array<bool, 4> lineOpenTried_{};

@@ -11,6 +11,7 @@ void Uart::Attach(host::Line* line) {
   line_ = line;
   modemLinesKnown_ = false;
   ctsMayDrop_ = line != nullptr && line->HasModemLines();
+  MatchOutputEnable();
 }
 
 void Uart::LookAtLine() {
@@ -51,6 +52,7 @@ void Uart::WriteModemControl(uint8_t value) {
   // reads back but is not modelled.
   bool dtrChanged = (value ^ modemControl_) & kDataTerminalReady;
   modemControl_ = value & kModemControlBits;
+  MatchOutputEnable();
   if (dtrChanged) line_->SetDataTerminalReady(value & kDataTerminalReady);
 }
 

@@ -22,8 +22,21 @@ class Uart {
   int irq() const { return irq_; }
 
   void Attach(host::Line* line);
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port) { return Reach() ? Read(static_cast<uint16_t>(port - base_)) : 0xFF; }
+  void Out(uint16_t port, uint8_t value) {
+    if (Reach()) Write(static_cast<uint16_t>(port - base_), value);
+  }
+  // The program touches the chip: its modem lines are learnt the first time. False when
+  // nothing is wired, so nothing answers.
+  bool Reach() {
+    if (modemLinesKnown_) return true;
+    if (line_ == nullptr) return false;
+    LearnModemLines();
+    return true;
+  }
+  // A register of a chip in use (Reach was true), by its offset from the base.
+  uint8_t Read(uint16_t offset);
+  void Write(uint16_t offset, uint8_t value);
 
   // A moment of the UART's time: the transmitter moves one byte on (the holding
   // register to the shift register, or the shift register to the line), and while DTR
@@ -41,9 +54,7 @@ class Uart {
   void ReceiveBreak();
   // The IRQ wire: an enabled interrupt is pending and OUT2 lets it onto the bus, as on
   // a PC.
-  bool InterruptOutput() const {
-    return line_ != nullptr && (modemControl_ & uart::kOut2) && EnabledConditions() != 0;
-  }
+  bool InterruptOutput() const { return (outputEnable_ & conditions_) != 0; }
   // Nothing to move: with the wire down too, a Tick would change nothing until the
   // program touches the registers.
   bool NothingToMove() const {
@@ -61,6 +72,11 @@ class Uart {
   bool LookDue();
   // The conditions that are both present and enabled, as their IER bits.
   uint8_t EnabledConditions() const { return interruptEnable_ & conditions_; }
+  // The IER bits that reach the wire: all of them while a line is wired and OUT2 is on,
+  // none otherwise. Worked out again only when IER, MCR or the line change.
+  void MatchOutputEnable() {
+    outputEnable_ = line_ != nullptr && (modemControl_ & uart::kOut2) ? interruptEnable_ : 0;
+  }
   bool DataReady() const { return conditions_ & uart::kReceivedDataInterrupt; }
   void SetCondition(uint8_t condition, bool present) {
     conditions_ = present ? conditions_ | condition : conditions_ & ~condition;
@@ -113,7 +129,8 @@ class Uart {
   // ever set while a line is attached.
   bool modemLinesKnown_ = false;
   uint8_t interruptEnable_ = 0, lineControl_ = 0, modemControl_ = 0, scratch_ = 0;
-  uint8_t fifoControl_ = 0;  // FIFO enable and trigger level, as an earlier program left it
+  uint8_t outputEnable_ = 0;  // see MatchOutputEnable
+  uint8_t fifoControl_ = 0;   // FIFO enable and trigger level, as an earlier program left it
   uint16_t divisor_ = 0;
   bool divisorWritten_ = false;
 };
@@ -141,12 +158,8 @@ inline void Uart::Collect(uint8_t byte) {
   if (collectedCount_ == collected_.size() || ctsMayDrop_) HandOver();
 }
 
-inline uint8_t Uart::In(uint16_t port) {
-  if (!modemLinesKnown_) {
-    if (line_ == nullptr) return 0xFF;
-    LearnModemLines();
-  }
-  switch (port - base_) {
+[[gnu::always_inline]] inline uint8_t Uart::Read(uint16_t offset) {
+  switch (offset) {
     case uart::kData:
       if (LatchOpen()) return static_cast<uint8_t>(divisor_);
       SetCondition(uart::kReceivedDataInterrupt, false);
@@ -168,12 +181,8 @@ inline uint8_t Uart::In(uint16_t port) {
   }
 }
 
-inline void Uart::Out(uint16_t port, uint8_t value) {
-  if (!modemLinesKnown_) {
-    if (line_ == nullptr) return;
-    LearnModemLines();
-  }
-  switch (port - base_) {
+[[gnu::always_inline]] inline void Uart::Write(uint16_t offset, uint8_t value) {
+  switch (offset) {
     case uart::kData:
       if (LatchOpen()) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
@@ -260,6 +269,7 @@ inline uint8_t Uart::ReadModemStatus() {
 
 inline void Uart::WriteInterruptEnable(uint8_t value) {
   interruptEnable_ = value & 0x0F;
+  MatchOutputEnable();
   // Enabling it while the holding register is empty raises the interrupt at once.
   if ((value & uart::kHoldingEmptyInterrupt) && !holdingFull_)
     SetCondition(uart::kHoldingEmptyInterrupt, true);

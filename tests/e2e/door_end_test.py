@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 from caller_line import CHOOSE, FOSSIL, Caller, LineDoor, Node, door_on_line, prepare_node
-from door_terminal import ARGS, DoorTerminal, main
+from door_terminal import ARGS, DoorTerminal, main, traced
 
 CARRIER = "pinbod: Carrier Dropped, returning to BBS."
 BAD_SETTING = 22
@@ -66,8 +66,8 @@ class FarewellTest(unittest.TestCase):
     def test_a_control_file_the_disk_fails_to_read_is_a_start_error(self):
         """Not a shorter control file: its BBSTYPE unread would make the session local."""
         node = Node(self)
-        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-P", node.file("pinbod.ctl"),
-                  "-e", "trace=read", "-e", "inject=read:error=EIO"]
+        strace = traced("-f", "-qq", "-o", "/dev/null", "-P", node.file("pinbod.ctl"),
+                        "-e", "trace=read", "-e", "inject=read:error=EIO")
         door = LineDoor(self, node, wrapper=strace, stderr=subprocess.PIPE)
         door.wait_for_exit()
         self.assertIn("pinbod: ERROR: Configuration file, pinbod.ctl, could not be read! "

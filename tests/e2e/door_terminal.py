@@ -26,6 +26,13 @@ ROWS, COLUMNS = 25, 80
 WITHOUT_THE_WALL = shutil.ignore_patterns("pinbod.dat")
 
 
+def traced(*strace_words):
+    """The words that run a program under strace with `strace_words`. LeakSanitizer
+    cannot run under a tracer, so a sanitizer build checks leaks in the other runs."""
+    asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return ["env", "ASAN_OPTIONS=" + asan, "strace", *strace_words]
+
+
 class DoorTerminal:
     """One door run: `start` it, read the screen, send keys, and wait for its end."""
 

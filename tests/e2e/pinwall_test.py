@@ -224,7 +224,9 @@ class PinwallTest(unittest.TestCase):
             with self.subTest(document=document[:40]):
                 self.assert_fails(self.pinwall("import", stdin=document), 2, message)
         self.assertEqual(self.read_wall(), SAMPLE)
-        self.assertIn(b"Usage: pinwall", self.pinwall("--help").stdout)
+        usage = self.pinwall("--help").stdout
+        self.assertIn(b"Usage: pinwall", usage)
+        self.assertIn(b"4 another program kept the wall locked", usage)
         self.assertEqual(self.pinwall("--version").returncode, 0)
 
     def test_files_that_cannot_be_read_or_written(self):

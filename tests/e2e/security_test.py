@@ -2,8 +2,8 @@
 """What a caller can do to the node and the sysop, and cannot. Whatever bytes a caller
 types or leaves on the wall, the sysop's terminal gets nothing from them but the view's
 own text and curses' own sequences: no title, no clipboard, no query that would make the
-terminal answer. Nor does a reader's terminal: control bytes an old wall holds reach
-readers only as glyphs. A caller typing the bytes a terminal sends for the sysop's keys gets
+terminal answer. Nor does a reader's terminal: control bytes an old wall holds, and C1
+bytes another caller typed, reach readers only as glyphs. A caller typing the bytes a terminal sends for the sysop's keys gets
 ordinary input, never a chat, a hang-up or a change of time. A whole session writes no
 file outside the node directory (but, for a wall that is a link, the wall and its work
 file where the wall's file is), and a link planted at the work file is never followed."""
@@ -16,7 +16,7 @@ import time
 import unittest
 
 from caller_line import CHOOSE, READ_MORE, LineDoor, Node, door_on_line, line_input_keeps
-from door_terminal import PtyTerminal, main
+from door_terminal import PtyTerminal, main, traced
 from wall_record import FIELDS, encode_record, split_records, wall_names
 
 MARKER = b"PWNED"
@@ -199,6 +199,37 @@ class StoredControlsTest(unittest.TestCase):
                 self.check_reader(shown, python_charset)
                 door.caller.type(b" ")
                 self.assertEqual(door.wait_for_exit(), 0)
+
+    def test_what_one_caller_types_reaches_another_as_glyphs(self):
+        # 81h-9Fh lead GBK characters: one with no trail after it is half a character and
+        # is dropped; 80h leads none and is shown as a control.
+        typed = [b"A\x9b2JB", b"\x9d0x\x9c\x07", "中".encode("gb2312") + b"\x80" + "文".encode("gb2312"),
+                 b"\x8d-Zq\x9c", b"\x80\x80"]
+        shown = [b"A2JB", b"0x.", "中.文", b"-Zq", b".."]
+        node = Node(self)
+        writer = LineDoor(self, node, caller=b"Ada Quill")
+        writer.caller.read_until(CHOOSE)
+        writer.write_entry(typed)
+        writer.caller.type(b"Q")
+        self.assertEqual(writer.wait_for_exit(), 0)
+        for charset, python_charset in [("gb2312", "gb2312"), ("utf8", "utf-8")]:
+            with self.subTest(charset=charset):
+                reader = LineDoor(self, node, caller=b"Bo Lind",
+                                  settings={"PINBOD_CALLER_CHARSET": charset})
+                reader.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
+                reader.caller.type(b"R")
+                received = reader.caller.read_until(
+                    READ_MORE.decode("gb2312").encode(python_charset))
+                for line in shown:
+                    text = line if isinstance(line, str) else line.decode()
+                    self.assertIn(text.encode(python_charset), received)
+                for c1 in range(0x80, 0xA0):
+                    self.assertNotIn(chr(c1).encode("latin-1" if charset == "gb2312" else
+                                                    "utf-8"), received)
+                reader.caller.type(b"\x1b")
+                reader.caller.read_until(CHOOSE.decode("gb2312").encode(python_charset))
+                reader.caller.type(b"Q")
+                self.assertEqual(reader.wait_for_exit(), 0)
 
     def test_the_sysops_view(self):
         sysop = PtyTerminal(self)
@@ -390,12 +421,8 @@ class FilesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, os.path.dirname(log), ignore_errors=True)
         sysop = PtyTerminal(self)
         node = node_with_wall(self, linked)
-        # LeakSanitizer cannot run under a tracer: a sanitizer build checks leaks elsewhere.
-        asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        door = LineDoor(self, node, program, sysop=sysop, wrapper=(
-            "env", "ASAN_OPTIONS=" + asan,
-            "strace", "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate",
-            "-o", log, "--"))
+        door = LineDoor(self, node, program, sysop=sysop, wrapper=traced(
+            "-f", "-qq", "-y", "-e", "trace=%file,fchmod,fchown,ftruncate", "-o", log, "--"))
         session(door)
         self.assertEqual(door.wait_for_exit(), 0)
         with open(log, encoding="latin-1") as trace:

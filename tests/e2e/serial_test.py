@@ -59,6 +59,23 @@ class SerialSessionTest(unittest.TestCase):
             with self.subTest(back_end=name):
                 self.run_session(False, back_end)
 
+    def test_an_abort_behind_the_rip_answer_stops_the_menu_before_its_first_line(self):
+        """The terminal's answer comes with more than the door reads of it, and a Ctrl-C
+        after: the Ctrl-C aborts the menu before any of it goes out, and the door shows
+        the menu again."""
+        for name, back_end in BACK_ENDS.items():
+            with self.subTest(back_end=name):
+                door = door_on_line(self, "pinbod", back_end)
+                with open(door.node.file("pinbod.ans"), "rb") as menu:
+                    first_line = menu.read().split(b"\n")[0] + b"\n"
+                door.caller.read_until(START)
+                door.caller.type(b"RIPSCRIP015400\r\n\x03")
+                shown = door.caller.read_until(CHOOSE)
+                self.assertEqual(shown.count(first_line), 1, shown[:200])
+                self.assertIn(b"\r\n" + first_line, shown)
+                door.caller.type(b"Q")
+                self.assertEqual(door.wait_for_exit(), 0)
+
     def test_emoticon_build_serves_the_same_wall(self):
         for name, back_end in BACK_ENDS.items():
             for on_stdio in (False, True):

@@ -7,7 +7,9 @@ faketime), each with its reason in the session log. A door stopped (SIGSTOP) acr
 caller's last minute ends as time up when it goes on. A node stopped inside a save keeps
 the others waiting for the wall's lock at most PINBOD_LOCK_WAIT seconds: their callers
 are told the wall is busy, and their saves finish once the node goes on, or give up with
-the wall untouched, or end at once on a signal. pinwall waits the same way."""
+the wall untouched, or end at once on a signal. pinwall waits the same way. The sysop's
+F4 window, held open, still lets a caller's hang-up or the end of his time end the
+session."""
 
 import fcntl
 import os
@@ -23,7 +25,7 @@ import time
 import unittest
 
 from caller_line import BACK_ENDS, CHOOSE, FOSSIL, SAVE, LineDoor, Node, line_label
-from door_terminal import ARGS, main
+from door_terminal import ARGS, PtyTerminal, main, traced
 from wall_record import encode_record
 
 WALL_BUSY = "留言板正忙, 请稍候...".encode("gb2312")
@@ -57,7 +59,9 @@ def sped_up(test):
     """The settings that speed the door's clock up."""
     if not os.path.exists(FAKETIME):
         test.skipTest("no libfaketime (scripts/setup installs it)")
-    return {"LD_PRELOAD": FAKETIME, "FAKETIME": f"+0 x{SPEED}"}
+    # A sanitizer build's runtime would refuse to come after the preloaded clock.
+    asan = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+    return {"LD_PRELOAD": FAKETIME, "FAKETIME": f"+0 x{SPEED}", "ASAN_OPTIONS": asan}
 
 
 def give_one_minute(node):
@@ -202,8 +206,8 @@ class StoppedNodeTest(unittest.TestCase):
         self.node = Node(self, wall=encode_record(b"Old Writer", [b"old", b"", b"", b"", b""]))
         self.log = new_log(self)
         settings = {"PINBOD_LOCK_WAIT": str(lock_wait), "PINBOD_LOG": self.log}
-        slow_fsync = ("strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
-                      "-e", "inject=fsync:delay_enter=1000000")
+        slow_fsync = traced("-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                            "-e", "inject=fsync:delay_enter=1000000")
         a = LineDoor(self, self.node, caller=b"Ada Quill", settings=settings, wrapper=slow_fsync)
         b = LineDoor(self, self.node, caller=b"Bo Lind", settings=settings)
         for door in (a, b):
@@ -271,6 +275,30 @@ class PinwallLockTest(unittest.TestCase):
                          "nothing was changed\n")
         self.assertEqual(node.wall(), before)
         self.assertFalse(os.path.exists(node.file("temp.dat")))
+
+
+class HelpWindowTest(unittest.TestCase):
+    def test_the_session_ends_while_the_sysop_holds_the_f4_window_open(self):
+        def hang_up(door):
+            door.caller.hang_up()
+
+        cases = {
+            "the caller hangs up": ({}, hang_up, "carrier lost"),
+            "his time runs out": (sped_up(self), lambda door: None, "time up"),
+        }
+        for name, (settings, then, how) in cases.items():
+            with self.subTest(name):
+                node = Node(self)
+                give_one_minute(node)
+                log = new_log(self)
+                sysop = PtyTerminal(self)
+                door = LineDoor(self, node, sysop=sysop, settings={"PINBOD_LOG": log, **settings})
+                door.caller.read_until(CHOOSE, 60)
+                sysop.type(b"\x1bOS")  # F4
+                sysop.wait_for("F3--- :-)")
+                then(door)
+                self.assertEqual(door.wait_for_exit(60), 0)
+                self.assertEqual(last_end(log), (how, 0))
 
 
 if __name__ == "__main__":

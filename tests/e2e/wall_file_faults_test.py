@@ -16,7 +16,7 @@ import unittest
 
 from caller_line import (UNPRIVILEGED_COMMAND, give_to_unprivileged, program_for_unprivileged,
                          snapshot)
-from door_terminal import DoorTerminal, main
+from door_terminal import DoorTerminal, main, traced
 from wall_record import RECORD_SIZE, encode_record
 
 WALL = b"".join(encode_record(b"Writer %02d" % n, [b"entry %02d" % n, b"", b"", b"", b""])
@@ -77,14 +77,14 @@ def device(node):
 def failing_reads(name):
     """Words that run a program with every read of the file `name` (in the node) failing
     with an input/output error of the disk."""
-    return ["strace", "-f", "-qq", "-o", "/dev/null", "-P", name, "-e", "trace=read",
-            "-e", "inject=read:error=EIO"]
+    return traced("-f", "-qq", "-o", "/dev/null", "-P", name, "-e", "trace=read",
+                  "-e", "inject=read:error=EIO")
 
 
 # Words that run a program with every flush to the disk failing as a failing disk fails
 # it (only a save flushes).
-FAILING_FLUSH = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                 "inject=fsync:error=EIO"]
+FAILING_FLUSH = traced("-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                       "inject=fsync:error=EIO")
 
 
 class WallFileFaultsTest(unittest.TestCase):

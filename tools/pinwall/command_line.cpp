@@ -24,7 +24,8 @@ constexpr std::string_view kUsage =
     "  trim            keep the whole entries of a wall with a cut-off record at its end\n"
     "\n"
     "Exit status: 0 done, 1 check found faults, 2 bad command line or input,\n"
-    "3 a file could not be read or written. See pinwall(1).\n";
+    "3 a file could not be read or written, 4 another program kept the wall locked\n"
+    "(nothing was changed). See pinwall(1).\n";
 
 int Run(std::vector<std::string> arguments) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {

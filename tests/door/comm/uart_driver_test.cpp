@@ -81,6 +81,22 @@ TEST_F(UartDriverTest, BytesFlowBothWaysInOrder) {
   EXPECT_EQ(UartReceive(driver, machine, 1), 0);  // nothing waiting
 }
 
+// Blocks longer and shorter than the ring, each put in at whatever point the ring has
+// reached, go out whole and in order, as byte by byte.
+TEST_F(UartDriverTest, BlocksGoOutInOrderThroughASmallRing) {
+  OpenCom1(2048, 5);
+  std::string sent;
+  for (int length = 1; length <= 12; ++length) {
+    std::string block;
+    for (int i = 0; i < length; ++i) block += static_cast<char>('a' + (length + i) % 26);
+    UartTransmitBlock(driver, machine, 1, block);
+    sent += block;
+  }
+  UartDrain(driver, machine, 1);
+  Run();
+  EXPECT_EQ(caller.sent, sent);
+}
+
 TEST_F(UartDriverTest, LineTestsReadTheUartOpenOrNot) {
   EXPECT_TRUE(UartCarrierDetect(driver, machine, 1));
   EXPECT_FALSE(UartCtsOff(driver, machine, 1));

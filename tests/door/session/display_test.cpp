@@ -103,6 +103,27 @@ TEST_F(DisplayTest, CtrlCAbortsAndDiscardsQueuedOutput) {
   EXPECT_FALSE(t.door.localScreen.localAnsiOn);
 }
 
+// Keys already waiting when a line is due act before it: an abort behind other keys (the
+// rest of a terminal's answer, a pause and the key that ends it) stops the display before
+// its first line, and the other keys still wait for what follows.
+TEST_F(DisplayTest, AnAbortWaitingBehindOtherKeysActsBeforeTheLine) {
+  ScratchDirectory::Write("long.ans", Lines(10));
+  const std::pair<std::string, std::string> cases[] = {
+      {"\n\x03", "\r"},  // a lone LF reads as Enter
+      {"ab\x0b", "ab"},
+      {"\x13y\x03", ""}};
+  for (const auto& [waiting, keptForLater] : cases) {
+    door::SetColor(t.door, 7, 0);  // an abort leaves the display's white
+    t.TakeSent();
+    t.caller.Type(waiting);
+    EXPECT_EQ(door::ShowMenu(t.door, "long.ans"), std::nullopt) << waiting;
+    EXPECT_EQ(t.TakeSent(), kWhite + "\r\n") << waiting;
+    std::string kept;
+    while (!t.door.keys.typedAhead.empty()) kept += static_cast<char>(door::GetKey(t.door));
+    EXPECT_EQ(kept, keptForLater) << waiting;
+  }
+}
+
 // A line goes out at once: a key the caller types while it goes acts at its end.
 TEST_F(DisplayTest, AKeyDuringALongLineActsAtItsEnd) {
   const std::string longLine = std::string(500, 'a') + "middle" + std::string(500, 'z') + "\r\n";
@@ -142,8 +163,8 @@ TEST_F(DisplayTest, CtrlSPausesUntilTheNextKey) {
 TEST_F(DisplayTest, KeysTypedDuringTheScreenWaitForThePrompt) {
   ScratchDirectory::Write("menu.ans", Lines(5));
   t.caller.TypeWhenSent("line 1\r\n", "w");
-  t.caller.TypeWhenSent("line 3\r\n", "x\x13");
-  t.caller.TypeWhenSent("line 4\r\n", "y");  // ends the pause: the display's own key
+  // The y ends the pause: the display's own key.
+  t.caller.TypeWhenSent("line 3\r\n", "x\x13y");
   EXPECT_EQ(door::ShowMenu(t.door, "menu.ans"), 'w');
   std::string sent = t.TakeSent();
   EXPECT_NE(sent.find("line 5\r\n"), std::string::npos);

@@ -19,7 +19,7 @@ TEST(NameCaseTest, LowersAllButWordStarts) {
       // A GBK trail byte in the letters' range is no letter: 王玥 stays, and the A
       // after it is lowered.
       {"\xcd\xf5\xab\x68", "\xcd\xf5\xab\x68"},
-      {"X\x81\x41A", "X\x81\x41a"},
+      {"X\x81\101A", "X\x81\101a"},  // \101: the trail byte 41h
   };
   for (auto [in, out] : cases) EXPECT_EQ(door::NameCase(in), out) << in;
 }
