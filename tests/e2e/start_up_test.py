@@ -194,6 +194,19 @@ class StartFailureTest(unittest.TestCase):
                                "pinbod: session log /dev/full: No space left on device; "
                                "nothing more is written to it\n")
 
+    def test_a_log_that_is_a_fifo_nobody_reads_is_not_waited_for(self):
+        node = Node(self)
+        fifo = node.file("sessions.fifo")
+        os.mkfifo(fifo)
+        door = LineDoor(self, node, settings={"PINBOD_LOG": fifo}, stderr=subprocess.PIPE)
+        door.caller.read_until(CHOOSE)
+        door.caller.type(b"Q")
+        self.assertEqual(door.wait_for_exit(), 0)
+        told = door.process.stderr.read().decode()
+        door.process.stderr.close()
+        self.assertIn(f"pinbod: session log {fifo}: No such device or address; the session "
+                      "goes on without it\n", told)
+
     def test_a_missing_menu_screen_is_told_to_the_sysop_and_the_log(self):
         node = Node(self)
         os.remove(node.file("pinbod.ans"))
