@@ -2,7 +2,7 @@
 """The wall as Chinese callers and sysops really write and read it: a GBK terminal
 (`luit -encoding GBK` under tmux) types characters GB2312 lacks and the punctuation of
 every input method, a UTF-8 caller reads them back; a UTF-8 host's drop file names the
-caller; the sysop's view and keyboard in a zh_CN.GBK locale."""
+caller; the sysop's view and keyboard in zh_CN.GBK and zh_CN.GB2312 locales."""
 
 import os
 import shutil
@@ -139,25 +139,32 @@ class GbkTextTest(unittest.TestCase):
         caller.type(b"Q")
         self.assertEqual(door.wait_for_exit(), 0)
 
-    def test_the_sysops_view_and_keyboard_in_a_gbk_locale(self):
-        locales = make_locale(self, "zh_CN.GBK", "GBK")
-        terminal = DoorTerminal()
-        self.addCleanup(terminal.close)
-        terminal.start("pinbod", settings={"LOCPATH": locales},
-                       before=["luit", "-encoding", "GBK", "--", "env", "LC_ALL=zh_CN.GBK"])
-        terminal.wait_for("Please enter your name")
-        terminal.keys("-l", "王五 李")
-        terminal.keys("Enter")
-        terminal.wait_for(MENU)
-        terminal.wait_for("王五")  # the status row shows the caller's Chinese name
-        write_through(terminal, [TEXT])
-        terminal.wait_for(MENU)
-        terminal.keys("q")
-        self.assertEqual(terminal.wait_for_exit()[0], 0)
-        with open(os.path.join(terminal.node, "pinbod.dat"), "rb") as stored:
-            entry = first_entry(stored.read())
-        self.assertEqual(entry["name"], "王五 李".encode("gbk"))
-        self.assertEqual(entry["line1"], TEXT.encode("gbk"))
+    def test_the_sysops_view_and_keyboard_in_gb_locales(self):
+        # What each locale's terminal can type: GB2312 lacks 镕 but has · and — at A1A4
+        # and A1AA.
+        cases = [("zh_CN.GBK", "GBK", "王五 李", TEXT),
+                 ("zh_CN.GB2312", "GB2312", "李四 王", "中文 行行·—")]
+        for locale, charmap, name, text in cases:
+            with self.subTest(locale=locale):
+                locales = make_locale(self, locale, charmap)
+                terminal = DoorTerminal()
+                self.addCleanup(terminal.close)
+                terminal.start("pinbod", settings={"LOCPATH": locales},
+                               before=["luit", "-encoding", charmap, "--", "env",
+                                       f"LC_ALL={locale}"])
+                terminal.wait_for("Please enter your name")
+                terminal.keys("-l", name)
+                terminal.keys("Enter")
+                terminal.wait_for(MENU)
+                terminal.wait_for(name[:2])  # the status row shows the caller's Chinese name
+                write_through(terminal, [text])
+                terminal.wait_for(MENU)
+                terminal.keys("q")
+                self.assertEqual(terminal.wait_for_exit()[0], 0)
+                with open(os.path.join(terminal.node, "pinbod.dat"), "rb") as stored:
+                    entry = first_entry(stored.read())
+                self.assertEqual(entry["name"], name.encode("gbk"))
+                self.assertEqual(entry["line1"], text.encode("gbk"))
 
 
 if __name__ == "__main__":
