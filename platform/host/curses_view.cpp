@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/ascii_glyphs.h"
@@ -166,6 +167,21 @@ std::string TypedGbk(wchar_t character) {
     return pair ? std::string(bytes, 2) : std::string(1, kNoSuchCharacter);
   }
   return Utf8ToGbk(EncodeUtf8(static_cast<char32_t>(character)));
+}
+
+// A GB2312 locale's decoder stalls on the GBK pairs that most such terminals send for
+// characters GB2312 lacks (玥 AB68h), and takes no key after them: there the bytes are
+// read as they come, already the wall's own, and line input pairs them as a caller's.
+bool TypedAsBytes() {
+  return std::string_view(nl_langinfo(CODESET)) == "GB2312";
+}
+
+// wgetch's answer in wget_wch's form: a key code, or one byte as a character.
+int ReadByte(wint_t* key) {
+  int code = wgetch(stdscr);
+  if (code == ERR) return ERR;
+  *key = static_cast<wint_t>(code);
+  return code >= KEY_MIN ? KEY_CODE_YES : OK;
 }
 
 KeyStroke AsciiKeyStroke(wint_t character) {
@@ -463,7 +479,8 @@ void CursesTerminalView::RedrawAll() {
 std::optional<KeyStroke> CursesTerminalView::ReadKey() {
   while (pendingBytes_.empty()) {
     wint_t key = 0;
-    int kind = wget_wch(stdscr, &key);
+    bool asBytes = TypedAsBytes();
+    int kind = asBytes ? ReadByte(&key) : wget_wch(stdscr, &key);
     if (kind == ERR) return std::nullopt;
     if (kind == KEY_CODE_YES) {
       if (key == KEY_RESIZE) RedrawAll();
@@ -471,6 +488,7 @@ std::optional<KeyStroke> CursesTerminalView::ReadKey() {
       continue;
     }
     if (key < 0x80) return AsciiKeyStroke(key);
+    if (asBytes) return KeyStroke{static_cast<uint8_t>(key), 0};
     for (char byte : TypedGbk(static_cast<wchar_t>(key))) pendingBytes_.push_back(byte);
   }
   uint8_t byte = pendingBytes_.front();

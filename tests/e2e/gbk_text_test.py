@@ -140,25 +140,28 @@ class GbkTextTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), 0)
 
     def test_the_sysops_view_keyboard_and_log_in_chinese_locales(self):
-        # What each locale's terminal can type: GB2312 lacks 镕 but has · and — at A1A4
-        # and A1AA. 玥's trail byte is the letter h, raised in no name.
-        cases = [("zh_CN.UTF-8", "UTF-8", "王玥 li", "王玥 Li", TEXT),
-                 ("zh_CN.GBK", "GBK", "王五 李", "王五 李", TEXT),
-                 ("zh_CN.GB2312", "GB2312", "李四 王", "李四 王", "中文 行行·—")]
-        for locale, charmap, typed_name, name, text in cases:
-            with self.subTest(locale=locale):
+        # What each terminal can type: GB2312 lacks 镕 but has · and — at A1A4 and A1AA;
+        # most terminals under a GB2312 locale speak GBK, and the view shows what GB2312
+        # lacks as []. 玥's trail byte is the letter h, raised in no name.
+        cases = [("zh_CN.UTF-8", "UTF-8", None, "王玥 li", "王玥 Li", "王玥 LI", TEXT),
+                 ("zh_CN.GBK", "GBK", "GBK", "王五 李", "王五 李", "王五 李", TEXT),
+                 ("zh_CN.GB2312", "GB2312", "GB2312", "李四 王", "李四 王", "李四 王",
+                  "中文 行行·—"),
+                 ("zh_CN.GB2312", "GB2312", "GBK", "王玥 li", "王玥 Li", "王[] LI", TEXT)]
+        for locale, charmap, encoding, typed_name, name, shown, text in cases:
+            with self.subTest(locale=locale, terminal=encoding):
                 locales = make_locale(self, locale, charmap)
                 terminal = DoorTerminal()
                 self.addCleanup(terminal.close)
                 log = os.path.join(terminal.workdir, "sessions.log")
-                luit = [] if charmap == "UTF-8" else ["luit", "-encoding", charmap, "--"]
+                luit = ["luit", "-encoding", encoding, "--"] if encoding else []
                 terminal.start("pinbod", settings={"LOCPATH": locales, "PINBOD_LOG": log},
                                before=[*luit, "env", f"LC_ALL={locale}"])
                 terminal.wait_for("Please enter your name")
                 terminal.keys("-l", typed_name)
                 terminal.keys("Enter")
                 terminal.wait_for(MENU)
-                terminal.wait_for(name.upper())  # the status row shows the caller's name
+                terminal.wait_for(shown)  # the status row shows the caller's name
                 write_through(terminal, [text])
                 terminal.wait_for(MENU)
                 terminal.keys("q")
