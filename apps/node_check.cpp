@@ -5,12 +5,14 @@
 
 #include "apps/door_report.h"
 #include "door/config/fatal_start_error.h"
+#include "door/session/session.h"
 #include "door/session/set_up_check.h"
 #include "platform/host/charset.h"
 #include "platform/host/clock.h"
 #include "platform/host/curses_view.h"
 #include "platform/host/default_serial_port.h"
 #include "platform/host/host_lines.h"
+#include "platform/host/session_log.h"
 #include "platform/pc/machine.h"
 
 namespace apps {
@@ -32,11 +34,16 @@ class CheckOutput {
   host::ViewCharset charset_;
 };
 
-// The caller's line as the session would take it; the status a session would end with
+// The caller's line as the session would take it (for a local session, the sysop's view
+// it needs: `noView` says why there would be none); the status a session would end with
 // when it could not be had.
 int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings,
-                    const CheckOutput& out) {
+                    const std::string& noView, const CheckOutput& out) {
   if (s.localOnly) {
+    if (!noView.empty()) {
+      out.Line("a local session needs the sysop's view, and there is none: " + noView);
+      return door::kNoSysopTerminalStatus;
+    }
     out.Line("a local session: no port is opened");
     return 0;
   }
@@ -67,7 +74,8 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     return door::kCallerLineFailed;
   }
   std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
-  std::string how = variable;
+  std::string how =
+      settings.comOnCommandLine[s.comPort - 1] ? "--com" + std::to_string(s.comPort) : variable;
   if (setting.empty()) {
     host::DefaultSerialPort own = host::FindDefaultSerialPort(s.comPort);
     if (!own.unusable.empty()) {
@@ -93,6 +101,9 @@ int CheckNode(const std::string& name, const host::Settings& settings,
   CheckOutput out(name, settings);
   for (const host::UnrecognisedSetting& setting : settings.unrecognised)
     out.Line(host::UnrecognisedSettingText(setting));
+  if (std::string unfit = settings.log.empty() ? "" : host::SessionLogUnfit(settings.log);
+      !unfit.empty())
+    out.Line("session log " + settings.log + ": " + unfit + "; a session would go on without it");
 
   host::SystemClock clock;
   pc::Machine machine(clock, nullptr);
@@ -100,7 +111,8 @@ int CheckNode(const std::string& name, const host::Settings& settings,
       std::any_of(settings.com.begin(), settings.com.end(),
                   [](const std::string& line) { return host::SettingReachesStdio(line); });
   // As a session would find it: a view unless it is turned off or the caller is on stdio.
-  if (callerOnStdio || settings.console == host::ConsoleSetting::None) machine.SetNoSysopTerminal();
+  std::string noView = host::SettingsLeaveNoView(settings, callerOnStdio);
+  if (!noView.empty()) machine.SetNoSysopTerminal();
   machine.SetParameters(parameters);
   door::Door door(machine, program);
   int status = machine.RunProgram([&] { door::CheckSetUp(door, "pinbod.ctl"); });
@@ -109,7 +121,7 @@ int CheckNode(const std::string& name, const host::Settings& settings,
   const pc::ExitNote& note = machine.report().exitNote();
   if (!note.line.empty()) out.Line(host::PcTextToUtf8(note.line));
   if (status == 0 && settings.unrecognised.empty())
-    status = CheckCallerLine(door.config, settings, out);
+    status = CheckCallerLine(door.config, settings, noView, out);
   if (status == 0 && !settings.unrecognised.empty()) status = kBadSettingStatus;
   out.Line(status == 0
                ? "a session would start"

@@ -4,6 +4,7 @@
 #include "wall/wall_door.h"
 
 int main(int argc, char** argv) {
-  return apps::RunDoorProgram(argc, argv, {texts::kTitleWall, door::SysopKeyTable::Standard},
-                              wall::WallDoor, {"The message wall door.", true});
+  return apps::RunDoorProgram(
+      argc, argv, {texts::kTitleWall, door::SysopKeyTable::Standard, wall::kDoorScreens},
+      wall::WallDoor, {"The message wall door.", true});
 }

@@ -4,7 +4,7 @@
 #include "wall/wall_door.h"
 
 int main(int argc, char** argv) {
-  return apps::RunDoorProgram(argc, argv, {texts::kTitleEmoticon, door::SysopKeyTable::Emoticon},
-                              wall::WallDoor,
-                              {"The message wall door whose sysop keys send emoticons.", true});
+  return apps::RunDoorProgram(
+      argc, argv, {texts::kTitleEmoticon, door::SysopKeyTable::Emoticon, wall::kDoorScreens},
+      wall::WallDoor, {"The message wall door whose sysop keys send emoticons.", true});
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "door/comm/port_driver_state.h"
@@ -24,6 +25,7 @@ enum class SysopKeyTable { Standard, Emoticon };
 struct Program {
   std::string_view title;  // 40 bytes, on the status line and the screen-off notice
   SysopKeyTable keys;
+  std::span<const std::string_view> screens = {};  // the screen files it shows
 };
 
 struct Door {

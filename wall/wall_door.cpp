@@ -24,8 +24,8 @@ using door::Door;
 
 using door::kCarriageReturn;
 using door::kEscape;
-const std::string kMenuScreen = "pinbod.ans";
-const std::string kBackgroundScreen = "hqwrbg.ans";
+const std::string kMenu{kMenuScreen};
+const std::string kBackground{kBackgroundScreen};
 
 // Started with -r, the caller is first asked whether to look at the wall at all.
 bool WantsToReadFirst(Door& door) {
@@ -40,7 +40,7 @@ bool WantsToReadFirst(Door& door) {
 void ReadWall(Door& door) {
   if (!WallExists(door)) door::EndProgram(door, 0);
   WallFile wall = OpenWallForReading(door);
-  door::DisplayFile(door, kBackgroundScreen);
+  door::DisplayFile(door, kBackground);
   WallEntry entry;
   bool stop = false;
   while (!stop && ReadNextEntry(door, wall, entry)) {
@@ -75,7 +75,7 @@ void TellNotSaved(Door& door, std::string_view text, std::string_view why,
 }
 
 void WriteEntry(Door& door) {
-  door::DisplayFile(door, kBackgroundScreen);
+  door::DisplayFile(door, kBackground);
   WallFile wall(door.pc.files());
   CallerLookup lookup;
   // Found before the caller types a word.
@@ -143,9 +143,9 @@ void ShowAbout(Door& door) {
 // The menu key. Without the menu screen there is no key from the menu: wait for one
 // after the missing-file line, so the menu is not shown and reported missing for ever.
 uint8_t MenuKey(Door& door) {
-  std::optional<uint8_t> key = door::ShowMenu(door, kMenuScreen);
+  std::optional<uint8_t> key = door::ShowMenu(door, kMenu);
   if (key) return *key;
-  if (!door.pc.files().Exists(kMenuScreen)) return door::GetKey(door);
+  if (!door.pc.files().Exists(kMenu)) return door::GetKey(door);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "door/session/set_up_check.h"
 
+#include <string_view>
+
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
 #include "door/config/fatal_start_error.h"
@@ -19,6 +21,10 @@ void CheckSetUp(Door& door, const std::string& controlFileName) {
   if (reading.readError != 0) ControlFileUnreadable(door, reading);
   for (const SetUpProblem& problem : reading.problems)
     if (problem.stopsSession) EndProgramWithNote(door, kControlFileFaulty, "start error", "");
+  for (std::string_view screen : door.program.screens)
+    if (!door.pc.files().Exists(std::string(screen)))
+      door.pc.report().Notice(std::string(screen) +
+                              " is missing: each caller would be asked to tell the sysop");
 
   // A log-on asks at the console: it reads no file to check.
   if (s.bbsType == kLocal || s.bbsType == kMaintenanceLogon) return;

@@ -500,11 +500,16 @@ void CursesTerminalView::Beep() {
   beep();
 }
 
-SysopView OpenSysopView(const Settings& settings, bool callerOnStdio) {
-  if (settings.console == ConsoleSetting::None)
-    return {nullptr, "PINBOD_CONSOLE=none turns it off"};
+std::string SettingsLeaveNoView(const Settings& settings, bool callerOnStdio) {
+  if (settings.console == ConsoleSetting::None) return "PINBOD_CONSOLE=none turns it off";
   // The view is never drawn on the caller's line, nor its keys read from there.
-  if (callerOnStdio) return {nullptr, "the caller's line is on standard input and output"};
+  if (callerOnStdio) return "the caller's line is on standard input and output";
+  return "";
+}
+
+SysopView OpenSysopView(const Settings& settings, bool callerOnStdio) {
+  if (std::string off = SettingsLeaveNoView(settings, callerOnStdio); !off.empty())
+    return {nullptr, off};
   if (!isatty(STDIN_FILENO)) return {nullptr, "standard input is not a terminal"};
   if (!isatty(STDOUT_FILENO)) return {nullptr, "standard output is not a terminal"};
   auto view = CursesTerminalView::Open(STDIN_FILENO, STDOUT_FILENO, SysopCharset(settings));

@@ -123,5 +123,8 @@ struct SysopView {
   bool terminalUnfit = false;  // the sysop's terminal is there, but curses cannot use it
 };
 SysopView OpenSysopView(const Settings& settings, bool callerOnStdio);
+// Why the settings alone leave no view (turned off, or the caller's line is on standard
+// input and output); empty where they allow one.
+std::string SettingsLeaveNoView(const Settings& settings, bool callerOnStdio);
 
 }  // namespace host

@@ -43,10 +43,30 @@ SessionLog::~SessionLog() {
 }
 
 bool SessionLog::Open(const std::string& path, std::string& error) {
-  descriptor_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (descriptor_ >= 0) return true;
+  // Never waited on: a FIFO nobody reads fails at once (ENXIO) instead of holding the door
+  // before its caller; once open, lines are written as to any file.
+  descriptor_ =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (descriptor_ >= 0) {
+    fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+    return true;
+  }
   error = std::strerror(errno);
   return false;
+}
+
+std::string SessionLogUnfit(const std::string& path) {
+  int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return {};
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  std::string::size_type slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  return access(directory.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
 }
 
 std::string SessionLog::Write(std::string_view line) {

@@ -31,6 +31,10 @@ class SessionLog {
   bool failed_ = false;
 };
 
+// Why `path` could not be opened for appending, found without creating or writing it (a
+// file there that may not be written, no directory to make it in); empty when it could.
+std::string SessionLogUnfit(const std::string& path);
+
 // What a log line says about a session; texts are UTF-8.
 struct SessionLogEntry {
   std::string program;  // the program's name, with its process id

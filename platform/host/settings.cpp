@@ -137,6 +137,7 @@ void TakeComLineOptions(std::vector<std::string>& arguments, Settings& settings)
     std::string line = argument.substr(kOption.size());
     if (line.empty()) return true;
     settings.com[port] = line;
+    settings.comOnCommandLine[port] = true;
     // What the environment said of the port no longer counts, right or wrong.
     std::string variable = "PINBOD_COM" + std::to_string(port + 1);
     std::erase_if(settings.unrecognised,

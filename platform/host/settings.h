@@ -34,6 +34,7 @@ struct Settings {
   // "telnet:", or the path of a serial device or pty (opening it is the host lines'
   // business). Empty: not set.
   std::array<std::string, 4> com;
+  std::array<bool, 4> comOnCommandLine{};  // the port's line is the --comN= option's
   // PINBOD_INT14: the driver resident behind INT 14h, in lower case: "fossil" (the
   // default), "digi" or "none".
   std::string int14 = "fossil";

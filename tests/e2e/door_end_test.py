@@ -43,6 +43,8 @@ class FarewellTest(unittest.TestCase):
         self.assertEqual(door.wait_for_exit(), (0, ["icanon", "echo"]))
         history = door.tmux("capture-pane", "-p", "-J", "-S", "-")
         self.assertIn(CARRIER, history)
+        # The line the caller was on is told with it, never over the view.
+        self.assertIn(f"pinbod: the caller was on COM1 {caller.path}", history)
         self.assertNotIn("请选择", history, "the door's screen stayed")
 
     def test_without_a_view_the_line_goes_to_standard_error(self):

@@ -189,6 +189,12 @@ class HostWiringTest(unittest.TestCase):
             connection.sendall(b"Q")
             self.assertEqual(door.wait(timeout=30), 0)
         self.assertIn(f'line="COM1 tcp:127.0.0.1:{port}"', log_lines(self.log)[0])
+        checked = subprocess.run(
+            [os.path.join(ARGS.bin, "pinbod"), f"--com1=tcp:127.0.0.1:{port}", "--check"],
+            cwd=node.path, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+            text=True, timeout=30)
+        self.assertIn(f"pinbod: COM1: the caller's line is tcp:127.0.0.1:{port} (--com1)",
+                      checked.stdout.splitlines())
 
     def test_a_port_with_no_setting_and_no_serial_port_stops_at_once(self):
         unusable = [n for n in range(1, 5) if not usable_serial_port(n)]

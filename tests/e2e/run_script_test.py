@@ -87,7 +87,7 @@ class RunScriptTest(unittest.TestCase):
 
     def test_a_door_switch_first_is_no_directory(self):
         tree = ScratchTree(self, packages_installed=True)
-        for switch in ("/F", "/N3", "/h"):
+        for switch in ("/F", "/N3", "/h", "--com1=stdio"):
             with self.subTest(switch):
                 made = os.path.exists(switch)
                 result = tree.run(switch)

@@ -18,6 +18,7 @@ BAD_SETTING = 22
 DROP_FILE_UNUSABLE = 65
 DROP_FILE_MISSING = 66
 CONTROL_FILE_FAULTY = 78
+NO_SYSOP_TERMINAL = 25
 
 
 def run(program, node, *arguments, **settings):
@@ -74,6 +75,37 @@ class CheckTest(unittest.TestCase):
         with self.assertRaises(BlockingIOError, msg="the check connected"):
             host.accept()
 
+    def test_a_screen_missing_is_named_and_a_session_would_start(self):
+        node = scratch_node(self, b"BBSTYPE DOORSYS\r\nFOSSIL\r\n")
+        shutil.copy(os.path.join(node, "samples", "remote", "DOOR.SYS"), node)
+        os.remove(os.path.join(node, "pinbod.ans"))
+        os.remove(os.path.join(node, "hqwrbg.ans"))
+        os.mkdir(os.path.join(node, "hqwrbg.ans"))  # no plain file: as missing to a session
+        for program in PROGRAMS:
+            with self.subTest(program):
+                checked = run(program, node, "--check", PINBOD_COM1="stdio")
+                self.assertEqual(checked.returncode, 0, checked.stdout)
+                missing = [] if program == "pinview" else [  # the viewer shows no screen
+                    f"{program}: {screen} is missing: each caller would be asked to tell the "
+                    "sysop" for screen in ("pinbod.ans", "hqwrbg.ans")]
+                self.assertEqual(checked.stdout.splitlines(), missing + [
+                    f"{program}: COM1: the caller's line is stdio (PINBOD_COM1)",
+                    f"{program}: a session would start",
+                ])
+
+    def test_a_log_a_session_could_not_open_is_named_and_not_made(self):
+        node = scratch_node(self, b"BBSTYPE DOORSYS\r\nFOSSIL\r\n")
+        shutil.copy(os.path.join(node, "samples", "remote", "DOOR.SYS"), node)
+        for log, why in ((os.path.join(node, "logs", "sessions.log"), "No such file or directory"),
+                         (node, "Is a directory"), (os.path.join(node, "new.log"), None)):
+            with self.subTest(log):
+                checked = run("pinbod", node, "--check", PINBOD_COM1="stdio", PINBOD_LOG=log)
+                self.assertEqual(checked.returncode, 0, checked.stdout)
+                told = f"pinbod: session log {log}: {why}; a session would go on without it"
+                self.assertEqual(told in checked.stdout.splitlines(), why is not None,
+                                 checked.stdout)
+        self.assertFalse(os.path.exists(os.path.join(node, "new.log")), "a check is no session")
+
     def test_each_fault_a_session_stops_at_gives_its_status(self):
         remote = os.path.join(ARGS.node, "samples", "remote")
         cases = [
@@ -90,6 +122,11 @@ class CheckTest(unittest.TestCase):
             ("a setting not understood", b"BBSTYPE LOCAL\r\n", None,
              {"PINBOD_COM1": "telnet:bogus"}, BAD_SETTING,
              "PINBOD_COM1=telnet:bogus is not understood"),
+            # A DOOR.SYS whose first line names no port is a local session, and a local
+            # session cannot start without the sysop's view.
+            ("a local session with no view", b"BBSTYPE DOORSYS\r\nFOSSIL\r\n",
+             b"garbage\r\n" * 20, {"PINBOD_COM1": "stdio"}, NO_SYSOP_TERMINAL,
+             "a local session needs the sysop's view, and there is none: "),
         ]
         for what, control, drop_file, settings, status, told in cases:
             with self.subTest(what):
@@ -156,6 +193,19 @@ class StartFailureTest(unittest.TestCase):
         self.assertEqual(told, f"pinbod: the caller is on COM1 {door.caller.path}\n"
                                "pinbod: session log /dev/full: No space left on device; "
                                "nothing more is written to it\n")
+
+    def test_a_log_that_is_a_fifo_nobody_reads_is_not_waited_for(self):
+        node = Node(self)
+        fifo = node.file("sessions.fifo")
+        os.mkfifo(fifo)
+        door = LineDoor(self, node, settings={"PINBOD_LOG": fifo}, stderr=subprocess.PIPE)
+        door.caller.read_until(CHOOSE)
+        door.caller.type(b"Q")
+        self.assertEqual(door.wait_for_exit(), 0)
+        told = door.process.stderr.read().decode()
+        door.process.stderr.close()
+        self.assertIn(f"pinbod: session log {fifo}: No such device or address; the session "
+                      "goes on without it\n", told)
 
     def test_a_missing_menu_screen_is_told_to_the_sysop_and_the_log(self):
         node = Node(self)
