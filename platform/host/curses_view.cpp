@@ -169,11 +169,12 @@ std::string TypedGbk(wchar_t character) {
   return Utf8ToGbk(EncodeUtf8(static_cast<char32_t>(character)));
 }
 
-// A GB2312 locale's decoder stalls on the GBK pairs that most such terminals send for
-// characters GB2312 lacks (玥 AB68h), and takes no key after them: there the bytes are
-// read as they come, already the wall's own, and line input pairs them as a caller's.
-bool TypedAsBytes() {
-  return std::string_view(nl_langinfo(CODESET)) == "GB2312";
+// Curses' decoder stalls on bytes its locale has no character for, and takes no key
+// after them: a GBK pair that most terminals under a GB2312 locale send for what GB2312
+// lacks (玥 AB68h), any byte from 80h up in an ASCII locale. There the bytes are read as
+// they come: under GB2312 already the wall's own, which line input pairs as a caller's.
+bool ReadsBytes(ViewCharset charset) {
+  return charset == ViewCharset::Ascii || std::string_view(nl_langinfo(CODESET)) == "GB2312";
 }
 
 // wgetch's answer in wget_wch's form: a key code, or one byte as a character.
@@ -479,7 +480,7 @@ void CursesTerminalView::RedrawAll() {
 std::optional<KeyStroke> CursesTerminalView::ReadKey() {
   while (pendingBytes_.empty()) {
     wint_t key = 0;
-    bool asBytes = TypedAsBytes();
+    bool asBytes = ReadsBytes(charset_);
     int kind = asBytes ? ReadByte(&key) : wget_wch(stdscr, &key);
     if (kind == ERR) return std::nullopt;
     if (kind == KEY_CODE_YES) {
@@ -488,6 +489,7 @@ std::optional<KeyStroke> CursesTerminalView::ReadKey() {
       continue;
     }
     if (key < 0x80) return AsciiKeyStroke(key);
+    if (charset_ == ViewCharset::Ascii) continue;  // no character of the wall's
     if (asBytes) return KeyStroke{static_cast<uint8_t>(key), 0};
     for (char byte : TypedGbk(static_cast<wchar_t>(key))) pendingBytes_.push_back(byte);
   }
