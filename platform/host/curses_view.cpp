@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/ascii_glyphs.h"
@@ -166,6 +167,22 @@ std::string TypedGbk(wchar_t character) {
     return pair ? std::string(bytes, 2) : std::string(1, kNoSuchCharacter);
   }
   return Utf8ToGbk(EncodeUtf8(static_cast<char32_t>(character)));
+}
+
+// Curses' decoder stalls on bytes its locale has no character for, and takes no key
+// after them: a GBK pair that most terminals under a GB2312 locale send for what GB2312
+// lacks (玥 AB68h), any byte from 80h up in an ASCII locale. There the bytes are read as
+// they come: under GB2312 already the wall's own, which line input pairs as a caller's.
+bool ReadsBytes(ViewCharset charset) {
+  return charset == ViewCharset::Ascii || std::string_view(nl_langinfo(CODESET)) == "GB2312";
+}
+
+// wgetch's answer in wget_wch's form: a key code, or one byte as a character.
+int ReadByte(wint_t* key) {
+  int code = wgetch(stdscr);
+  if (code == ERR) return ERR;
+  *key = static_cast<wint_t>(code);
+  return code >= KEY_MIN ? KEY_CODE_YES : OK;
 }
 
 KeyStroke AsciiKeyStroke(wint_t character) {
@@ -463,7 +480,8 @@ void CursesTerminalView::RedrawAll() {
 std::optional<KeyStroke> CursesTerminalView::ReadKey() {
   while (pendingBytes_.empty()) {
     wint_t key = 0;
-    int kind = wget_wch(stdscr, &key);
+    bool asBytes = ReadsBytes(charset_);
+    int kind = asBytes ? ReadByte(&key) : wget_wch(stdscr, &key);
     if (kind == ERR) return std::nullopt;
     if (kind == KEY_CODE_YES) {
       if (key == KEY_RESIZE) RedrawAll();
@@ -471,6 +489,8 @@ std::optional<KeyStroke> CursesTerminalView::ReadKey() {
       continue;
     }
     if (key < 0x80) return AsciiKeyStroke(key);
+    if (charset_ == ViewCharset::Ascii) continue;  // no character of the wall's
+    if (asBytes) return KeyStroke{static_cast<uint8_t>(key), 0};
     for (char byte : TypedGbk(static_cast<wchar_t>(key))) pendingBytes_.push_back(byte);
   }
   uint8_t byte = pendingBytes_.front();

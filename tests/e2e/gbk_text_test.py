@@ -2,7 +2,7 @@
 """The wall as Chinese callers and sysops really write and read it: a GBK terminal
 (`luit -encoding GBK` under tmux) types characters GB2312 lacks and the punctuation of
 every input method, a UTF-8 caller reads them back; a UTF-8 host's drop file names the
-caller; the sysop's view and keyboard in a zh_CN.GBK locale."""
+caller; the sysop's view, keyboard and log under zh_CN.UTF-8, zh_CN.GBK and zh_CN.GB2312."""
 
 import os
 import shutil
@@ -139,25 +139,39 @@ class GbkTextTest(unittest.TestCase):
         caller.type(b"Q")
         self.assertEqual(door.wait_for_exit(), 0)
 
-    def test_the_sysops_view_and_keyboard_in_a_gbk_locale(self):
-        locales = make_locale(self, "zh_CN.GBK", "GBK")
-        terminal = DoorTerminal()
-        self.addCleanup(terminal.close)
-        terminal.start("pinbod", settings={"LOCPATH": locales},
-                       before=["luit", "-encoding", "GBK", "--", "env", "LC_ALL=zh_CN.GBK"])
-        terminal.wait_for("Please enter your name")
-        terminal.keys("-l", "王五 李")
-        terminal.keys("Enter")
-        terminal.wait_for(MENU)
-        terminal.wait_for("王五")  # the status row shows the caller's Chinese name
-        write_through(terminal, [TEXT])
-        terminal.wait_for(MENU)
-        terminal.keys("q")
-        self.assertEqual(terminal.wait_for_exit()[0], 0)
-        with open(os.path.join(terminal.node, "pinbod.dat"), "rb") as stored:
-            entry = first_entry(stored.read())
-        self.assertEqual(entry["name"], "王五 李".encode("gbk"))
-        self.assertEqual(entry["line1"], TEXT.encode("gbk"))
+    def test_the_sysops_view_keyboard_and_log_in_chinese_locales(self):
+        # What each terminal can type: GB2312 lacks 镕 but has · and — at A1A4 and A1AA;
+        # most terminals under a GB2312 locale speak GBK, and the view shows what GB2312
+        # lacks as []. 玥's trail byte is the letter h, raised in no name.
+        cases = [("zh_CN.UTF-8", "UTF-8", None, "王玥 li", "王玥 Li", "王玥 LI", TEXT),
+                 ("zh_CN.GBK", "GBK", "GBK", "王五 李", "王五 李", "王五 李", TEXT),
+                 ("zh_CN.GB2312", "GB2312", "GB2312", "李四 王", "李四 王", "李四 王",
+                  "中文 行行·—"),
+                 ("zh_CN.GB2312", "GB2312", "GBK", "王玥 li", "王玥 Li", "王[] LI", TEXT)]
+        for locale, charmap, encoding, typed_name, name, shown, text in cases:
+            with self.subTest(locale=locale, terminal=encoding):
+                locales = make_locale(self, locale, charmap)
+                terminal = DoorTerminal()
+                self.addCleanup(terminal.close)
+                log = os.path.join(terminal.workdir, "sessions.log")
+                luit = ["luit", "-encoding", encoding, "--"] if encoding else []
+                terminal.start("pinbod", settings={"LOCPATH": locales, "PINBOD_LOG": log},
+                               before=[*luit, "env", f"LC_ALL={locale}"])
+                terminal.wait_for("Please enter your name")
+                terminal.keys("-l", typed_name)
+                terminal.keys("Enter")
+                terminal.wait_for(MENU)
+                terminal.wait_for(shown)  # the status row shows the caller's name
+                write_through(terminal, [text])
+                terminal.wait_for(MENU)
+                terminal.keys("q")
+                self.assertEqual(terminal.wait_for_exit()[0], 0)
+                with open(os.path.join(terminal.node, "pinbod.dat"), "rb") as stored:
+                    entry = first_entry(stored.read())
+                self.assertEqual(entry["name"], name.encode("gbk"))
+                self.assertEqual(entry["line1"], text.encode("gbk"))
+                with open(log, encoding="utf-8") as lines:
+                    self.assertIn(f'caller="{name.upper()}"', lines.read())
 
 
 if __name__ == "__main__":

@@ -9,7 +9,10 @@ import subprocess
 import tempfile
 import unittest
 
+from unittest import mock
+
 from door_terminal import ARGS, DoorTerminal, main
+from gbk_text_test import make_locale
 from wall_record import FIELDS, RECORD_SIZE, encode_record
 
 
@@ -69,6 +72,26 @@ class PinwallTest(unittest.TestCase):
         self.assertEqual(listed, json.loads(self.pinwall("export").stdout))
         self.assertEqual(listed["entries"][0]["lines"][2], {"hex": "ff80206f6464201b5b324a"})
         self.assertEqual(listed["entries"][1]["lines"][0], "第一行")
+
+    def test_list_follows_a_gb_locale_and_json_stays_utf8(self):
+        """Under zh_CN.GBK the wall's own bytes, under zh_CN.GB2312 a character GB2312
+        lacks (玥, 镕) as ?; JSON is UTF-8 in every locale."""
+        name, line = "王玥 Li", "朱镕基·张三——好"
+        self.write_wall(record(name.encode("gbk"), [line.encode("gbk")]))
+        cases = [("zh_CN.GBK", "GBK", name, line),
+                 ("zh_CN.GB2312", "GB2312", "王? Li", "朱?基·张三——好")]
+        for locale, charmap, shown_name, shown_line in cases:
+            with self.subTest(locale=locale):
+                with mock.patch.dict(os.environ, LOCPATH=make_locale(self, locale, charmap),
+                                     LC_ALL=locale):
+                    listed = self.pinwall("list")
+                    exported = json.loads(self.pinwall("list", "--json").stdout)
+                self.assertEqual(listed.returncode, 0, listed.stderr)
+                self.assertTrue(listed.stdout.startswith(
+                    b"1  12-31-99 23:59  " + shown_name.encode("gbk") + b"\n    "
+                    + shown_line.encode("gbk") + b"\n"), listed.stdout)
+                self.assertEqual(exported["entries"][0]["name"], name)
+                self.assertEqual(exported["entries"][0]["lines"][0], line)
 
     def test_export_then_import_gives_the_same_file(self):
         self.write_wall(CLEAN)

@@ -10,7 +10,7 @@ import unittest
 from unittest import mock
 
 from caller_line import CHOOSE, READ_MORE, door_on_line
-from door_terminal import HostTerminal, PtyTerminal, main
+from door_terminal import DoorTerminal, HostTerminal, PtyTerminal, main
 from security_test import hostile_wall
 
 # What the DEC special graphics set draws for the letters curses sends while it is chosen.
@@ -78,6 +78,18 @@ class SysopLocaleTest(unittest.TestCase):
         sysop.drain()
         self.assertEqual(sysop.screen.foreign, [], "parts of the output that are not the view's")
         self.assertTrue(all(byte < 0x80 for byte in sysop.raw))
+
+    def test_keys_after_a_character_the_locale_lacks_still_count(self):
+        # A UTF-8 terminal's Chinese under a C locale is no key the view can take.
+        terminal = DoorTerminal()
+        self.addCleanup(terminal.close)
+        terminal.start("pinbod", settings={"LC_ALL": "C"})
+        terminal.wait_for("Please enter your name")
+        terminal.keys("-l", "li 王wu")
+        terminal.keys("Enter")
+        terminal.wait_for("LI WU")  # the status row: the name typed after the character
+        terminal.keys("q")
+        self.assertEqual(terminal.wait_for_exit()[0], 0)
 
     def test_the_setting_sends_utf8_whatever_the_locale(self):
         door, sysop, _ = self.door(HostTerminal(), PINBOD_CONSOLE_CHARSET="utf8")

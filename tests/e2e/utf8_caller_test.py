@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A caller with a UTF-8 terminal (PINBOD_CALLER_CHARSET=utf8) on a pty: the menu's
 frames arrive as Unicode box characters and its Chinese as UTF-8; an entry typed in
-UTF-8 is kept in the wall as GB2312 and read back in UTF-8, with every serial driver and
+UTF-8 is kept in the wall as GBK and read back in UTF-8, with every serial driver and
 on standard input and output. Without the setting, or with gb2312, the caller gets the
 door's bytes as they are."""
 
@@ -13,9 +13,11 @@ from caller_line import BACK_ENDS, FOSSIL, door_on_line
 from door_terminal import ARGS, main
 from wall_record import decode_record
 
-ENTRY = ["你好，世界", "second 第二行", "“引号”", "四", "五"]
-# GB2312's quote marks are one column wide in Unicode: a blank keeps their two columns.
-SHOWN = {"“引号”": "“ 引号” "}
+# 镕 is GBK's E946; · and — are what input methods type for A1A4 and A1AA.
+ENTRY = ["你好，世界", "second 第二行", "“引号”", "四", "五 朱镕基·张三——好"]
+# GBK's quote marks, · and — are one column wide in Unicode: a blank keeps their two
+# columns.
+SHOWN = {"“引号”": "“ 引号” ", "五 朱镕基·张三——好": "五 朱镕基· 张三— — 好"}
 
 
 def with_setting(back_end, charset):
@@ -53,7 +55,7 @@ class Utf8CallerTest(unittest.TestCase):
             echoes.append(caller.read_until(marker.encode(charset)))
         caller.type(b"Y")
         caller.read_until("请选择...".encode(charset))
-        kept = [line.encode("gb2312") for line in ENTRY]
+        kept = [line.encode("gbk") for line in ENTRY]
         self.assertEqual(wall_lines(door.node.wall()), kept)
         return echoes
 
@@ -106,9 +108,9 @@ class Utf8CallerTest(unittest.TestCase):
                 door = door_on_line(self, back_end=with_setting(FOSSIL, charset))
                 menus[charset] = door.caller.read_until("请选择...".encode("gb2312"))
                 self.assertIn(screen, menus[charset])
-                echoes = self.write_entry(door, "gb2312")
+                echoes = self.write_entry(door, "gbk")
                 for line, echo in zip(ENTRY, echoes):
-                    self.assertIn(line.encode("gb2312"), echo)
+                    self.assertIn(line.encode("gbk"), echo)
                 door.caller.type(b"Q")
                 self.assertEqual(door.wait_for_exit(), 0)
         self.assertEqual(menus[None], menus["gb2312"])
