@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/pc/io_map.h"
+
 namespace door {
 
 struct PortTable {
-  std::array<uint16_t, 4> base{0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  std::array<uint8_t, 4> irq{4, 3, 4, 3};
+  std::array<uint16_t, 4> base = pc::kComBase;
+  std::array<uint8_t, 4> irq = pc::kComIrq;
 };
 
 }  // namespace door

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/pc/io_map.h"
 #include "platform/pc/machine.h"
 
 namespace door {
@@ -9,7 +10,7 @@ namespace door {
 namespace {
 
 pc::Registers VideoCall(pc::Machine& pc, pc::Registers r) {
-  pc.Interrupt(0x10, r);
+  pc.Interrupt(pc::kVideoInterrupt, r);
   return r;
 }
 
@@ -17,12 +18,13 @@ pc::Registers VideoCall(pc::Machine& pc, pc::Registers r) {
 
 AdapterKind DetectAdapter(pc::Machine& pc) {
   pc::Registers ega;
-  ega.ax = 0x1200;
-  ega.bx = 0x0010;
+  ega.ax = pc::Ax(pc::video::kAlternateSelect);
+  ega.bx = pc::video::kEgaInformation;
   ega = VideoCall(pc, ega);
-  if (ega.bx != 0x0010) return ega.bh() == 0 ? AdapterKind::EgaColour : AdapterKind::EgaMono;
+  if (ega.bx != pc::video::kEgaInformation)
+    return ega.bh() == 0 ? AdapterKind::EgaColour : AdapterKind::EgaMono;
   pc::Registers equipment;
-  pc.Interrupt(0x11, equipment);
+  pc.Interrupt(pc::kEquipmentInterrupt, equipment);
   return ((equipment.ax >> 4) & 0x03) == 0x03 ? AdapterKind::Monochrome : AdapterKind::Colour;
 }
 
@@ -34,7 +36,7 @@ int CharacterHeight(pc::Machine& pc) {
       return 14;
     default: {
       pc::Registers r;
-      r.ax = 0x1130;
+      r.ax = pc::Ax(pc::video::kCharacterGenerator, pc::video::kFontInformation);
       return VideoCall(pc, r).cx;
     }
   }
@@ -42,15 +44,15 @@ int CharacterHeight(pc::Machine& pc) {
 
 void HideCursor(pc::Machine& pc) {
   pc::Registers r;
-  r.ax = 0x0100;
-  r.cx = 0x2000;
+  r.ax = pc::Ax(pc::video::kSetCursorShape);
+  r.cx = pc::video::kHiddenCursor;
   VideoCall(pc, r);
 }
 
 void ShowCursor(pc::Machine& pc) {
   int height = CharacterHeight(pc);
   pc::Registers r;
-  r.ax = 0x0100;
+  r.ax = pc::Ax(pc::video::kSetCursorShape);
   r.cx = static_cast<uint16_t>(((height - 2) << 8) | (height - 1));
   VideoCall(pc, r);
 }

@@ -7,6 +7,7 @@
 #include "door/door.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "platform/pc/io_map.h"
 
 namespace door {
 
@@ -18,11 +19,6 @@ constexpr std::string_view kReportLines[] = {
     "OS/2 Detected",           "Win/NT Detected",   "Dos 5.0 with Network Detected",
     "Dos 5.0+ Detected",
 };
-
-constexpr uint8_t kDosInterrupt = 0x21;
-constexpr uint8_t kMultiplexInterrupt = 0x2F;
-constexpr uint8_t kDesqViewInterrupt = 0x15;
-constexpr uint8_t kDosIdleInterrupt = 0x28;
 
 // The RIPscrip query: up to 667 polls 2 ms apart, ended early by the 14th character.
 constexpr int kRipSettleMs = 222;
@@ -48,22 +44,25 @@ void LocalLine(Door& door, std::string_view text) {
 }  // namespace
 
 void DetectMultitasker(Door& door) {
-  uint8_t dosMajor = Call(door, kDosInterrupt, 0x3000).al();
+  uint8_t dosMajor = Call(door, pc::kDosInterrupt, pc::Ax(pc::dos::kGetVersion)).al();
   bool os2 = dosMajor == 10 || dosMajor == 20;  // the DOS boxes of OS/2 1.x and 2.x
 
   bool desqView = false;
-  if (!os2) desqView = Call(door, kDosInterrupt, 0x2B01, 0x4445, 0x5351).al() != 0xFF;  // "DESQ"
+  if (!os2)
+    desqView = Call(door, pc::kDosInterrupt, pc::dos::kDesqViewCheck, pc::dos::kDesqLetters[0],
+                    pc::dos::kDesqLetters[1])
+                   .al() != 0xFF;
 
   bool windows = false;
   if (!os2 && !desqView) {
-    uint8_t mode = Call(door, kMultiplexInterrupt, 0x1600).al();
+    uint8_t mode = Call(door, pc::kMultiplexInterrupt, pc::multiplex::kWindowsCheck).al();
     windows = mode != 0x00 && mode != 0x01 && mode != 0x80 && mode != 0xFF;
   }
 
   bool windowsNt = false;
   bool dosFive = false;
   if (!os2 && !desqView && !windows && dosMajor >= 5 && dosMajor <= 9) {
-    pc::Registers trueVersion = Call(door, kDosInterrupt, 0x3306);
+    pc::Registers trueVersion = Call(door, pc::kDosInterrupt, pc::dos::kGetTrueVersion);
     windowsNt = trueVersion.bx == 0x3205;  // true version 5.50
     dosFive = trueVersion.bl() >= 5;
   }
@@ -86,21 +85,21 @@ void DetectMultitasker(Door& door) {
 void ReleaseTimeSlice(Door& door) {
   switch (door.multitasker) {
     case kDesqView:
-      Call(door, kDesqViewInterrupt, 0x101A);  // API entry
-      Call(door, kDesqViewInterrupt, 0x1000);  // give up the time slice
-      Call(door, kDesqViewInterrupt, 0x1025);  // API exit
+      Call(door, pc::kSystemInterrupt, pc::desqview::kApiEntry);
+      Call(door, pc::kSystemInterrupt, pc::desqview::kGiveUpTimeSlice);
+      Call(door, pc::kSystemInterrupt, pc::desqview::kApiExit);
       break;
     case kWindowsEnhanced:
     case kWindowsNt:
     case kDosWithNetwork:
-      Call(door, kMultiplexInterrupt, 0x1680);  // release the virtual machine's time slice
+      Call(door, pc::kMultiplexInterrupt, pc::multiplex::kReleaseTimeSlice);
       break;
     case kOs2:
-      Call(door, kMultiplexInterrupt, 0x1680);
-      Call(door, kDosIdleInterrupt, 0);
+      Call(door, pc::kMultiplexInterrupt, pc::multiplex::kReleaseTimeSlice);
+      Call(door, pc::kDosIdleInterrupt, 0);
       break;
     default:
-      Call(door, kDosIdleInterrupt, 0);
+      Call(door, pc::kDosIdleInterrupt, 0);
       break;
   }
 }

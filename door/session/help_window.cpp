@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "door/screen/video.h"
 #include "door/session/terminal.h"
+#include "platform/pc/io_map.h"
 
 namespace door {
 
@@ -17,8 +18,8 @@ constexpr uint8_t kLastColourTextMode = 3;
 // The screen can be saved only while the adapter shows text.
 bool InTextMode(Door& door) {
   pc::Registers r;
-  r.ax = 0x0F00;
-  door.pc.Interrupt(0x10, r);
+  r.ax = pc::Ax(pc::video::kGetMode);
+  door.pc.Interrupt(pc::kVideoInterrupt, r);
   return r.al() <= kLastColourTextMode || r.al() == kMonoTextMode;
 }
 

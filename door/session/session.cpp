@@ -21,6 +21,7 @@
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
+#include "platform/pc/io_map.h"
 
 namespace door {
 
@@ -31,12 +32,12 @@ constexpr size_t kNameLimit = 30;
 pc::Registers VideoCall(Door& door, uint16_t ax) {
   pc::Registers r;
   r.ax = ax;
-  door.pc.Interrupt(0x10, r);
+  door.pc.Interrupt(pc::kVideoInterrupt, r);
   return r;
 }
 
 uint8_t VideoMode(Door& door) {
-  return VideoCall(door, 0x0F00).al();
+  return VideoCall(door, pc::Ax(pc::video::kGetMode)).al();
 }
 
 // The whole local screen cleared, then the door window above the status row.

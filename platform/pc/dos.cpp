@@ -1,5 +1,6 @@
 #include "platform/pc/dos.h"
 
+#include "platform/pc/io_map.h"
 #include "platform/pc/machine.h"
 
 namespace pc {
@@ -40,7 +41,6 @@ uint16_t Word(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>((high << 8) | low);
 }
 
-constexpr uint16_t kDesqLetters[] = {0x4445, 0x5351};  // CX "DE", DX "SQ"
 constexpr uint8_t kRefused = 0xFF;
 constexpr uint8_t kBiosUnsupported = 0x86;
 
@@ -53,21 +53,21 @@ std::optional<DosProfile> DosProfileNamed(std::string_view name) {
 }
 
 void Dos::Interrupt21(Registers& r) {
-  Count(0x21, r.ax);
+  Count(kDosInterrupt, r.ax);
   const ProfileAnswers& answers = AnswersOf(profile_);
-  if (r.ah() == 0x30) {
+  if (r.ah() == dos::kGetVersion) {
     r.ax = Word(answers.dos.minor, answers.dos.major);
-  } else if (r.ah() == 0x2B) {
+  } else if (r.ah() == dos::kSetDate) {
     // Set date, which DESQview also takes as its installation check. The program may
     // not change the host's date: every other date is refused, as DOS refuses a bad one.
-    bool desqCheck = r.cx == kDesqLetters[0] && r.dx == kDesqLetters[1];
+    bool desqCheck = r.cx == dos::kDesqLetters[0] && r.dx == dos::kDesqLetters[1];
     if (desqCheck && answers.desqView) {
       r.SetAl(0);
       r.bx = Word(answers.desqView->major, answers.desqView->minor);
     } else {
       r.SetAl(kRefused);
     }
-  } else if (r.ax == 0x3306) {
+  } else if (r.ax == dos::kGetTrueVersion) {
     if (answers.trueVersion) {
       r.bx = Word(answers.trueVersion->minor, answers.trueVersion->major);
       r.dx = 0;  // revision 0, no flags
@@ -78,29 +78,30 @@ void Dos::Interrupt21(Registers& r) {
 }
 
 void Dos::Interrupt2F(Registers& r) {
-  Count(0x2F, r.ax);
+  Count(kMultiplexInterrupt, r.ax);
   const ProfileAnswers& answers = AnswersOf(profile_);
-  if (r.ax == 0x1600) {
+  if (r.ax == multiplex::kWindowsCheck) {
     if (answers.windows)
       r.ax = Word(answers.windows->minor, answers.windows->major);
     else
       r.SetAl(0);
-  } else if (r.ax == 0x1680) {
+  } else if (r.ax == multiplex::kReleaseTimeSlice) {
     machine_.Idle();
     r.SetAl(0);  // released
   }
 }
 
 void Dos::Interrupt15(Registers& r) {
-  Count(0x15, r.ax);
+  Count(kSystemInterrupt, r.ax);
   bool desqView = AnswersOf(profile_).desqView.has_value();
   switch (r.ax) {
-    case 0x1000:  // give up the time slice: given in every profile, so that a program
-                  // calling it never spins, though only DESQview says yes
+    case desqview::kGiveUpTimeSlice:  // give up the time slice: given in every profile, so that a
+                                      // program calling it never spins, though only DESQview says
+                                      // yes
       machine_.Idle();
       [[fallthrough]];
-    case 0x101A:  // API entry
-    case 0x1025:  // API exit
+    case desqview::kApiEntry:
+    case desqview::kApiExit:
       r.carry = !desqView;
       if (!desqView) r.SetAh(kBiosUnsupported);
       break;
@@ -110,7 +111,7 @@ void Dos::Interrupt15(Registers& r) {
 }
 
 void Dos::Interrupt28(Registers&) {
-  Count(0x28, 0);
+  Count(kDosIdleInterrupt, 0);
   machine_.Idle();
 }
 

@@ -1,6 +1,7 @@
 // The PC's I/O map as a program sees it: the COM ports, the 8250 UART's registers and
-// bits, the two 8259A interrupt controllers, the software interrupts and the functions
-// of the FOSSIL and DigiBoard drivers behind INT 14h. The chip and driver models answer
+// bits, the two 8259A interrupt controllers, the software interrupts, the BIOS video,
+// DOS, multiplex and DESQview functions, and those of the FOSSIL and DigiBoard drivers
+// behind INT 14h. The chip and driver models answer
 // with these numbers and the door calls with them.
 #pragma once
 
@@ -9,7 +10,8 @@
 
 namespace pc {
 
-// --- COM1-COM4: base addresses and IRQ lines, as the BIOS sets them up.
+// --- COM1-COM4: base addresses and IRQ lines, as the BIOS sets them up. The door's port
+// table starts from these.
 
 inline constexpr std::array<uint16_t, 4> kComBase{0x3F8, 0x2F8, 0x3E8, 0x2E8};
 inline constexpr std::array<uint8_t, 4> kComIrq{4, 3, 4, 3};
@@ -108,10 +110,60 @@ inline constexpr uint8_t kDosInterrupt = 0x21;
 inline constexpr uint8_t kDosIdleInterrupt = 0x28;
 inline constexpr uint8_t kMultiplexInterrupt = 0x2F;
 
+// AX of a call: the function in AH, the subfunction in AL.
+constexpr uint16_t Ax(uint8_t function, uint8_t subfunction = 0) {
+  return static_cast<uint16_t>((function << 8) | subfunction);
+}
+
 // The BIOS puts IRQ 0-7 at vectors 08h-0Fh and IRQ 8-15 at 70h-77h.
 constexpr uint8_t IrqVector(int irq) {
   return static_cast<uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8);
 }
+
+// --- BIOS video functions (AH of INT 10h).
+namespace video {
+
+inline constexpr uint8_t kSetMode = 0x00;
+inline constexpr uint8_t kSetCursorShape = 0x01;   // CH the first scan line, CL the last
+inline constexpr uint16_t kHiddenCursor = 0x2000;  // CX of kSetCursorShape: no cursor
+inline constexpr uint8_t kSetCursor = 0x02;
+inline constexpr uint8_t kGetCursor = 0x03;
+inline constexpr uint8_t kGetMode = 0x0F;
+inline constexpr uint8_t kCharacterGenerator = 0x11;
+inline constexpr uint8_t kFontInformation = 0x30;  // AL of kCharacterGenerator
+inline constexpr uint8_t kAlternateSelect = 0x12;
+inline constexpr uint8_t kEgaInformation = 0x10;  // BL of kAlternateSelect
+
+}  // namespace video
+
+// --- DOS functions (AX of INT 21h).
+namespace dos {
+
+inline constexpr uint8_t kGetVersion = 0x30;  // AH; any AL
+inline constexpr uint8_t kSetDate = 0x2B;     // AH
+// Set date with CX:DX "DESQ": DESQview's installation check.
+inline constexpr uint16_t kDesqViewCheck = Ax(kSetDate, 0x01);
+inline constexpr uint16_t kDesqLetters[] = {0x4445, 0x5351};  // CX "DE", DX "SQ"
+inline constexpr uint16_t kGetTrueVersion = 0x3306;
+
+}  // namespace dos
+
+// --- Multiplex functions (AX of INT 2Fh).
+namespace multiplex {
+
+inline constexpr uint16_t kWindowsCheck = 0x1600;  // AL: Windows' version in enhanced mode
+inline constexpr uint16_t kReleaseTimeSlice = 0x1680;
+
+}  // namespace multiplex
+
+// --- DESQview's functions (AX of INT 15h).
+namespace desqview {
+
+inline constexpr uint16_t kGiveUpTimeSlice = 0x1000;
+inline constexpr uint16_t kApiEntry = 0x101A;
+inline constexpr uint16_t kApiExit = 0x1025;
+
+}  // namespace desqview
 
 // --- FOSSIL functions (AH of INT 14h, the port in DX) and their answers.
 namespace fossil {

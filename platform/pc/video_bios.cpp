@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/pc/io_map.h"
+
 namespace pc {
 
 VideoBios::VideoBios(VideoAdapter adapter) : adapter_(adapter) {
@@ -108,34 +110,34 @@ bool VideoBios::TakeChanged() {
 void VideoBios::Interrupt10(Registers& r) {
   bool ega = adapter_ == VideoAdapter::EgaMono || adapter_ == VideoAdapter::Vga;
   switch (r.ah()) {
-    case 0x00:
+    case video::kSetMode:
       SetMode(r.al() & 0x7F);
       break;
-    case 0x01:
+    case video::kSetCursorShape:
       cursorStart_ = r.ch();
       cursorEnd_ = r.cl();
       changed_ = true;
       break;
-    case 0x02:
+    case video::kSetCursor:
       SetCursor(r.dh(), r.dl());
       break;
-    case 0x03:
+    case video::kGetCursor:
       r.dx = static_cast<uint16_t>((cursorRow_ << 8) | cursorColumn_);
       r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
       break;
-    case 0x0F:
+    case video::kGetMode:
       r.ax = static_cast<uint16_t>((kColumns << 8) | mode_);
       r.SetBh(0);
       break;
-    case 0x11:
-      if (ega && r.al() == 0x30) {
+    case video::kCharacterGenerator:
+      if (ega && r.al() == video::kFontInformation) {
         r.cx = static_cast<uint16_t>(characterHeight());
         r.dx = static_cast<uint16_t>((r.dx & 0xFF00) | (kRows - 1));
       }
       break;
-    case 0x12:
+    case video::kAlternateSelect:
       // EGA information; without an EGA the call leaves BX as it was.
-      if (ega && r.bl() == 0x10) {
+      if (ega && r.bl() == video::kEgaInformation) {
         bool mono = adapter_ == VideoAdapter::EgaMono;
         r.bx = static_cast<uint16_t>(((mono ? 1 : 0) << 8) | 0x03);
       }
