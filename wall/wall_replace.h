@@ -34,7 +34,6 @@ class WallFile {
   ~WallFile();
 
   pc::DosFiles::Handle handle() const { return handle_; }
-  bool isOpen() const { return handle_ != kClosed; }
   int Close();  // a DOS error number, 0 when closed well
 
  private:

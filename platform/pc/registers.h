@@ -21,7 +21,6 @@ struct Registers {
   void SetAh(uint8_t v) { ax = static_cast<uint16_t>((v << 8) | al()); }
   void SetAl(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
   void SetBh(uint8_t v) { bx = static_cast<uint16_t>((v << 8) | bl()); }
-  void SetBl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
 };
 
 }  // namespace pc

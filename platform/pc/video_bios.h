@@ -62,7 +62,6 @@ class VideoBios {
 
   // True once after anything visible changed: tells the host view to redraw.
   bool TakeChanged();
-  void MarkChanged() { changed_ = true; }
 
  private:
   void SetMode(uint8_t mode);
