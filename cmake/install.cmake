@@ -37,6 +37,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/empty_wall/pinbod.dat "")
 install(FILES ${CMAKE_BINARY_DIR}/empty_wall/pinbod.dat
         DESTINATION ${CMAKE_INSTALL_DATADIR}/pinbod/node)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's longer pages: wiring, charsets, reliability, packaging and the rest.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # Whoever builds the package for a distribution names themselves; the default is the
 # project's own, at a reserved domain that never reaches a stranger.

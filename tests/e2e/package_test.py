@@ -3,7 +3,7 @@
 it into a scratch root, the installed viewer pages a wall in a node made from the
 installed sample node, every installed man page renders without a warning, and removing
 the package takes all its files away again. lintian finds nothing in it but what the
-README's notes on lintian explain.
+packaging page's notes on lintian explain.
 
 The scratch root's dpkg database knows no other package, so the shared libraries the
 package depends on are unknown there, though the host has them and the installed
@@ -27,6 +27,9 @@ PROGRAMS = ["pinbod", "pinbodx", "pinview", "pinwall"]
 MAN_PAGES = ["man1/pinbod.1.gz", "man1/pinbodx.1.gz", "man1/pinview.1.gz",
              "man1/pinwall.1.gz", "man5/pinbod.ctl.5.gz"]
 NODE = "usr/share/pinbod/node"
+# The README points at these pages, so the package carries them beside it.
+DOC_PAGES = ["wiring.md", "charsets.md", "reliability.md", "settings.md", "pinwall.md",
+             "screens.md", "packaging.md", "performance.md", "testing.md", "code-map.md"]
 NODE_FILES = ["pinbod.ctl", "pinbod.ans", "hqwrbg.ans", "samples/DOOR.SYS",
               "samples/DORINFO1.DEF", "samples/chain.txt", "samples/remote/DOOR.SYS",
               "samples/remote/DOOR32.SYS"]
@@ -74,13 +77,13 @@ def library_packages():
 
 
 def explained_lintian_tags():
-    """The tags the README's notes on lintian explain: each note is a list item that
-    starts with the tag in backquotes."""
-    readme = os.path.join(os.path.dirname(os.path.abspath(ARGS.node)), "README.md")
-    with open(readme, encoding="utf-8") as text:
+    """The tags the packaging page's notes on lintian explain: each note is a list item
+    that starts with the tag in backquotes."""
+    page = os.path.join(os.path.dirname(os.path.abspath(ARGS.node)), "docs", "packaging.md")
+    with open(page, encoding="utf-8") as text:
         _, found, notes = text.read().partition(LINTIAN_NOTES + "\n")
     if not found:
-        raise AssertionError(f"the README has no {LINTIAN_NOTES!r}")
+        raise AssertionError(f"docs/packaging.md has no {LINTIAN_NOTES!r}")
     notes = re.split(r"^#", notes, maxsplit=1, flags=re.M)[0]
     return set(re.findall(r"^- `([a-z0-9-]+)`", notes, flags=re.M))
 
@@ -182,7 +185,7 @@ class PackageTest(unittest.TestCase):
             if match:
                 tags.add(match.group(3))
         unexplained = tags - explained_lintian_tags()
-        self.assertFalse(unexplained, "tags the README does not explain:\n" + result.stdout)
+        self.assertFalse(unexplained, "tags docs/packaging.md does not explain:\n" + result.stdout)
 
     def test_installs_where_a_sysop_looks(self):
         package = InstalledPackage(self, self.deb)
@@ -195,6 +198,8 @@ class PackageTest(unittest.TestCase):
         # A new board's wall, empty whatever a run in the source tree left there.
         self.assertEqual(os.path.getsize(package.path(f"{NODE}/pinbod.dat")), 0)
         self.assertTrue(os.path.isfile(package.path("usr/share/doc/pinbod/README.md")))
+        for page in DOC_PAGES:
+            self.assertTrue(os.path.isfile(package.path("usr/share/doc/pinbod/docs/" + page)), page)
         with open(package.path("usr/share/doc/pinbod/copyright")) as copyright:
             self.assertIn("Copyright: 2026 the pinbod authors\nLicense: Expat\n",
                           copyright.read())
