@@ -22,6 +22,8 @@ class Console {
   // Window in screen coordinates from 1; the cursor goes to its top left.
   void SetWindow(int left, int top, int right, int bottom);
   int windowLeft() const { return left_; }
+  int windowTop() const { return top_; }
+  int windowRight() const { return right_; }
   int windowBottom() const { return bottom_; }
 
   // Cursor inside the window, from 1. A position outside the window is ignored.
