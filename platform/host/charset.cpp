@@ -65,35 +65,39 @@ class Converter {
 // 0 where a pair is none.
 using GbkCharacters = std::array<uint16_t, kLeads * kTrails>;
 
-// Every pair in one input, converted in as few calls as there are pairs GBK leaves
-// empty: each call stops at one, which is stepped over. A pair in is a character out.
-std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
-  auto characters = std::make_unique<GbkCharacters>();
-  std::vector<char> pairs;
-  pairs.reserve(characters->size() * 2);
-  for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
-    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
-      pairs.push_back(static_cast<char>(lead));
-      pairs.push_back(static_cast<char>(trail));
-    }
+// A lead's pairs in one input, converted in as few calls as there are pairs GBK leaves
+// empty: each call stops at one, which is stepped over. A pair in is a character out. One
+// lead at a time, so that the conversion needs no more than a lead's worth of buffer.
+void ConvertLead(Converter& fromGbk, unsigned lead, uint16_t* characters) {
+  std::array<char, kTrails * 2> pairs;
+  size_t size = 0;
+  for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+    if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
+    pairs[size++] = static_cast<char>(lead);
+    pairs[size++] = static_cast<char>(trail);
   }
-  std::vector<unsigned char> utf16(pairs.size());
-  Converter fromGbk("UTF-16BE", "GBK");
+  std::array<unsigned char, kTrails * 2> utf16;
   char* in = pairs.data();
-  size_t inLeft = pairs.size();
+  size_t inLeft = size;
   while (inLeft > 0) {
-    size_t first = (pairs.size() - inLeft) / 2;  // the pair the call begins with
+    size_t first = (size - inLeft) / 2;  // the pair the call begins with
     char* out = reinterpret_cast<char*>(utf16.data());
     size_t outLeft = utf16.size();
     bool whole = fromGbk.Convert(in, inLeft, out, outLeft);
     size_t converted = (utf16.size() - outLeft) / 2;
     for (size_t i = 0; i < converted; ++i)
-      (*characters)[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
+      characters[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
     if (whole || inLeft < 2) break;
     in += 2;  // a pair GBK leaves empty
     inLeft -= 2;
   }
+}
+
+std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
+  auto characters = std::make_unique<GbkCharacters>();
+  Converter fromGbk("UTF-16BE", "GBK");
+  for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead)
+    ConvertLead(fromGbk, lead, characters->data() + (lead - kFirstLead) * kTrails);
   return characters;
 }
 
