@@ -61,8 +61,9 @@ class Converter {
   iconv_t descriptor_;
 };
 
-// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP);
-// 0 where a pair is none.
+// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP,
+// so UCS-2 holds it: a form built into the C library, where UTF-16 would load a module of
+// its own); 0 where a pair is none.
 using GbkCharacters = std::array<uint16_t, kLeads * kTrails>;
 
 // A lead's pairs in one input, converted in as few calls as there are pairs GBK leaves
@@ -76,17 +77,17 @@ void ConvertLead(Converter& fromGbk, unsigned lead, uint16_t* characters) {
     pairs[size++] = static_cast<char>(lead);
     pairs[size++] = static_cast<char>(trail);
   }
-  std::array<unsigned char, kTrails * 2> utf16;
+  std::array<unsigned char, kTrails * 2> ucs2;
   char* in = pairs.data();
   size_t inLeft = size;
   while (inLeft > 0) {
     size_t first = (size - inLeft) / 2;  // the pair the call begins with
-    char* out = reinterpret_cast<char*>(utf16.data());
-    size_t outLeft = utf16.size();
+    char* out = reinterpret_cast<char*>(ucs2.data());
+    size_t outLeft = ucs2.size();
     bool whole = fromGbk.Convert(in, inLeft, out, outLeft);
-    size_t converted = (utf16.size() - outLeft) / 2;
+    size_t converted = (ucs2.size() - outLeft) / 2;
     for (size_t i = 0; i < converted; ++i)
-      characters[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
+      characters[first + i] = static_cast<uint16_t>(ucs2[2 * i] << 8 | ucs2[2 * i + 1]);
     if (whole || inLeft < 2) break;
     in += 2;  // a pair GBK leaves empty
     inLeft -= 2;
@@ -95,7 +96,7 @@ void ConvertLead(Converter& fromGbk, unsigned lead, uint16_t* characters) {
 
 std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
   auto characters = std::make_unique<GbkCharacters>();
-  Converter fromGbk("UTF-16BE", "GBK");
+  Converter fromGbk("UCS-2BE", "GBK");
   for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead)
     ConvertLead(fromGbk, lead, characters->data() + (lead - kFirstLead) * kTrails);
   return characters;
