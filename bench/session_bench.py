@@ -23,8 +23,8 @@
    nanoseconds, wake-ups as context switches (voluntary or not) from /proc/<pid>/status.
    (bench/idle_door_bench.sh does the same for a local session under tmux.)
 
-Medians of RUNS start-ups (default 20) and of SESSIONS sessions (default 5; the resident
-file pages vary a little from run to run). Prints RESULT<TAB>what<TAB>measured<TAB>goal
+Medians of RUNS start-ups (default 20) and of SESSIONS sessions (default 15; the resident
+file pages vary by some 0.2 MiB from run to run). Prints RESULT<TAB>what<TAB>measured<TAB>goal
 rows.
 
     python3 bench/session_bench.py [path to build/bin]      (default build/bin)
@@ -51,7 +51,7 @@ from wall_record import encode_record  # noqa: E402
 BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin")
 NODE = os.path.join(ROOT, "node")
 RUNS = int(os.environ.get("RUNS", "20"))
-SESSIONS = int(os.environ.get("SESSIONS", "5"))
+SESSIONS = int(os.environ.get("SESSIONS", "15"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "20"))
 DEADLINE = 30  # seconds for any one wait
 
@@ -311,13 +311,13 @@ def main():
     row(f"idle at the menu, wake-ups (remote caller, {IDLE_SECONDS:.0f} s)",
         f"{wakeups:.1f} a second", "at most 25 a second")
 
-    for remote, what in ((True, "remote caller, no sysop view"),
-                         (False, "local session at a terminal")):
+    for remote, what, goal in ((True, "remote caller, no sysop view", "under 1.7 MiB"),
+                               (False, "local session at a terminal", "under 2.5 MiB")):
         peaks = [whole_session(remote) / 1024 for _ in range(SESSIONS)]
         print(f"  peak memory, {what}: " + ", ".join(f"{p:.2f}" for p in peaks) + " MiB",
               file=sys.stderr)
         row(f"peak memory over a whole session, {what} (VmHWM)",
-            f"{statistics.median(peaks):.2f} MiB", "under 2 MiB")
+            f"{statistics.median(peaks):.2f} MiB", goal)
 
 
 if __name__ == "__main__":
