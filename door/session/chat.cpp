@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
 #include "door/text/gb2312.h"
-#include "door/texts/texts.h"
 
 namespace door {
 

@@ -12,6 +12,7 @@
 #include "door/config/drop_files.h"
 #include "door/config/fatal_start_error.h"
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
@@ -20,7 +21,6 @@
 #include "door/session/waits.h"
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
-#include "door/texts/texts.h"
 #include "platform/pc/io_map.h"
 
 namespace door {
