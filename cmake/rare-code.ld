@@ -1,14 +1,18 @@
-/* The doors' code in two runs. .text.session, ahead of the linker's own .text, takes all
-   of it but what a session on a pty or serial line never runs, which .text keeps after it:
+/* Code no session on a pty or serial line runs, in a run of its own ahead of the rest:
    zlib (the doors never agree to compression), libtelnet (telnet lines only), the unwinder
    and the demangler (an exception, a crash's message). The kernel maps a program's code in
-   64 KiB windows around each page run, so code kept apart that never runs takes none. */
+   64 KiB windows around each page run, so code kept apart that never runs takes none. The
+   linker's own script keeps everything else as it lays it; the run starts a page of its
+   own, so the code stays apart from the headers and symbol tables before it. */
 SECTIONS
 {
-  .text.session :
+  . = ALIGN(CONSTANT (MAXPAGESIZE));
+  .text.rare :
   {
-    *(EXCLUDE_FILE(*libz.a: *libtelnet.a: *libgcc_eh.a: *libstdc++.a:cp-demangle.o) .text
-      EXCLUDE_FILE(*libz.a: *libtelnet.a: *libgcc_eh.a: *libstdc++.a:cp-demangle.o) .text.*)
+    *libz.a:(.text .text.*)
+    *libtelnet.a:(.text .text.*)
+    *libgcc_eh.a:(.text .text.*)
+    *libstdc++.a:cp-demangle.o(.text .text.*)
   }
 }
-INSERT BEFORE .text;
+INSERT BEFORE .init;
