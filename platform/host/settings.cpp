@@ -35,8 +35,7 @@ constexpr const char* kConsoleCharsets[] = {"auto", "utf8", "gb2312", "gbk", "gb
 std::string Folded(std::string_view value) {
   std::string folded;
   for (char c : value)
-    if (c != '-' && c != '_')
-      folded += AsciiLower(c);
+    if (c != '-' && c != '_') folded += AsciiLower(c);
   return folded;
 }
 
