@@ -16,7 +16,8 @@
    before the last key) over a whole session on a full wall of 20 entries: menu, W with
    five lines and Y, R and Esc, Q. (wait4's ru_maxrss would not do: it keeps the peak of
    the forked python from before the exec.) Once with a remote caller (no sysop view),
-   once in a local session at a terminal.
+   once in a local session at a terminal. The program's file is dropped from the page
+   cache first, so that it is read back from disk as an installed program is.
 
 4. Idle at the menu with a remote caller: the door of 1., at its menu, left alone for
    IDLE_SECONDS (default 20) after 2 s to settle; CPU time from /proc/<pid>/schedstat in
@@ -279,6 +280,18 @@ def remote_idle():
         session.close()
 
 
+def drop_from_page_cache(path):
+    """Lets the program be read back from disk, as an installed one is: a file the linker
+    or a copy has just written can sit in the page cache in larger blocks, which a fault
+    maps whole, and the peak would depend on how the build wrote it."""
+    descriptor = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(descriptor)
+        os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(descriptor)
+
+
 def row(what, measured, goal):
     print(f"RESULT\t{what}\t{measured}\t{goal}")
 
@@ -311,6 +324,7 @@ def main():
     row(f"idle at the menu, wake-ups (remote caller, {IDLE_SECONDS:.0f} s)",
         f"{wakeups:.1f} a second", "at most 25 a second")
 
+    drop_from_page_cache(os.path.join(BIN, "pinbod"))
     for remote, what, goal in ((True, "remote caller, no sysop view", "under 1.7 MiB"),
                                (False, "local session at a terminal", "under 2.5 MiB")):
         peaks = [whole_session(remote) / 1024 for _ in range(SESSIONS)]
