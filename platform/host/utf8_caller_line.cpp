@@ -1,6 +1,8 @@
 #include "platform/host/utf8_caller_line.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "door/text/gb2312.h"
@@ -18,6 +20,28 @@ bool IsDigit(uint8_t byte) {
   return byte >= '0' && byte <= '9';
 }
 
+// How many bytes at the start of `bytes` lie below 80h, looked at eight at a step; a last
+// step of fewer takes the last eight again.
+size_t AsciiLength(std::string_view bytes) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  if (bytes.size() < 8) {
+    size_t length = 0;
+    while (length < bytes.size() && static_cast<uint8_t>(bytes[length]) < 0x80) ++length;
+    return length;
+  }
+  for (size_t at = 0;; at = std::min(at + 8, bytes.size() - 8)) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes.data() + at, 8);
+    if (uint64_t high = eight & kHighBits; high != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return at + static_cast<size_t>(std::countr_zero(high)) / 8;
+      else
+        return at + static_cast<size_t>(std::countl_zero(high)) / 8;
+    }
+    if (at + 8 == bytes.size()) return bytes.size();
+  }
+}
+
 }  // namespace
 
 Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width)
@@ -25,6 +49,7 @@ Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width)
   held_.reserve(kMostHeld);
   run_.reserve(kMostHeld);
   runOffsets_.reserve(kMostHeld);
+  art_.bytes.reserve(kMostHeld);
 }
 
 Utf8CallerLine::~Utf8CallerLine() {
@@ -48,10 +73,23 @@ void Utf8CallerLine::Send(uint8_t byte) {
   SendToRun(byte);
 }
 
+void Utf8CallerLine::SendWhole(std::string_view bytes) {
+  quietSinceHolding_ = false;
+  while (!bytes.empty()) {
+    if (held_.empty()) {
+      size_t text = AsciiLength(bytes);
+      OutText(bytes.substr(0, text));
+      bytes.remove_prefix(text);
+      if (bytes.empty()) return;
+    }
+    SendToRun(static_cast<uint8_t>(bytes.front()));
+    bytes.remove_prefix(1);
+  }
+}
+
 void Utf8CallerLine::SendToRun(uint8_t byte) {
   if (!held_.empty()) {
-    if (TakeIntoRun(byte)) {
-      held_.push_back(byte);
+    if (HoldInRun(byte)) {
       if (held_.size() >= kMostHeld) DecideRun(false);
       if (held_.size() >= kMostHeld) DecideRun(true);
       return;
@@ -59,7 +97,7 @@ void Utf8CallerLine::SendToRun(uint8_t byte) {
     DecideRun(true);
   }
   if (door::IsGb2312Lead(byte)) {
-    held_.push_back(byte);
+    HoldRunByte(byte);
     trailDue_ = true;
   } else {
     SendOutsideRun(byte);
@@ -73,17 +111,19 @@ void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
     Emit(Cp437Glyph(byte, width_).text());
 }
 
-// Whether a byte after held ones belongs to the run: a trail of the lead before it, a
+// Holds a byte after held ones if it belongs to the run: a trail of the lead before it, a
 // lead, or part of a colour change (ESC [ digits and ';' m).
-bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
+bool Utf8CallerLine::HoldInRun(uint8_t byte) {
   switch (escape_) {
     case Escape::None:
       if (trailDue_ && door::IsGb2312Trail(byte)) {
         trailDue_ = false;
+        HoldRunByte(byte);
         return true;
       }
       if (door::IsGb2312Lead(byte)) {
         trailDue_ = true;
+        HoldRunByte(byte);
         return true;
       }
       if (byte != kEscape) return false;
@@ -94,40 +134,39 @@ bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
       escape_ = Escape::Csi;
       break;
     case Escape::Csi:
-      if (byte == 'm') {
+      if (byte == 'm')
         escape_ = Escape::None;
-        sequenceLength_ = 0;
-        return true;
-      }
-      if (!IsDigit(byte) && byte != ';') return false;
+      else if (!IsDigit(byte) && byte != ';')
+        return false;
       break;
   }
-  ++sequenceLength_;
+  held_.push_back(byte);
   return true;
+}
+
+void Utf8CallerLine::HoldRunByte(uint8_t byte) {
+  runOffsets_.push_back(held_.size());
+  run_.push_back(byte);
+  held_.push_back(byte);
 }
 
 // Sends the held run as Chinese and art. Unless `final`, a last lead whose trail may
 // still come stays held, with the art stretch it may end.
 void Utf8CallerLine::DecideRun(bool final) {
-  size_t end = held_.size() - sequenceLength_;
-  run_.clear();
-  runOffsets_.clear();
-  for (size_t i = 0; i < end; ++i) {
-    // Only run bytes stand outside colour changes: ESC [ digits ; m.
-    if (held_[i] == kEscape) {
-      while (i < end && held_[i] != 'm') ++i;
-      continue;
-    }
-    run_.push_back(held_[i]);
-    runOffsets_.push_back(i);
+  // Art ends in a lone lead, and in a run only the last byte can be one: every lead is a
+  // trail too. A run without one is all characters.
+  if (trailDue_) {
+    art_ = FindCp437Art(run_, final);
+  } else {
+    art_.bytes.assign(run_.size(), false);
+    art_.undecided = run_.size();
   }
-  Cp437Art art = FindCp437Art(run_, final);
   size_t sent = 0;  // held bytes gone out
   size_t k = 0;
   std::string_view characters(reinterpret_cast<const char*>(run_.data()), run_.size());
-  while (k < art.undecided) {
+  while (k < art_.undecided) {
     size_t at = runOffsets_[k];
-    if (!art.bytes[k] && door::CharacterSizeAt(characters, k) == 2) {
+    if (!art_.bytes[k] && door::CharacterSizeAt(characters, k) == 2) {
       Utf8Glyph chinese = GbkGlyph(run_[k], run_[k + 1], width_);
       // A colour change between the two halves goes before the character.
       EmitHeld(sent, at);
@@ -147,17 +186,28 @@ void Utf8CallerLine::DecideRun(bool final) {
     sent = at + 1;
     ++k;
   }
-  if (art.undecided < run_.size()) {
-    size_t kept = runOffsets_[art.undecided];
+  if (art_.undecided < run_.size()) {
+    size_t kept = runOffsets_[art_.undecided];
     EmitHeld(sent, kept);
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(kept));
+    auto from = [](auto& bytes, size_t count) {
+      bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    };
+    from(held_, kept);
+    from(run_, art_.undecided);
+    from(runOffsets_, art_.undecided);
+    for (size_t& offset : runOffsets_) offset -= kept;
     return;
   }
   EmitHeld(sent, held_.size());  // with an escape sequence begun after the run
+  ForgetRun();
+}
+
+void Utf8CallerLine::ForgetRun() {
   held_.clear();
+  run_.clear();
+  runOffsets_.clear();
   trailDue_ = false;
   escape_ = Escape::None;
-  sequenceLength_ = 0;
 }
 
 // A byte of the run that is no part of a character: a trail byte in ASCII's range is
@@ -178,12 +228,23 @@ void Utf8CallerLine::Emit(std::string_view bytes) {
 }
 
 void Utf8CallerLine::EmitHeld(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) Out(held_[i]);
+  OutText({reinterpret_cast<const char*>(held_.data()) + from, to - from});
 }
 
 void Utf8CallerLine::Out(uint8_t byte) {
   if (blockSize_ == block_.size()) PassBlock();
   block_[blockSize_++] = static_cast<char>(byte);
+}
+
+// Bytes that are each a character of their own, as Out would take them one by one.
+void Utf8CallerLine::OutText(std::string_view text) {
+  while (!text.empty()) {
+    if (blockSize_ == block_.size()) PassBlock();
+    size_t taken = std::min(text.size(), block_.size() - blockSize_);
+    std::copy_n(text.begin(), taken, block_.begin() + blockSize_);
+    blockSize_ += taken;
+    text.remove_prefix(taken);
+  }
 }
 
 void Utf8CallerLine::PassBlock() {
@@ -207,13 +268,17 @@ void Utf8CallerLine::Flush() {
 }
 
 void Utf8CallerLine::DiscardOutput() {
-  held_.clear();
-  trailDue_ = false;
-  escape_ = Escape::None;
-  sequenceLength_ = 0;
+  ForgetRun();
   quietSinceHolding_ = false;
   blockSize_ = 0;
   line_->DiscardOutput();
+}
+
+// One question of the line underneath, which reads its host only when input is waiting.
+Line::Status Utf8CallerLine::ReadStatus() {
+  Status status = line_->ReadStatus();
+  bool keys = readyStart_ < readyEnd_ || (status.receiveReady && ReceiveReady());
+  return Status{keys, OutputPending() > 0, status.carrierDetect};
 }
 
 std::optional<uint8_t> Utf8CallerLine::Receive() {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/charset.h"
 #include "platform/host/line_around.h"
 #include "platform/host/utf8_tables.h"
 
@@ -30,7 +31,10 @@ class Utf8CallerLine final : public LineAround {
 
   std::optional<uint8_t> Receive() override;
   bool ReceiveReady() override;
+  Status ReadStatus() override;
   void Send(uint8_t byte) override;
+  // As Send for each byte in turn; text outside runs joins the block a stretch at a time.
+  void SendWhole(std::string_view bytes) override;
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;
@@ -44,12 +48,15 @@ class Utf8CallerLine final : public LineAround {
   // Outgoing.
   [[gnu::noinline]] void SendToRun(uint8_t byte);
   void SendOutsideRun(uint8_t byte);
-  bool TakeIntoRun(uint8_t byte);
+  bool HoldInRun(uint8_t byte);
+  void HoldRunByte(uint8_t byte);
   void DecideRun(bool final);
+  void ForgetRun();
   void Emit(std::string_view bytes);
   void EmitHeld(size_t from, size_t to);
   void EmitAlone(uint8_t byte);
   void Out(uint8_t byte);
+  void OutText(std::string_view text);
   void PassBlock();
 
   // Incoming.
@@ -64,10 +71,10 @@ class Utf8CallerLine final : public LineAround {
   std::vector<uint8_t> held_;
   bool trailDue_ = false;  // the run ends in a lead: a trail byte would be its own
   Escape escape_ = Escape::None;
-  size_t sequenceLength_ = 0;       // bytes of an unfinished escape sequence ending held_
   bool quietSinceHolding_ = false;  // held at the last flush; nothing sent or read since
-  std::vector<uint8_t> run_;        // the run's bytes alone, while deciding
+  std::vector<uint8_t> run_;        // the run's bytes alone, as they are held
   std::vector<size_t> runOffsets_;  // where each lies in held_
+  Cp437Art art_;                    // the run's art, as last decided
 
   // The caller's character being received, and the GBK bytes it became.
   char32_t character_ = 0;
