@@ -24,6 +24,12 @@
    ShowMenu, its two short key waits included), divided by the screen's size. A count does not move with the machine's
    load; it leaves out the kernel's side of the writes. Skipped without valgrind or with
    CALLGRIND=0.
+4. A caller whose terminal speaks UTF-8 (PINBOD_CALLER_CHARSET=utf8), FOSSIL: the 1 MiB
+   screen above, and the shipped menu screen (node/pinbod.ans, GB2312 text in box lines)
+   repeated to 1 MiB. Timed as in 2, in turn with `cat` of the same file, and counted as
+   in 3. Reported: the ratio to cat, and the instructions a byte over the FOSSIL's on a
+   plain line showing the same screen, counted the same way (goal: at most 1.2x on the
+   ASCII screen, 2x on the menu screen).
 
 Figures only, no pass or fail. The door's display runs are repeated (DISPLAY_RUNS,
 default 3) and cat's too; the best and the spread of each are shown. The figures also go

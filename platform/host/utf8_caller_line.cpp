@@ -70,6 +70,9 @@ void Utf8CallerLine::Send(uint8_t byte) {
   SendToRun({&bytes, 1});
 }
 
+// What is decided of the bytes goes on to the line at once, as the bytes of a block call
+// reach a plain line together: the line counts what the program sends, and one that
+// sends nothing between two questions is taken to wait, and asks its host each time.
 void Utf8CallerLine::SendWhole(std::string_view bytes) {
   if (bytes.empty()) return;
   quietSinceHolding_ = false;
@@ -78,10 +81,11 @@ void Utf8CallerLine::SendWhole(std::string_view bytes) {
       size_t text = AsciiLength(bytes);
       OutText(bytes.substr(0, text));
       bytes.remove_prefix(text);
-      if (bytes.empty()) return;
+      if (bytes.empty()) break;
     }
     bytes.remove_prefix(SendToRun(bytes));
   }
+  PassBlock();
 }
 
 // Takes bytes from the start of `bytes` while they belong to the held run, and the first

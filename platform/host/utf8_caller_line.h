@@ -32,7 +32,8 @@ class Utf8CallerLine final : public LineAround {
   bool ReceiveReady() override;
   Status ReadStatus() override;
   void Send(uint8_t byte) override;
-  // As Send for each byte in turn; text outside runs joins the block a stretch at a time.
+  // As Send for each byte in turn, and what is decided goes on to the line; text outside
+  // runs joins the block a stretch at a time.
   void SendWhole(std::string_view bytes) override;
   void Flush() override;
   void DiscardOutput() override;
