@@ -35,7 +35,7 @@ class GbkGlyphs {
   explicit GbkGlyphs(AmbiguousWidth width) : width_(width) {}
   const Utf8Glyph& Of(uint8_t lead, uint8_t trail) {
     auto pair = static_cast<uint16_t>(lead << 8 | trail);
-    Kept& kept = kept_[static_cast<uint16_t>(pair * kSpread) >> 8];
+    Kept& kept = kept_[static_cast<uint16_t>(uint32_t{pair} * kSpread) >> 8];
     if (kept.pair != pair) kept = Kept{pair, GbkGlyph(lead, trail, width_)};
     return kept.glyph;
   }
