@@ -44,9 +44,7 @@ size_t AsciiLength(std::string_view bytes) {
 }  // namespace
 
 Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width)
-    : LineAround(std::move(line)), width_(width), chinese_(width) {
-  art_.bytes.reserve(kMostHeld);
-}
+    : LineAround(std::move(line)), width_(width), chinese_(width) {}
 
 Utf8CallerLine::~Utf8CallerLine() {
   if (heldSize_ > 0) DecideRun(true);
@@ -66,8 +64,8 @@ void Utf8CallerLine::Send(uint8_t byte) {
     block_[blockSize_++] = static_cast<char>(byte);
     return;
   }
-  auto bytes = static_cast<char>(byte);
-  SendToRun({&bytes, 1});
+  auto alone = static_cast<char>(byte);
+  SendToRun({&alone, 1});
 }
 
 // What is decided of the bytes goes on to the line at once, as the bytes of a block call
@@ -164,28 +162,30 @@ void Utf8CallerLine::HoldRunByte(uint8_t byte) {
 // characters.
 void Utf8CallerLine::DecideRun(bool final) {
   bool mayBeArt = trailDue_;
+  Cp437Art art;
   if (mayBeArt) {
     std::array<uint8_t, kMostHeld> run;
     size_t size = 0;
     for (size_t at = PastColourChanges(0); at < heldSize_; at = PastColourChanges(at + 1))
       run[size++] = held_[at];
-    art_ = FindCp437Art({run.data(), size}, final);
+    art = FindCp437Art({run.data(), size}, final);
   }
-  size_t undecided = mayBeArt ? art_.undecided : runSize_;
+  size_t undecided = mayBeArt ? art.undecided : runSize_;
   size_t at = 0;  // the next held byte to go
-  for (size_t k = 0; k < undecided; ++k) {
+  for (size_t k = 0; k < undecided;) {  // k: the run's bytes gone
     size_t lead = PastColourChanges(at);
     EmitHeld(at, lead);
     at = lead + 1;
-    if (k + 1 == runSize_ || (mayBeArt && art_.bytes[k])) {
+    if (k + 1 == runSize_ || (mayBeArt && art.bytes[k])) {
       EmitAlone(held_[lead]);
+      k += 1;
       continue;
     }
     // A colour change between the two halves goes before the character.
     size_t trail = PastColourChanges(at);
     EmitHeld(at, trail);
     at = trail + 1;
-    ++k;
+    k += 2;
     const Utf8Glyph& chinese = chinese_.Of(held_[lead], held_[trail]);
     if (chinese.size != 0) {
       Emit(chinese);

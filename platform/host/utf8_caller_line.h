@@ -13,7 +13,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host/charset.h"
 #include "platform/host/line_around.h"
 #include "platform/host/utf8_tables.h"
 
@@ -80,7 +79,6 @@ class Utf8CallerLine final : public LineAround {
   Escape escape_ = Escape::None;
   bool quietSinceHolding_ = false;  // held at the last flush; nothing sent or read since
   size_t runSize_ = 0;  // the held bytes that are the run's own, not its colour changes
-  Cp437Art art_;  // the run's art, when it ends in a lone lead
 
   // The caller's character being received, and the GBK bytes it became.
   char32_t character_ = 0;
