@@ -6,7 +6,7 @@
 #include <span>
 #include <utility>
 
-#include "door/text/gb2312.h"
+#include "charset/gbk.h"
 #include "platform/host/charset.h"
 
 namespace host {
@@ -101,7 +101,7 @@ size_t Utf8CallerLine::SendToRun(std::string_view bytes) {
     DecideRun(true);
   }
   auto byte = static_cast<uint8_t>(bytes[taken++]);
-  if (door::IsGb2312Lead(byte)) {
+  if (gbk::IsLead(byte)) {
     HoldRunByte(byte);
     trailDue_ = true;
   } else {
@@ -122,12 +122,12 @@ void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
 inline bool Utf8CallerLine::HoldInRun(uint8_t byte) {
   switch (escape_) {
     case Escape::None:
-      if (trailDue_ && door::IsGb2312Trail(byte)) {
+      if (trailDue_ && gbk::IsTrail(byte)) {
         trailDue_ = false;
         HoldRunByte(byte);
         return true;
       }
-      if (door::IsGb2312Lead(byte)) {
+      if (gbk::IsLead(byte)) {
         trailDue_ = true;
         HoldRunByte(byte);
         return true;
