@@ -171,7 +171,7 @@ void Utf8CallerLine::DecideRun(bool final) {
     art = FindCp437Art({run.data(), size}, final);
   }
   size_t undecided = mayBeArt ? art.undecided : runSize_;
-  size_t at = 0;  // the next held byte to go
+  size_t at = 0;                        // the next held byte to go
   for (size_t k = 0; k < undecided;) {  // k: the run's bytes gone
     size_t lead = PastColourChanges(at);
     EmitHeld(at, lead);

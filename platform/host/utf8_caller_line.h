@@ -78,7 +78,7 @@ class Utf8CallerLine final : public LineAround {
   bool trailDue_ = false;  // the run ends in a lead: a trail byte would be its own
   Escape escape_ = Escape::None;
   bool quietSinceHolding_ = false;  // held at the last flush; nothing sent or read since
-  size_t runSize_ = 0;  // the held bytes that are the run's own, not its colour changes
+  size_t runSize_ = 0;              // the held bytes that are the run's own, not its colour changes
 
   // The caller's character being received, and the GBK bytes it became.
   char32_t character_ = 0;

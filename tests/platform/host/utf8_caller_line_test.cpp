@@ -347,12 +347,12 @@ TEST_F(Utf8CallerLineTest, HeldBytesGoOutWhenTheLineCloses) {
 // same bytes sent one by one show.
 TEST_F(Utf8CallerLineTest, BlocksCutAnywhereShowAsTheirBytesOneByOne) {
   const std::string_view screens[] = {
-      "\xD6\xD0\xCE\xC4 \xC7\xEB\r\n",            // 中文 请
-      "\xD6\x1b[0m\xD0!",                         // a colour change between the halves
+      "\xD6\xD0\xCE\xC4 \xC7\xEB\r\n",             // 中文 请
+      "\xD6\x1b[0m\xD0!",                          // a colour change between the halves
       "\xBA\x1b[30;40m\xDB\xDB \xC9\xCD\xCD\xBB",  // art, then an even run of box bytes
-      "\xC9\xCD\xCD\xCD\xBB\r\n",                 // an odd line of box bytes: art
-      "A\xE9\x46\x86\xB4 \xAA\xA1\xAF\xD6\xD0",   // trails in ASCII's range, empty pairs
-      "\xDB\xDB\x1b[1;31m\x1b[2J\x80\xFF",        // a colour change ending a run, then not
+      "\xC9\xCD\xCD\xCD\xBB\r\n",                  // an odd line of box bytes: art
+      "A\xE9\x46\x86\xB4 \xAA\xA1\xAF\xD6\xD0",    // trails in ASCII's range, empty pairs
+      "\xDB\xDB\x1b[1;31m\x1b[2J\x80\xFF",         // a colour change ending a run, then not
   };
   for (std::string_view screen : screens) {
     std::string oneByOne = Shown(screen);
