@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
@@ -17,8 +19,14 @@ using door::NameParts;
 using door::NameSeparators;
 using testing_support::DoorSysText;
 using testing_support::DropFileTest;
+using testing_support::DropText;
 using testing_support::ScratchDirectory;
 using Lines = std::vector<std::string>;
+
+std::string UpperCase(std::string text) {
+  for (char& letter : text) letter = static_cast<char>(std::toupper(letter));
+  return text;
+}
 
 TEST(SplitNameTest, CutsAtTheFirstSeparatorAndDropsTheLaterOnes) {
   struct Case {
@@ -73,25 +81,21 @@ TEST(MbfToRealTest, DecodesAndTruncatesTowardsZero) {
   for (const Case& c : cases) EXPECT_EQ(door::MbfToReal(c.bytes), c.value) << c.value;
 }
 
-TEST_F(DropFileTest, NormalisesNamesGraphicsAndMinutesAfterTheReader) {
+TEST_F(DropFileTest, NormalisesNamesAndMinutesAfterTheReader) {
   struct Case {
     std::string minutes;
     uint16_t maxTime;
-    std::string graphics;
     int16_t minutesAllowed;
-    bool ansiCapable;
   };
   const Case cases[] = {
-      {"120", 60, "GR", 60, true}, {"120", 999, "NG", 120, false},  {"60", 60, "RIP", 60, true},
-      {"-5", 60, "GR", -5, true},  {"40000", 999, "GR", 999, true},  // held at the 16-bit limit,
-                                                                     // then capped
+      {"120", 60, 60}, {"120", 999, 120},   {"60", 60, 60},
+      {"-5", 60, -5},  {"40000", 999, 999},  // held at the 16-bit limit, then capped
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}, {20, c.graphics}}));
+    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}}));
     config().maxTime = c.maxTime;
     ASSERT_TRUE(Read(door::kDoorSys));
     EXPECT_EQ(config().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
-    EXPECT_EQ(config().ansiCapable, c.ansiCapable) << c.graphics;
     EXPECT_EQ(config().userFirstName, "MARA");
     EXPECT_EQ(config().userLastName, "QUILL");
   }
@@ -147,7 +151,7 @@ TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
   EXPECT_EQ(config().comPort, 3);
   EXPECT_EQ(config().userFirstName, "ORVAN");
   EXPECT_EQ(config().minutesAllowed, 999);
-  EXPECT_FALSE(config().ansiCapable);
+  EXPECT_EQ(config().graphicsLevel, door::kAnsiMonoGraphics);
   EXPECT_TRUE(ShownLines().empty());
 }
 
@@ -264,8 +268,7 @@ TEST_F(DropFileTest, AFileCutShortNamesItsFirstMissingLine) {
     t.machine.console().ClearWindow();
     EXPECT_FALSE(Read(c.type)) << c.what;
     EXPECT_EQ(exitStatus, door::kDropFileUnusable) << c.what;
-    std::string upper = c.name;
-    for (char& letter : upper) letter = static_cast<char>(std::toupper(letter));
+    std::string upper = UpperCase(c.name);
     EXPECT_EQ(ShownLines().back(), "ERROR: " + upper + " is too short") << c.what;
     EXPECT_EQ(t.machine.report().exitNote().line, "ERROR: " + upper + " is too short (" + c.name +
                                                       ": " + c.detail +
@@ -287,21 +290,47 @@ TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
   EXPECT_FALSE(Read(door::kDoorSys));
 }
 
+// Each row's size is what its reader demands: a file one line (or byte) short of it stops
+// the session saying what is missing, and the whole size is enough.
+TEST_F(DropFileTest, EachFormatsFileOneShortOfItsRowEndsTheProgram) {
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    std::string name = door::ForNode(format.fileName, config().nodeNumber);
+    bool isRecord = std::holds_alternative<door::RecordParser>(format.parse);
+    auto file = [&](int size) {
+      return isRecord ? std::string(static_cast<size_t>(size), ' ') : DropText(size, {});
+    };
+    std::string tooShort = "ERROR: " + UpperCase(name) + " is too short";
+    std::string missing = isRecord ? "incomplete record at the end"
+                                   : "line " + std::to_string(format.size) + " of the " +
+                                         std::to_string(format.size) + " the door reads is missing";
+
+    ScratchDirectory::Write(name, file(format.size - 1));
+    t.machine.console().ClearWindow();
+    EXPECT_FALSE(Read(format.type)) << format.word;
+    EXPECT_EQ(exitStatus, door::kDropFileUnusable) << format.word;
+    EXPECT_EQ(ShownLines().back(), tooShort) << format.word;
+    EXPECT_EQ(t.machine.report().exitNote().line, tooShort + " (" + name + ": " + missing + ")");
+
+    ScratchDirectory::Write(name, file(format.size));
+    t.machine.console().ClearWindow();
+    Read(format.type);  // the parser may still refuse what the lines say
+    Lines shown = ShownLines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), tooShort), 0) << format.word;
+    std::filesystem::remove(name);
+  }
+}
+
+// Every format has a sample for the sysop to start from. PCBoard 12.x's shares its name
+// with the later versions' and has a folder of its own.
 TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
-  const std::pair<door::BbsType, const char*> cases[] = {
-      {door::kDoorSys, ""},  {door::kDorinfo1, ""}, {door::kQuick, ""},
-      {door::kRbbs, ""},     {door::kPhoenix, ""},  {door::kWwiv, ""},
-      {door::kSpitfire, ""}, {door::kTwoAm, ""},    {door::kTriBbs, ""},
-      {door::kPcb14, ""},    {door::kPcb15, ""},    {door::kPcb12, "pcboard12/"},
-      {door::kDoor32, ""},
-  };
-  for (auto [type, folder] : cases) {
-    config().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;
-    ASSERT_TRUE(Read(type)) << int{type};
-    EXPECT_EQ(config().userFirstName, "MARA") << int{type};
-    EXPECT_EQ(config().userLastName, "QUILL") << int{type};
-    EXPECT_EQ(config().minutesAllowed, 45) << int{type};
-    EXPECT_TRUE(config().localOnly) << int{type};
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    config().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" +
+                        (format.type == door::kPcb12 ? "pcboard12/" : "");
+    ASSERT_TRUE(Read(format.type)) << format.word;
+    EXPECT_EQ(config().userFirstName, "MARA") << format.word;
+    EXPECT_EQ(config().userLastName, "QUILL") << format.word;
+    EXPECT_EQ(config().minutesAllowed, 45) << format.word;
+    EXPECT_TRUE(config().localOnly) << format.word;
   }
 }
 
