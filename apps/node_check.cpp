@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "apps/door_report.h"
+#include "door/comm/port_back_end.h"
 #include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "door/session/set_up_check.h"
@@ -48,11 +49,9 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     return 0;
   }
   std::string port = "COM" + std::to_string(s.comPort);
-  // FOSSIL wins when the control file names both drivers.
-  std::string driver = s.useFossil ? "fossil" : s.useDigi ? "digi" : "";
-  if (!driver.empty() && settings.int14 != driver) {
-    out.Line("the control file asks for the " +
-             std::string(s.useFossil ? "FOSSIL" : "DigiBoard driver") +
+  const door::PortBackEnd& backEnd = *s.portBackEnd;
+  if (!backEnd.residentSetting.empty() && settings.int14 != backEnd.residentSetting) {
+    out.Line("the control file asks for the " + std::string(backEnd.driverName) +
              ", but PINBOD_INT14=" + settings.int14 + " has none resident");
     return door::kCallerLineFailed;
   }

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "door/comm/port_driver_state.h"
-#include "door/comm/uart_driver_state.h"
+#include "door/comm/port_back_end_states.h"
+#include "door/comm/port_front_end_state.h"
 #include "door/config/session_config.h"
 #include "door/screen/ansi_emulator_state.h"
 #include "door/screen/screen_save.h"
@@ -44,7 +44,7 @@ struct Door {
   bool portOpen = false;   // the session opened the caller's port
   bool checkOnly = false;  // the node's set-up is checked: no port, no log-on, no pauses
   PortFrontEnd port;
-  UartDriver uartDriver;
+  PortBackEndStates backEnds;
   AnsiEmulator ansi;
   ScreenSave screenSave;
 };

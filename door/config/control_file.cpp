@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "door/comm/fossil_port.h"
+#include "door/comm/port_back_end.h"
 #include "door/config/fatal_start_error.h"
 #include "door/door.h"
 #include "door/text/dos_error_text.h"
@@ -136,12 +138,10 @@ std::optional<LineFault> ApplyLine(SessionConfig& config, const ControlLine& lin
   } else if (keyword == "STATUS") {
     if (value != "ON" && value != "OFF") return LineFault{"not ON or OFF", true};
     config.statusLineOn = value == "ON";
-  } else if (keyword == "DIGI") {
-    config.useDigi = true;
-  } else if (keyword == "FOSSIL") {
-    config.useFossil = true;
+  } else if (const PortBackEnd* named = BackEndNamed(keyword)) {
+    config.portBackEnd = &PreferredBackEnd(*config.portBackEnd, *named);
   } else if (keyword == "XFOSSIL") {
-    config.useFossil = true;
+    config.portBackEnd = &PreferredBackEnd(*config.portBackEnd, kFossilPort);
     config.extendedFossil = true;
   } else if (keyword == "LOCKBAUD") {
     return TakeKeywordNumber(config.lockedBaud, value, 0, INT32_MAX);
@@ -189,9 +189,8 @@ void SetDefaults(SessionConfig& config) {
   config.statusLineOn = defaults.statusLineOn;
   config.statusFore = defaults.statusFore;
   config.statusBack = defaults.statusBack;
-  config.useFossil = defaults.useFossil;
+  config.portBackEnd = defaults.portBackEnd;
   config.extendedFossil = defaults.extendedFossil;
-  config.useDigi = defaults.useDigi;
   config.comPort = defaults.comPort;
   config.lockedBaud = defaults.lockedBaud;
   config.nodeNumber = defaults.nodeNumber;

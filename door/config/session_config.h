@@ -9,6 +9,9 @@
 
 namespace door {
 
+struct PortBackEnd;
+extern const PortBackEnd kUartPort;
+
 // Drop-file formats and log-ons, selected by BBSTYPE or the start switches.
 enum BbsType : uint8_t {
   kMaintenanceLogon = 0,
@@ -69,7 +72,9 @@ struct SessionConfig {
   bool localScreenOff = false;
   bool networkIdle = false;
   RipRequest ripRequest = RipRequest::None;
-  bool useFossil = false, extendedFossil = false, useDigi = false;
+  // The port back-end the control file chose (a row of kPortBackEnds).
+  const PortBackEnd* portBackEnd = &kUartPort;
+  bool extendedFossil = false;  // XFOSSIL: the FOSSIL kept as the BBS left it
   PortTable ports;
 };
 

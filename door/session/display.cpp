@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "door/door.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"

@@ -3,7 +3,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_back_end.h"
+#include "door/comm/port_front_end.h"
 #include "door/door.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
@@ -141,7 +142,7 @@ void ReportEnvironment(Door& door, const std::string& driverText) {
   SetColor(door, 2, 0);
   uint8_t code = door.multitasker;
   LocalLine(door, code < std::size(kReportLines) ? kReportLines[code] : kReportLines[0]);
-  if (door.config.useFossil || door.config.useDigi) {
+  if (door.config.portBackEnd->reportsDriver) {
     SetForeground(door, 10);
     LocalLine(door, driverText);
   }

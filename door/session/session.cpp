@@ -1,12 +1,11 @@
 #include "door/session/session.h"
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "door/comm/digi_port.h"
-#include "door/comm/fossil_port.h"
-#include "door/comm/port_driver.h"
+#include "door/comm/port_back_end.h"
+#include "door/comm/port_front_end.h"
 #include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
@@ -68,22 +67,13 @@ void SessionExitHandler(Door& door) {
   ShowCursor(door.pc);
 }
 
-// The lines on the local screen when the port would not open, by the driver in use.
-std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
-  if (s.useFossil)
-    return {"Fossil was not initialized properly! You should change to INTERNAL",
-            "communications routines."};
-  if (s.useDigi) return {"DigiDriver was not initialized properly!"};
-  return {};  // the door's own UART driver says nothing
-}
-
 // The lines for the sysop when the port would not open; then the program ends. The sysop
 // reads them again afterwards as one line, with the port.
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
   console.NewLine();
   std::string again = "COM" + std::to_string(door.config.comPort) + ":";
-  std::vector<std::string_view> lines = PortFailureLines(door.config);
+  std::span<const std::string_view> lines = door.config.portBackEnd->failureLines;
   for (std::string_view line : lines) {
     console.Write(line);
     console.NewLine();
@@ -105,7 +95,7 @@ void RequireSysopTerminal(Door& door) {
 // line; why it cannot is on the local screen by then.
 void WireCallerSocket(Door& door) {
   SessionConfig& s = door.config;
-  if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
+  if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, pc::InheritedLineSpeech::Telnet))
     FatalStartError(door, kCallerLineFailed,
                     "Cannot use the caller's socket " + std::to_string(s.callerSocket),
                     "the handle on line 2 of " + s.dropPath + "DOOR32.SYS");
@@ -116,13 +106,7 @@ std::string ConnectCaller(Door& door) {
   SessionConfig& s = door.config;
   // Before the back-end is chosen, whose identification may already reach the port.
   if (s.callerSocket > 0) WireCallerSocket(door);
-  std::string driverText;
-  if (s.useFossil)
-    driverText = SelectBackEnd(door, kFossilPort);
-  else if (s.useDigi)
-    driverText = SelectBackEnd(door, kDigiPort);
-  else
-    SelectBackEnd(door, kUartPort);
+  std::string driverText = SelectBackEnd(door, *s.portBackEnd);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;
@@ -140,7 +124,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   ResetAnsiEmulation(door.ansi);
   door.localScreen.savedTextMode = VideoMode(door);
   door.localScreen.localAnsiOn = false;
-  s.useFossil = s.useDigi = false;
+  s.portBackEnd = &kUartPort;
   door.localScreen.screenRows = 25;
   door.keys.waitCounter = 0;
   door.statusLine.helpShown = door.sysopKeys.inChat = false;

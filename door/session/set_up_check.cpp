@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "door/comm/port_back_end.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
 #include "door/config/fatal_start_error.h"
@@ -29,7 +30,7 @@ void CheckSetUp(Door& door, const std::string& controlFileName) {
   // A log-on asks at the console: it reads no file to check.
   if (s.bbsType == kLocal || s.bbsType == kMaintenanceLogon) return;
   ReadDropFile(door);
-  if (!s.localOnly && !s.useFossil && !s.useDigi)
+  if (!s.localOnly && s.portBackEnd->driverName.empty())
     door.pc.report().Notice(reading.opened +
                             ": no FOSSIL, XFOSSIL or DIGI line, so the door drives the UART "
                             "itself (FOSSIL is the faster way to a line that is no serial port)");

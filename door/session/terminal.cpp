@@ -1,6 +1,6 @@
 #include "door/session/terminal.h"
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "door/door.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/session/environment.h"

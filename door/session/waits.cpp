@@ -1,6 +1,6 @@
 #include "door/session/waits.h"
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "door/door.h"
 #include "door/session/environment.h"
 #include "door/session/session.h"

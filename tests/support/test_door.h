@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/comm/fossil_port.h"
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "door/door.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"

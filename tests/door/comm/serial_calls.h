@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "door/comm/digi_port.h"
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "platform/pc/io_map.h"
 #include "tests/support/test_door.h"
 

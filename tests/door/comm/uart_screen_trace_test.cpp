@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "door/comm/uart_port.h"
 #include "door/session/display.h"
 #include "tests/support/scratch_directory.h"

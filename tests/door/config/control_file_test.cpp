@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "door/comm/digi_port.h"
+#include "door/comm/fossil_port.h"
+#include "door/comm/uart_port.h"
 #include "door/config/fatal_start_error.h"
 #include "door/config/session_config.h"
 #include "tests/support/scratch_directory.h"
@@ -160,16 +163,36 @@ TEST_F(ControlFileTest, FlagKeywordsAreWholeWordsAndNeverCleared) {
   ASSERT_EQ(Read("MONO\r\nCOLOR1\r\nFOSSIL\r\nDIGI\r\nSTATUS off\r\nCOLORS\r\n"), kWentOn);
   EXPECT_FALSE(config().localColour);  // "COLOR1" and "COLORS" are not "COLOR"
   EXPECT_TRUE(config().colour1Flag);
-  EXPECT_TRUE(config().useFossil);
-  EXPECT_TRUE(config().useDigi);
+  EXPECT_EQ(config().portBackEnd, &door::kFossilPort);  // FOSSIL wins over DIGI
   EXPECT_FALSE(config().extendedFossil);
   EXPECT_FALSE(config().statusLineOn);
 
   ASSERT_EQ(Read("MONO\r\nCOLOR\r\nXFOSSIL\r\nSTATUS OFF\r\nSTATUS On\r\n"), kWentOn);
   EXPECT_TRUE(config().localColour);
-  EXPECT_TRUE(config().useFossil);
+  EXPECT_EQ(config().portBackEnd, &door::kFossilPort);
   EXPECT_TRUE(config().extendedFossil);
   EXPECT_TRUE(config().statusLineOn);
+}
+
+// The driver lines in any order: FOSSIL (or XFOSSIL) wins over DIGI, and the door's own
+// UART driver is used when no line names one.
+TEST_F(ControlFileTest, DriverLinesChooseOneBackEnd) {
+  struct Case {
+    const char* lines;
+    const door::PortBackEnd& backEnd;
+    bool extendedFossil;
+  };
+  const Case cases[] = {
+      {"; none\r\n", door::kUartPort, false},   {"DIGI\r\n", door::kDigiPort, false},
+      {"DIGI\r\nFOSSIL\r\n", door::kFossilPort, false},
+      {"XFOSSIL\r\nDIGI\r\n", door::kFossilPort, true},
+      {"DIGI\r\nXFOSSIL\r\n", door::kFossilPort, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Read(c.lines), kWentOn) << c.lines;
+    EXPECT_EQ(config().portBackEnd, &c.backEnd) << c.lines;
+    EXPECT_EQ(config().extendedFossil, c.extendedFossil) << c.lines;
+  }
 }
 
 TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
@@ -180,7 +203,8 @@ TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
   s.comPort = 3;
   s.nodeNumber = 7;
   s.dropPath = "X\\";
-  s.useFossil = s.useDigi = s.colour1Flag = s.localScreenOff = s.networkIdle = true;
+  s.portBackEnd = &door::kDigiPort;
+  s.extendedFossil = s.colour1Flag = s.localScreenOff = s.networkIdle = true;
   s.localColour = s.statusLineOn = false;
   s.ripRequest = door::RipRequest::Forced;
   s.lockedBaud = 9600;
@@ -197,7 +221,8 @@ TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
   EXPECT_EQ(s.dropPath, "");
   EXPECT_EQ(s.lockedBaud, 0u);
   EXPECT_EQ(s.ripRequest, door::RipRequest::None);
-  EXPECT_FALSE(s.useFossil || s.useDigi || s.colour1Flag || s.localScreenOff || s.networkIdle);
+  EXPECT_EQ(s.portBackEnd, &door::kUartPort);
+  EXPECT_FALSE(s.extendedFossil || s.colour1Flag || s.localScreenOff || s.networkIdle);
   EXPECT_TRUE(s.localColour && s.statusLineOn);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/comm/port_driver_state.h"
+#include "door/comm/port_front_end_state.h"
 #include "door/comm/port_table.h"
 
 namespace door {

@@ -1,4 +1,4 @@
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true,
                  [](door::Door& d) {
-                   EXPECT_FALSE(d.port.digiTransmitReady);
+                   EXPECT_FALSE(d.backEnds.digi.transmitReady);
                    door::SendByte(d, 'A');
                    door::SendByte(d, 'B');
                  },
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  [](door::Door& d) {
                    EXPECT_TRUE(door::CarrierPresent(d));
-                   EXPECT_TRUE(d.port.digiTransmitReady);
+                   EXPECT_TRUE(d.backEnds.digi.transmitReady);
                  },
                  {"AX=0300 DX=0001"}},
         CallCase{"DrainOutput", kDigiPort, false, true, door::DrainOutput, {"AX=1100 DX=0001"}},

@@ -1,4 +1,4 @@
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +21,7 @@ PortTable ReadPortTable(Door&) {
 }
 
 void WritePortTable(Door& door, const PortTable& table) {
-  UartSetPortTable(door.uartDriver, table);
+  UartSetPortTable(door.backEnds.uart.driver, table);
 }
 
 size_t StageBlock(Door& door, std::string_view bytes, pc::FarPointer& at) {
