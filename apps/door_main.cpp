@@ -10,8 +10,8 @@
 #include "apps/door_report.h"
 #include "apps/node_check.h"
 #include "apps/program_options.h"
-#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
+#include "door/state/fatal_start_error.h"
 #include "platform/host/clock.h"
 #include "platform/host/com_lines.h"
 #include "platform/host/curses_view.h"
@@ -19,6 +19,7 @@
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/machine.h"
 
 namespace apps {
 

@@ -5,9 +5,9 @@
 
 #include "apps/door_report.h"
 #include "door/comm/port_back_end.h"
-#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "door/session/set_up_check.h"
+#include "door/state/fatal_start_error.h"
 #include "platform/host/charset.h"
 #include "platform/host/clock.h"
 #include "platform/host/curses_view.h"

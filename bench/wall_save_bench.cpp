@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/door.h"
+#include "door/state/door.h"
 #include "platform/host/clock.h"
 #include "platform/pc/machine.h"
 #include "wall/wall_file.h"

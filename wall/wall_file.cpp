@@ -1,10 +1,11 @@
 #include "wall/wall_file.h"
 
-#include "door/door.h"
-#include "door/session/farewell.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 #include "wall/wall_lock_wait.h"
 #include "wall/wall_replace.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "door/door.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "door/text/control_bytes.h"
 #include "door/texts/texts.h"
 #include "wall/entry_stamp.h"

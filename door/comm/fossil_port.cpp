@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "door/door.h"
+#include "door/state/door.h"
+#include "door/state/port_back_end_states.h"
 #include "door/text/text.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -19,7 +21,7 @@ constexpr size_t kIdentificationLimit = 62;
 constexpr uint16_t kBnuHighRate = 0x69DC;
 
 pc::Registers Call(Door& door, uint8_t function, uint8_t al = 0) {
-  pc::Registers r = SerialRequest(door.backEnds.fossil.port, function, al);
+  pc::Registers r = SerialRequest(door.backEnds->fossil.port, function, al);
   door.pc.Interrupt(pc::kSerialInterrupt, r);
   return r;
 }
@@ -57,7 +59,7 @@ const RateRow& RateRowFor(uint32_t rate) {
 
 // Function 1Bh into the back-end's record; the text its far pointer names.
 std::string Identify(Door& door) {
-  FossilPortState& fossil = door.backEnds.fossil;
+  FossilPortState& fossil = door.backEnds->fossil;
   pc::Memory& memory = door.pc.memory();
   if (!fossil.info) fossil.info = memory.Allocate(kInfoSize);
   pc::Registers r = SerialRequest(fossil.port, kDriverInfo);
@@ -72,7 +74,7 @@ std::string Identify(Door& door) {
 }
 
 bool Open(Door& door, uint8_t port) {
-  door.backEnds.fossil.port = static_cast<uint16_t>(port - 1);
+  door.backEnds->fossil.port = static_cast<uint16_t>(port - 1);
   if (door.config.extendedFossil) {
     // The driver stays as the BBS left it; only what it still holds is thrown away.
     Call(door, kPurgeOutput);
@@ -90,8 +92,9 @@ void Close(Door& door, uint8_t) {
 void SetRate(Door& door, uint32_t rate) {
   if (door.config.extendedFossil) return;
   const RateRow& row = RateRowFor(rate);
-  bool bnu = door.backEnds.fossil.bnu;
-  pc::Registers r = SerialRequest(door.backEnds.fossil.port, kSetRate, bnu ? row.bnu : row.standard);
+  bool bnu = door.backEnds->fossil.bnu;
+  pc::Registers r =
+      SerialRequest(door.backEnds->fossil.port, kSetRate, bnu ? row.bnu : row.standard);
   if (bnu && row.bnuHighRate) r.bx = r.cx = kBnuHighRate;
   door.pc.Interrupt(pc::kSerialInterrupt, r);
 }
@@ -106,7 +109,7 @@ void BlockSend(Door& door, std::string_view bytes) {
   while (!bytes.empty()) {
     pc::FarPointer at;
     size_t staged = StageBlock(door, bytes, at);
-    pc::Registers r = SerialRequest(door.backEnds.fossil.port, kTransmitBlock);
+    pc::Registers r = SerialRequest(door.backEnds->fossil.port, kTransmitBlock);
     r.cx = static_cast<uint16_t>(staged);
     r.es = at.segment;
     r.di = at.offset;

@@ -10,12 +10,13 @@
 
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_back_end.h"
-#include "door/config/fatal_start_error.h"
-#include "door/door.h"
+#include "door/state/door.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

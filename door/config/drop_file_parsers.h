@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "door/config/drop_file_fields.h"
-#include "door/config/session_config.h"
+#include "door/state/session_config.h"
 
 namespace door {
 

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "door/config/drop_file_parsers.h"
-#include "door/config/fatal_start_error.h"
 #include "door/config/local_logon.h"
-#include "door/door.h"
+#include "door/state/door.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/control_glyphs.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "door/config/drop_file_fields.h"
-#include "door/door.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "door/text/control_bytes.h"
 #include "door/text/gb2312.h"
 #include "door/texts/texts.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -85,7 +86,7 @@ void SysopChat(Door& door) {
   int wrapColumn = 0;
   for (uint8_t key = 0; key != kEscape;) {
     key = GetKey(door);
-    bool remote = door.keys.lastKeyRemote;
+    bool remote = door.keyInput.lastKeyRemote;
     if (remote != remoteSide) {
       SetForeground(door, remote ? kCallerColour : kSysopColour);
       remoteSide = remote;

@@ -5,10 +5,11 @@
 
 #include "door/comm/port_back_end.h"
 #include "door/comm/port_front_end.h"
-#include "door/door.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -117,11 +118,11 @@ bool DetectRip(Door& door) {
   // Whatever the caller types meanwhile is taken as part of the answer: the one wait
   // whose keys typed ahead are lost to the door (opening the port purges its input too).
   std::string answer;
-  door.keys.lastKeyRemote = false;
+  door.keyInput.lastKeyRemote = false;
   for (int poll = 1; poll <= kRipPolls && answer.size() < kRipAnswerLimit; ++poll) {
     if (!CarrierPresent(door)) HandleCarrierLoss(door);
     if (ByteAvailable(door)) {
-      door.keys.lastKeyRemote = true;
+      door.keyInput.lastKeyRemote = true;
       answer += static_cast<char>(ReadByte(door));
     } else if (poll % kRipReleaseEvery == 0) {
       ReleaseTimeSlice(door);

@@ -9,18 +9,19 @@
 #include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
-#include "door/config/fatal_start_error.h"
-#include "door/door.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
-#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "door/texts/texts.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -112,6 +113,14 @@ std::string ConnectCaller(Door& door) {
   return driverText;
 }
 
+// Tells the PC who the session is for and how the caller is connected.
+void ReportSessionStart(Door& door) {
+  const SessionConfig& s = door.config;
+  std::string caller = s.userFirstName;
+  if (!s.userLastName.empty()) caller += (caller.empty() ? "" : " ") + s.userLastName;
+  door.pc.report().ReportSession({s.nodeNumber, caller, s.localOnly ? 0 : s.comPort});
+}
+
 }  // namespace
 
 void InitialiseDoorLayer(Door& door) {
@@ -126,15 +135,15 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.localScreen.localAnsiOn = false;
   s.portBackEnd = &kUartPort;
   door.localScreen.screenRows = 25;
-  door.keys.waitCounter = 0;
-  door.statusLine.helpShown = door.sysopKeys.inChat = false;
+  door.keyInput.waitCounter = 0;
+  door.statusLine.helpShown = door.sysopKeyState.inChat = false;
   ClearLocalScreen(door);
   s.nodeNumber = 1;
   s.statusFore = 7;
   s.statusBack = 1;
   s.ripRequest = RipRequest::None;
   s.comPort = 0;
-  door.keys.stackedInput.clear();
+  door.keyInput.stackedInput.clear();
   door.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
   door.pc.SetBlockedWaitWork([&door] { ServeBlockedOutput(door); });

@@ -5,9 +5,10 @@
 #include "door/comm/port_back_end.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
-#include "door/config/fatal_start_error.h"
-#include "door/door.h"
-#include "door/session/farewell.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "door/state/fatal_start_error.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/screen/video.h"
-#include "door/session/farewell.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
 #include "door/texts/texts.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

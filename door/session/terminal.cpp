@@ -1,15 +1,16 @@
 #include "door/session/terminal.h"
 
 #include "door/comm/port_front_end.h"
-#include "door/door.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/session/environment.h"
 #include "door/session/session.h"
 #include "door/session/status.h"
 #include "door/session/sysop_keys.h"
+#include "door/state/door.h"
 #include "door/text/control_bytes.h"
 #include "door/text/gb2312.h"
 #include "door/text/line_editor.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -75,7 +76,7 @@ constexpr std::string_view kSgrReset = "\x1b[0m";
 std::optional<uint8_t> ReadRemoteChar(Door& door) {
   if (!ByteAvailable(door)) return std::nullopt;
   uint8_t byte = ReadByte(door);
-  return door.keys.remoteLineEnds.Take(byte == kDelete ? kBackspace : byte);
+  return door.keyInput.remoteLineEnds.Take(byte == kDelete ? kBackspace : byte);
 }
 
 // F1-F10 go to the sysop-key handler; the key is whatever it leaves (usually 0).
@@ -90,13 +91,13 @@ uint8_t ReadLocalKey(Door& door) {
   pc::Console& console = Local(door);
   uint8_t key = console.ReadKey();
   if (key == 0 && console.KeyPressed()) return MapFunctionKey(door, console.ReadKey());
-  return door.keys.localLineEnds.Take(key);
+  return door.keyInput.localLineEnds.Take(key);
 }
 
 uint8_t WaitForKey(Door& door) {
   SessionConfig& s = door.config;
-  door.keys.waitCounter = 0;
-  door.keys.lastKeyRemote = false;
+  door.keyInput.waitCounter = 0;
+  door.keyInput.lastKeyRemote = false;
   for (;;) {
     uint8_t candidate = 0;
     bool remote = false;
@@ -105,22 +106,22 @@ uint8_t WaitForKey(Door& door) {
       if (auto c = ReadRemoteChar(door)) {
         candidate = *c;
         remote = true;
-        door.keys.lastKeyRemote = true;
+        door.keyInput.lastKeyRemote = true;
       }
     }
     if (!remote && Local(door).KeyPressed()) candidate = ReadLocalKey(door);
-    if (candidate == 0 && door.keys.waitCounter % 100 == 99) ReleaseTimeSlice(door);
-    ++door.keys.waitCounter;
+    if (candidate == 0 && door.keyInput.waitCounter % 100 == 99) ReleaseTimeSlice(door);
+    ++door.keyInput.waitCounter;
     if (s.statusLineOn) {
-      if (door.keys.waitCounter == 1) UpdateStatusLine(door);
-      if (door.keys.waitCounter > 1000) door.keys.waitCounter = 0;
+      if (door.keyInput.waitCounter == 1) UpdateStatusLine(door);
+      if (door.keyInput.waitCounter > 1000) door.keyInput.waitCounter = 0;
     }
     if (candidate != 0) return candidate;
   }
 }
 
 std::string PopStackedInput(Door& door) {
-  std::string& stacked = door.keys.stackedInput;
+  std::string& stacked = door.keyInput.stackedInput;
   size_t semicolon = stacked.find(';');
   std::string command = stacked.substr(0, semicolon);
   stacked = semicolon == std::string::npos ? std::string() : stacked.substr(semicolon + 1);
@@ -290,16 +291,16 @@ uint8_t GetNewKey(Door& door) {
 constexpr size_t kMostKeysKept = 256;
 
 void KeepKeyForLater(Door& door, uint8_t key) {
-  if (door.keys.typedAhead.size() < kMostKeysKept)
-    door.keys.typedAhead.push_back({key, door.keys.lastKeyRemote});
+  if (door.keyInput.typedAhead.size() < kMostKeysKept)
+    door.keyInput.typedAhead.push_back({key, door.keyInput.lastKeyRemote});
 }
 
 uint8_t GetKey(Door& door) {
-  std::deque<TypedKey>& kept = door.keys.typedAhead;
+  std::deque<TypedKey>& kept = door.keyInput.typedAhead;
   if (kept.empty()) return GetNewKey(door);
   TypedKey typed = kept.front();
   kept.pop_front();
-  door.keys.lastKeyRemote = typed.remote;
+  door.keyInput.lastKeyRemote = typed.remote;
   return typed.key;
 }
 
@@ -328,7 +329,7 @@ std::string ReadLine(Door& door, size_t longest) {
   } else {
     line = ReadTypedLine(door, longest);
     if (line.find(';') != std::string::npos) {
-      door.keys.stackedInput = line;
+      door.keyInput.stackedInput = line;
       line = PopStackedInput(door);
     }
   }
@@ -360,7 +361,7 @@ std::string ReadLocalLine(Door& door, LocalLineWait wait, size_t longest) {
       console.ReadKey();  // the scan code of an extended key
       continue;
     }
-    key = door.keys.localLineEnds.Take(key);
+    key = door.keyInput.localLineEnds.Take(key);
     if (key == 0) continue;
     LineEditor::Step step = editor.Take(key);
     if (step.ended) break;

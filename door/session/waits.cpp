@@ -1,11 +1,12 @@
 #include "door/session/waits.h"
 
 #include "door/comm/port_front_end.h"
-#include "door/door.h"
 #include "door/session/environment.h"
 #include "door/session/session.h"
 #include "door/session/status.h"
 #include "door/session/sysop_keys.h"
+#include "door/state/door.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

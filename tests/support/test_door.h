@@ -5,7 +5,8 @@
 
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_front_end.h"
-#include "door/door.h"
+#include "door/state/door.h"
+#include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 

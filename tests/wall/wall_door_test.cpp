@@ -184,7 +184,7 @@ TEST_F(WallDoorTest, StackedInputFillsTheFollowingLines) {
   ASSERT_EQ(wall.size(), 1u);
   EXPECT_EQ(wall[0].lines, (std::array<std::string, 5>{"a", "b", "c", "d", "e"}));
   // What is still stacked is the next line the session reads.
-  EXPECT_EQ(t.door.keys.stackedInput, "f;g");
+  EXPECT_EQ(t.door.keyInput.stackedInput, "f;g");
 }
 
 struct EntryLineCase {

@@ -10,6 +10,7 @@
 #include "door/comm/fossil_port.h"
 #include "door/comm/uart_port.h"
 #include "door/session/session.h"
+#include "door/state/port_back_end_states.h"
 #include "platform/pc/io_map.h"
 #include "tests/door/comm/serial_calls.h"
 #include "tests/support/scratch_directory.h"
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true,
                  [](door::Door& d) {
-                   EXPECT_FALSE(d.backEnds.digi.transmitReady);
+                   EXPECT_FALSE(d.backEnds->digi.transmitReady);
                    door::SendByte(d, 'A');
                    door::SendByte(d, 'B');
                  },
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  [](door::Door& d) {
                    EXPECT_TRUE(door::CarrierPresent(d));
-                   EXPECT_TRUE(d.backEnds.digi.transmitReady);
+                   EXPECT_TRUE(d.backEnds->digi.transmitReady);
                  },
                  {"AX=0300 DX=0001"}},
         CallCase{"DrainOutput", kDigiPort, false, true, door::DrainOutput, {"AX=1100 DX=0001"}},

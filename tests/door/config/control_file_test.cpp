@@ -5,8 +5,8 @@
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/uart_port.h"
-#include "door/config/fatal_start_error.h"
-#include "door/config/session_config.h"
+#include "door/state/fatal_start_error.h"
+#include "door/state/session_config.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -183,7 +183,8 @@ TEST_F(ControlFileTest, DriverLinesChooseOneBackEnd) {
     bool extendedFossil;
   };
   const Case cases[] = {
-      {"; none\r\n", door::kUartPort, false},   {"DIGI\r\n", door::kDigiPort, false},
+      {"; none\r\n", door::kUartPort, false},
+      {"DIGI\r\n", door::kDigiPort, false},
       {"DIGI\r\nFOSSIL\r\n", door::kFossilPort, false},
       {"XFOSSIL\r\nDIGI\r\n", door::kFossilPort, true},
       {"DIGI\r\nXFOSSIL\r\n", door::kFossilPort, true},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/config/fatal_start_error.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {

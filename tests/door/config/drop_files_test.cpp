@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
-#include "door/config/fatal_start_error.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {

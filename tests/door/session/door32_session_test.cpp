@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/fatal_start_error.h"
 #include "platform/host/com_lines.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"

@@ -230,7 +230,7 @@ TEST_F(RipTest, ARipAnswerEndsTheWaitAtItsFourteenthCharacter) {
   EXPECT_TRUE(Detect());
   EXPECT_EQ(elapsedMs, 222 + 14 * 2);
   EXPECT_EQ(Unread(), "more");  // the CR after the answer was read and dropped
-  EXPECT_TRUE(t.door.keys.lastKeyRemote);
+  EXPECT_TRUE(t.door.keyInput.lastKeyRemote);
   EXPECT_EQ(t.TakeSent(), "\x1b[0;30m\r\n\x1b[!\r\n");
   EXPECT_EQ(t.ScreenText(1), std::string(80, ' '));
   EXPECT_EQ(t.ScreenText(2, 1, 16), "Checking for RIP");
@@ -268,7 +268,7 @@ TEST_F(RipTest, NoAnswerWaitsAboutASecondAndAHalfGivingTimeBack) {
   EXPECT_GE(elapsedMs, 222 + 667 * 2);
   EXPECT_LT(elapsedMs, 1700);
   EXPECT_EQ(t.machine.dos().CallsTo(0x28, 0), 667 / 50);  // every 50th poll with nothing
-  EXPECT_FALSE(t.door.keys.lastKeyRemote);
+  EXPECT_FALSE(t.door.keyInput.lastKeyRemote);
   EXPECT_EQ(t.TakeSent(), "\x1b[0;30m\r\n\x1b[!\r\n");
   EXPECT_EQ(t.ScreenText(3), std::string(80, ' '));
 }

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_door.h"
 

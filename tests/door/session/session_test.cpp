@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "door/config/fatal_start_error.h"
 #include "door/screen/video.h"
 #include "door/session/terminal.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 

@@ -157,7 +157,7 @@ TEST_F(TerminalTest, GetKeyNeverReturnsNullCtrlAOrCtrlN) {
                   "A",
                   4));
   EXPECT_EQ(door::GetKey(t.door), 'A');
-  EXPECT_TRUE(t.door.keys.lastKeyRemote);
+  EXPECT_TRUE(t.door.keyInput.lastKeyRemote);
 }
 
 TEST_F(TerminalTest, CallerKeyComesBeforeALocalKeyOfTheSamePass) {
@@ -166,7 +166,7 @@ TEST_F(TerminalTest, CallerKeyComesBeforeALocalKeyOfTheSamePass) {
   EXPECT_TRUE(door::KeyWaiting(t.door));
   EXPECT_EQ(door::GetKey(t.door), 'c');
   EXPECT_EQ(door::GetKey(t.door), 'l');
-  EXPECT_FALSE(t.door.keys.lastKeyRemote);
+  EXPECT_FALSE(t.door.keyInput.lastKeyRemote);
   EXPECT_FALSE(door::KeyWaiting(t.door));
 }
 
@@ -246,7 +246,7 @@ TEST_F(TerminalTest, ReadLineStackingEdgeCases) {
     fresh.caller.Type(c.typed);
     for (const std::string& expected : c.lines)
       EXPECT_EQ(door::ReadLine(fresh.door), expected) << c.typed;
-    EXPECT_EQ(fresh.door.keys.stackedInput, "") << c.typed;
+    EXPECT_EQ(fresh.door.keyInput.stackedInput, "") << c.typed;
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "door/comm/uart_driver_state.h"
+#include "door/state/uart_driver_state.h"
 
 namespace door {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/comm/port_table.h"
+#include "door/state/port_table.h"
 
 namespace door {
 

@@ -1,9 +1,9 @@
 // Each port back-end's own record, side by side: only the back-end in use changes its own.
 #pragma once
 
-#include "door/comm/digi_port_state.h"
-#include "door/comm/fossil_port_state.h"
-#include "door/comm/uart_port_state.h"
+#include "door/state/digi_port_state.h"
+#include "door/state/fossil_port_state.h"
+#include "door/state/uart_port_state.h"
 
 namespace door {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/pc/memory.h"
+#include "platform/pc/record_types.h"
 
 namespace door {
 
