@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/fixed_texts/texts.h"
 #include "door/screen/video.h"
 #include "door/session/display.h"
 #include "door/session/session.h"
@@ -13,7 +14,6 @@
 #include "door/text/control_bytes.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
-#include "door/texts/texts.h"
 #include "platform/pc/machine.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"

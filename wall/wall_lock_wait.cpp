@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "door/fixed_texts/texts.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
 #include "door/state/door.h"
 #include "door/state/end_program.h"
-#include "door/texts/texts.h"
 #include "platform/pc/machine.h"
 #include "wall/wall_file.h"
 

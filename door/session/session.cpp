@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "charset/gbk.h"
 #include "door/comm/port_back_end.h"
 #include "door/comm/port_front_end.h"
 #include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
+#include "door/fixed_texts/texts.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
@@ -17,9 +19,7 @@
 #include "door/state/door.h"
 #include "door/state/end_program.h"
 #include "door/state/fatal_start_error.h"
-#include "door/text/gb2312.h"
 #include "door/text/text.h"
-#include "door/texts/texts.h"
 #include "platform/pc/io_map.h"
 #include "platform/pc/machine.h"
 
@@ -179,7 +179,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.time.timeAdjust = 0;
   for (std::string* name : {&s.userFirstName, &s.userLastName}) {
     *name = UpperCaseText(*name);
-    name->resize(WholeCharactersWithin(*name, kNameLimit));
+    name->resize(gbk::WholeCharactersWithin(*name, kNameLimit));
   }
   if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);

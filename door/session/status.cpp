@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "door/fixed_texts/texts.h"
 #include "door/screen/video.h"
 #include "door/session/terminal.h"
 #include "door/state/door.h"
 #include "door/state/end_program.h"
-#include "door/texts/texts.h"
 #include "platform/pc/machine.h"
 
 namespace door {

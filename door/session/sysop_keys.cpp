@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "door/fixed_texts/texts.h"
 #include "door/session/chat.h"
 #include "door/session/environment.h"
 #include "door/session/help_window.h"
@@ -11,7 +12,6 @@
 #include "door/state/door.h"
 #include "door/state/end_program.h"
 #include "door/text/control_bytes.h"
-#include "door/texts/texts.h"
 #include "platform/pc/machine.h"
 
 namespace door {

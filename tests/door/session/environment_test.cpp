@@ -8,8 +8,8 @@
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/uart_port.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/session.h"
-#include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
