@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 
 namespace door {

@@ -10,6 +10,7 @@
 
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_back_end.h"
+#include "door/config/drop_file_formats.h"
 #include "door/state/door.h"
 #include "door/state/fatal_start_error.h"
 #include "door/text/dos_error_text.h"
@@ -61,17 +62,14 @@ ControlLine SplitLine(std::string_view line) {
   return parts;
 }
 
-struct BbsTypeWord {
-  std::string_view word;
-  BbsType code;
-};
+// The sysop's own log-on reads no drop file, so it has no row among the formats.
+constexpr std::string_view kLocalLogonWord = "LOCAL";
 
-constexpr BbsTypeWord kBbsTypeWords[] = {
-    {"LOCAL", kLocal},   {"QUICK", kQuick},     {"PCB12", kPcb12},       {"WWIV", kWwiv},
-    {"PCB15", kPcb15},   {"RBBS", kRbbs},       {"PHOENIX", kPhoenix},   {"DORINFO1", kDorinfo1},
-    {"PCB14", kPcb14},   {"DOORSYS", kDoorSys}, {"SPITFIRE", kSpitfire}, {"2AM", kTwoAm},
-    {"TRIBBS", kTriBbs}, {"DOOR32", kDoor32},
-};
+std::optional<BbsType> BbsTypeOfWord(std::string_view word) {
+  if (word == kLocalLogonWord) return kLocal;
+  if (const DropFileFormat* format = FormatOfWord(word)) return format->type;
+  return std::nullopt;
+}
 
 // PORT1 to PORT4 give their number, any other word 0.
 int PortKeywordNumber(std::string_view keyword) {
@@ -131,11 +129,9 @@ std::optional<LineFault> ApplyLine(SessionConfig& config, const ControlLine& lin
   } else if (keyword == "BBSNAME") {
     config.bbsName = line.rest;
   } else if (keyword == "BBSTYPE") {
-    auto found = std::find_if(std::begin(kBbsTypeWords), std::end(kBbsTypeWords),
-                              [&](const BbsTypeWord& type) { return type.word == value; });
-    if (found == std::end(kBbsTypeWords))
-      return LineFault{"not a BBS type the door knows (see pinbod.ctl(5))", true};
-    config.bbsType = found->code;
+    std::optional<BbsType> type = BbsTypeOfWord(value);
+    if (!type) return LineFault{"not a BBS type the door knows (see pinbod.ctl(5))", true};
+    config.bbsType = *type;
   } else if (keyword == "STATUS") {
     if (value != "ON" && value != "OFF") return LineFault{"not ON or OFF", true};
     config.statusLineOn = value == "ON";

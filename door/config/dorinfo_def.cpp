@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -26,10 +26,6 @@ int32_t NumberLine(const DropFileLines& lines, int number) {
 }
 
 }  // namespace
-
-std::string DorinfoFileName(const SessionConfig& s) {
-  return "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
-}
 
 void ParseDorinfo(const DropFileLines& lines, SessionConfig& s) {
   // These packages always count the graphics value one level higher.

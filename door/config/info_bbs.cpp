@@ -1,5 +1,5 @@
 // INFO.BBS of Phoenix: nine lines.
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/text.h"
 
 namespace door {

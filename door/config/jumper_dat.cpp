@@ -1,7 +1,7 @@
 // JUMPER.DAT of 2AM: seventeen lines; it states no security level.
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 
 namespace door {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 
 namespace door {
 

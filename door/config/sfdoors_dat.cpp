@@ -1,5 +1,5 @@
 // SFDOORS.DAT of Spitfire: eleven lines.
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/text.h"
 
 namespace door {

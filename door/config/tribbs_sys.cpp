@@ -1,7 +1,7 @@
 // TRIBBS.SYS of TriBBS: fourteen lines, the node and the fixed port rate among them.
 #include <cstdint>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 
 namespace door {
 

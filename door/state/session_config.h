@@ -59,7 +59,6 @@ struct SessionConfig {
   int callerSocket = -1;
   GraphicsLevel graphicsLevel = kAnsiColourGraphics;
   bool colour1Flag = false;
-  bool ansiCapable = true;
   std::string bbsName = "The Quillmere BBS";
   std::string sysopFirstName = "ORVAN";
   std::string sysopLastName = "TELMIK";

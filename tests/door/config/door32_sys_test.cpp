@@ -158,7 +158,6 @@ TEST_F(DropFileTest, Door32SysIsFoundInAnyLetterCaseAndNormalised) {
     EXPECT_EQ(config().userFirstName, "MARA") << file;
     EXPECT_EQ(config().userLastName, "QUILL");
     EXPECT_EQ(config().minutesAllowed, 60) << "capped at the control file's limit";
-    EXPECT_TRUE(config().ansiCapable);
     EXPECT_EQ(config().callerSocket, 5);
     std::filesystem::remove(file);
   }

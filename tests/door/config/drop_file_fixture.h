@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/config/drop_files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"

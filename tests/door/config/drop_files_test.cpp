@@ -73,25 +73,21 @@ TEST(MbfToRealTest, DecodesAndTruncatesTowardsZero) {
   for (const Case& c : cases) EXPECT_EQ(door::MbfToReal(c.bytes), c.value) << c.value;
 }
 
-TEST_F(DropFileTest, NormalisesNamesGraphicsAndMinutesAfterTheReader) {
+TEST_F(DropFileTest, NormalisesNamesAndMinutesAfterTheReader) {
   struct Case {
     std::string minutes;
     uint16_t maxTime;
-    std::string graphics;
     int16_t minutesAllowed;
-    bool ansiCapable;
   };
   const Case cases[] = {
-      {"120", 60, "GR", 60, true}, {"120", 999, "NG", 120, false},  {"60", 60, "RIP", 60, true},
-      {"-5", 60, "GR", -5, true},  {"40000", 999, "GR", 999, true},  // held at the 16-bit limit,
-                                                                     // then capped
+      {"120", 60, 60}, {"120", 999, 120},   {"60", 60, 60},
+      {"-5", 60, -5},  {"40000", 999, 999},  // held at the 16-bit limit, then capped
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}, {20, c.graphics}}));
+    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}}));
     config().maxTime = c.maxTime;
     ASSERT_TRUE(Read(door::kDoorSys));
     EXPECT_EQ(config().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
-    EXPECT_EQ(config().ansiCapable, c.ansiCapable) << c.graphics;
     EXPECT_EQ(config().userFirstName, "MARA");
     EXPECT_EQ(config().userLastName, "QUILL");
   }
@@ -147,7 +143,7 @@ TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
   EXPECT_EQ(config().comPort, 3);
   EXPECT_EQ(config().userFirstName, "ORVAN");
   EXPECT_EQ(config().minutesAllowed, 999);
-  EXPECT_FALSE(config().ansiCapable);
+  EXPECT_EQ(config().graphicsLevel, door::kAnsiMonoGraphics);
   EXPECT_TRUE(ShownLines().empty());
 }
 

@@ -106,7 +106,6 @@ TEST_F(DropFileTest, DorinfoGraphicsCountOneHigherWithColour1) {
     config().colour1Flag = c.colour1;
     ASSERT_TRUE(Read(c.type));
     EXPECT_EQ(config().graphicsLevel, c.level) << int{c.type} << " '" << c.value << "'";
-    EXPECT_EQ(config().ansiCapable, c.level >= 3);
   }
 }
 
