@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/config/drop_file_formats.h"
-#include "door/config/local_logon.h"
+#include "door/config/maintenance_logon.h"
 #include "door/state/door.h"
 #include "door/state/fatal_start_error.h"
 #include "door/text/control_glyphs.h"
@@ -106,8 +106,8 @@ void ReadFormat(Door& door, const DropFileFormat& format) {
 void RunReader(Door& door) {
   SessionConfig& s = door.config;
   if (s.bbsType == kMaintenanceLogon) return MaintenanceLogon(s);
-  if (s.bbsType == kLocal) return LocalLogon(door);
-  // An unknown type reads nothing: the fields keep their values.
+  // The local log-on (the session asks it before) and an unknown type read nothing: the
+  // fields keep their values.
   if (const DropFileFormat* format = FormatOfType(s.bbsType)) ReadFormat(door, *format);
 }
 

@@ -14,6 +14,7 @@
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
+#include "door/session/local_logon.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
 #include "door/state/door.h"
@@ -162,7 +163,10 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.time.startMinute = static_cast<uint16_t>(now.minute);
   door.time.startSecond = static_cast<uint16_t>(now.second);
 
-  if (s.bbsType == kLocal) RequireSysopTerminal(door);  // the log-on asks at once
+  if (s.bbsType == kLocal) {
+    RequireSysopTerminal(door);  // the log-on asks at once
+    LocalLogon(door);
+  }
   ReadDropFile(door);
   if (s.localOnly) RequireSysopTerminal(door);
   WritePortTable(door, s.ports);

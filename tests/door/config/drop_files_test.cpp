@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
+#include "door/session/local_logon.h"
 #include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
@@ -154,7 +155,8 @@ TEST_F(DropFileTest, TheTwoLogOnsReadNoFile) {
 
   config().sysopFirstName = "Orvan";
   config().sysopLastName = "Telmik";
-  t.TypeLocal("\r");  // an empty answer: the sysop
+  t.TypeLocal("\r");         // an empty answer: the sysop
+  door::LocalLogon(t.door);  // as the session asks it, before the drop-file step
   ASSERT_TRUE(Read(door::kLocal));
   EXPECT_EQ(config().userFirstName, "ORVAN");
   EXPECT_EQ(config().userLastName, "TELMIK");

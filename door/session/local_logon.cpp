@@ -1,8 +1,9 @@
-#include "door/config/local_logon.h"
+#include "door/session/local_logon.h"
 
 #include <string>
 
 #include "door/config/drop_file_fields.h"
+#include "door/config/maintenance_logon.h"
 #include "door/session/terminal.h"
 #include "door/state/door.h"
 #include "door/text/parse_number.h"
@@ -14,7 +15,6 @@ namespace door {
 namespace {
 
 constexpr size_t kAnswerLength = 255;
-constexpr int16_t kLocalMinutes = 120;
 constexpr uint16_t kSysopSecurity = 255;
 
 // Code page 437 single-line box characters.
@@ -78,16 +78,8 @@ void LocalLogon(Door& door) {
   }
 
   config.graphicsLevel = kAnsiColourGraphics;
-  config.minutesAllowed = kLocalMinutes;
+  config.minutesAllowed = kLogonMinutes;
   config.securityLevel = kSysopSecurity;
-}
-
-void MaintenanceLogon(SessionConfig& config) {
-  config.localOnly = true;
-  config.userFirstName = "SYSTEM";
-  config.userLastName = "MAINTENANCE";
-  config.minutesAllowed = kLocalMinutes;
-  config.graphicsLevel = kAnsiColourGraphics;
 }
 
 }  // namespace door

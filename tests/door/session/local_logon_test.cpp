@@ -1,10 +1,11 @@
-#include "door/config/local_logon.h"
+#include "door/session/local_logon.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "door/config/maintenance_logon.h"
 #include "tests/support/test_door.h"
 
 namespace {
