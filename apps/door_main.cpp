@@ -136,7 +136,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   bool viewWasOpen = sysop.view != nullptr;
   sysop.view.reset();  // the sysop's terminal is back on its normal screen
   // Why there is no view was told at the start when the terminal would not do.
-  if (status == door::kNoSysopTerminalStatus && door.config.localOnly && !viewWasOpen)
+  if (status == door::kNoSysopTerminalStatus && door.config.caller.localOnly && !viewWasOpen)
     report.TellAtTheEnd("a local session needs the sysop's view, and there is none" +
                         (sysop.terminalUnfit ? "" : ": " + sysop.absence));
   report.ProgramEnded(machine.report(), status, viewWasOpen);

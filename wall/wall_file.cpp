@@ -136,7 +136,7 @@ std::string TimeText(door::Door& door) {
 }
 
 std::string CallerName(door::Door& door) {
-  return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
+  return door::NameCase(door.config.caller.userFirstName + " " + door.config.caller.userLastName);
 }
 
 bool WallExists(door::Door& door) {

@@ -75,7 +75,7 @@ std::string Identify(Door& door) {
 
 bool Open(Door& door, uint8_t port) {
   door.backEnds->fossil.port = static_cast<uint16_t>(port - 1);
-  if (door.config.extendedFossil) {
+  if (door.config.control.extendedFossil) {
     // The driver stays as the BBS left it; only what it still holds is thrown away.
     Call(door, kPurgeOutput);
     Call(door, kPurgeInput);
@@ -90,7 +90,7 @@ void Close(Door& door, uint8_t) {
 }
 
 void SetRate(Door& door, uint32_t rate) {
-  if (door.config.extendedFossil) return;
+  if (door.config.control.extendedFossil) return;
   const RateRow& row = RateRowFor(rate);
   bool bnu = door.backEnds->fossil.bnu;
   pc::Registers r =

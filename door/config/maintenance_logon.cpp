@@ -5,11 +5,11 @@
 namespace door {
 
 void MaintenanceLogon(SessionConfig& config) {
-  config.localOnly = true;
-  config.userFirstName = "SYSTEM";
-  config.userLastName = "MAINTENANCE";
-  config.minutesAllowed = kLogonMinutes;
-  config.graphicsLevel = kAnsiColourGraphics;
+  config.caller.localOnly = true;
+  config.caller.userFirstName = "SYSTEM";
+  config.caller.userLastName = "MAINTENANCE";
+  config.caller.minutesAllowed = kLogonMinutes;
+  config.caller.graphicsLevel = kAnsiColourGraphics;
 }
 
 }  // namespace door

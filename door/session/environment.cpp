@@ -108,7 +108,7 @@ void ReleaseTimeSlice(Door& door) {
 
 bool DetectRip(Door& door) {
   SessionConfig& s = door.config;
-  if (s.localOnly) return false;
+  if (s.caller.localOnly) return false;
   SendRemote(door, "\x1b[0;30m\r\n");
   door.pc.console().NewLine();
   LocalLine(door, "Checking for RIP");
@@ -143,7 +143,7 @@ void ReportEnvironment(Door& door, const std::string& driverText) {
   SetColor(door, 2, 0);
   uint8_t code = door.multitasker;
   LocalLine(door, code < std::size(kReportLines) ? kReportLines[code] : kReportLines[0]);
-  if (door.config.portBackEnd->reportsDriver) {
+  if (door.config.control.portBackEnd->reportsDriver) {
     SetForeground(door, 10);
     LocalLine(door, driverText);
   }

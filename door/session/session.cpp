@@ -7,7 +7,6 @@
 #include "charset/gbk.h"
 #include "door/comm/port_back_end.h"
 #include "door/comm/port_front_end.h"
-#include "door/comm/uart_port.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
 #include "door/fixed_texts/texts.h"
@@ -51,19 +50,19 @@ void ClearLocalScreen(Door& door) {
 
 void OpenSessionPort(Door& door) {
   SessionConfig& s = door.config;
-  OpenPort(door, s.comPort);
-  SetLineRate(door, s.lockedBaud != 0 ? s.lockedBaud : s.baudRate);
+  OpenPort(door, s.control.comPort);
+  SetLineRate(door, s.control.lockedBaud != 0 ? s.control.lockedBaud : s.caller.baudRate);
   door.portOpen = true;
 }
 
 void CloseSessionPort(Door& door) {
   if (door.portOpen) DrainOutput(door);
-  if (!door.config.extendedFossil) ClosePort(door, door.config.comPort);
+  if (!door.config.control.extendedFossil) ClosePort(door, door.config.control.comPort);
   door.portOpen = false;
 }
 
 void SessionExitHandler(Door& door) {
-  if (!door.config.localOnly) CloseSessionPort(door);
+  if (!door.config.caller.localOnly) CloseSessionPort(door);
   if (VideoMode(door) != door.localScreen.savedTextMode)
     VideoCall(door, door.localScreen.savedTextMode);
   ShowCursor(door.pc);
@@ -74,8 +73,8 @@ void SessionExitHandler(Door& door) {
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
   console.NewLine();
-  std::string again = "COM" + std::to_string(door.config.comPort) + ":";
-  std::span<const std::string_view> lines = door.config.portBackEnd->failureLines;
+  std::string again = "COM" + std::to_string(door.config.control.comPort) + ":";
+  std::span<const std::string_view> lines = door.config.control.portBackEnd->failureLines;
   for (std::string_view line : lines) {
     console.Write(line);
     console.NewLine();
@@ -97,18 +96,19 @@ void RequireSysopTerminal(Door& door) {
 // line; why it cannot is on the local screen by then.
 void WireCallerSocket(Door& door) {
   SessionConfig& s = door.config;
-  if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, pc::InheritedLineSpeech::Telnet))
+  if (!door.pc.WireInheritedLine(s.control.comPort, s.caller.callerSocket,
+                                 pc::InheritedLineSpeech::Telnet))
     FatalStartError(door, kCallerLineFailed,
-                    "Cannot use the caller's socket " + std::to_string(s.callerSocket),
-                    "the handle on line 2 of " + s.dropPath + "DOOR32.SYS");
+                    "Cannot use the caller's socket " + std::to_string(s.caller.callerSocket),
+                    "the handle on line 2 of " + s.switches.dropPath + "DOOR32.SYS");
 }
 
 // Chooses the back-end, opens the port; the driver's identification for the report.
 std::string ConnectCaller(Door& door) {
   SessionConfig& s = door.config;
   // Before the back-end is chosen, whose identification may already reach the port.
-  if (s.callerSocket > 0) WireCallerSocket(door);
-  std::string driverText = SelectBackEnd(door, *s.portBackEnd);
+  if (s.caller.callerSocket > 0) WireCallerSocket(door);
+  std::string driverText = SelectBackEnd(door, *s.control.portBackEnd);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;
@@ -117,9 +117,10 @@ std::string ConnectCaller(Door& door) {
 // Tells the PC who the session is for and how the caller is connected.
 void ReportSessionStart(Door& door) {
   const SessionConfig& s = door.config;
-  std::string caller = s.userFirstName;
-  if (!s.userLastName.empty()) caller += (caller.empty() ? "" : " ") + s.userLastName;
-  door.pc.report().ReportSession({s.nodeNumber, caller, s.localOnly ? 0 : s.comPort});
+  std::string caller = s.caller.userFirstName;
+  if (!s.caller.userLastName.empty()) caller += (caller.empty() ? "" : " ") + s.caller.userLastName;
+  door.pc.report().ReportSession(
+      {s.switches.nodeNumber, caller, s.caller.localOnly ? 0 : s.control.comPort});
 }
 
 }  // namespace
@@ -132,24 +133,17 @@ void InitialiseDoorLayer(Door& door) {
 void StartSession(Door& door, const std::string& controlFileName) {
   SessionConfig& s = door.config;
   ResetAnsiEmulation(door.ansi);
-  door.localScreen.savedTextMode = VideoMode(door);
-  door.localScreen.localAnsiOn = false;
-  s.portBackEnd = &kUartPort;
-  door.localScreen.screenRows = 25;
+  door.localScreen = LocalScreen{.savedTextMode = VideoMode(door)};
   door.keyInput.waitCounter = 0;
-  door.statusLine.helpShown = door.sysopKeyState.inChat = false;
-  ClearLocalScreen(door);
-  s.nodeNumber = 1;
-  s.statusFore = 7;
-  s.statusBack = 1;
-  s.ripRequest = RipRequest::None;
-  s.comPort = 0;
   door.keyInput.stackedInput.clear();
+  door.statusLine.helpShown = door.sysopKeyState.inChat = false;
+  door.statusLine.statusDirty = true;
+  ClearLocalScreen(door);
   door.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
   door.pc.SetBlockedWaitWork([&door] { ServeBlockedOutput(door); });
-  door.statusLine.statusDirty = true;
 
+  // The control file's and the switches' records start from their defaults as it is read.
   s.ports = ReadPortTable(door);
   ReadControlFile(door, controlFileName);
   door.localScreen.screenRows = 25;
@@ -163,29 +157,31 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.time.startMinute = static_cast<uint16_t>(now.minute);
   door.time.startSecond = static_cast<uint16_t>(now.second);
 
-  if (s.bbsType == kLocal) {
+  if (s.control.bbsType == kLocal) {
     RequireSysopTerminal(door);  // the log-on asks at once
     LocalLogon(door);
   }
   ReadDropFile(door);
-  if (s.localOnly) RequireSysopTerminal(door);
+  if (s.caller.localOnly) RequireSysopTerminal(door);
   WritePortTable(door, s.ports);
-  std::string driverText = s.localOnly ? "" : ConnectCaller(door);
+  std::string driverText = s.caller.localOnly ? "" : ConnectCaller(door);
 
-  if (s.ripRequest == RipRequest::Forced && s.localOnly) s.graphicsLevel = kRipGraphics;
-  if (s.graphicsLevel != kRipGraphics && DetectRip(door)) s.graphicsLevel = kRipGraphics;
+  if (s.switches.ripRequest == RipRequest::Forced && s.caller.localOnly)
+    s.caller.graphicsLevel = kRipGraphics;
+  if (s.caller.graphicsLevel != kRipGraphics && DetectRip(door))
+    s.caller.graphicsLevel = kRipGraphics;
   door.colours.currentFore = door.colours.defaultFore;
   door.colours.currentBack = door.colours.defaultBack;
-  if (s.graphicsLevel == kAnsiColourGraphics) {
-    SetForeground(door, s.statusFore);
-    SetBackground(door, s.statusBack);
+  if (s.caller.graphicsLevel == kAnsiColourGraphics) {
+    SetForeground(door, s.control.statusFore);
+    SetBackground(door, s.control.statusBack);
   }
   door.time.timeAdjust = 0;
-  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+  for (std::string* name : {&s.caller.userFirstName, &s.caller.userLastName}) {
     *name = UpperCaseText(*name);
     name->resize(gbk::WholeCharactersWithin(*name, kNameLimit));
   }
-  if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
+  if (!s.switches.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);
   ReportSessionStart(door);
 }

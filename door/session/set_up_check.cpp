@@ -29,9 +29,9 @@ void CheckSetUp(Door& door, const std::string& controlFileName) {
                               " is missing: each caller would be asked to tell the sysop");
 
   // A log-on asks at the console: it reads no file to check.
-  if (s.bbsType == kLocal || s.bbsType == kMaintenanceLogon) return;
+  if (s.control.bbsType == kLocal || s.control.bbsType == kMaintenanceLogon) return;
   ReadDropFile(door);
-  if (!s.localOnly && s.portBackEnd->driverName.empty())
+  if (!s.caller.localOnly && s.control.portBackEnd->driverName.empty())
     door.pc.report().Notice(reading.opened +
                             ": no FOSSIL, XFOSSIL or DIGI line, so the door drives the UART "
                             "itself (FOSSIL is the faster way to a line that is no serial port)");

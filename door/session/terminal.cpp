@@ -27,7 +27,7 @@ void SkipLocalColumns(Door& door, size_t count) {
 }
 
 void DrawLocal(Door& door, std::string_view text) {
-  if (door.config.localScreenOff)
+  if (door.config.switches.localScreenOff)
     SkipLocalColumns(door, text.size());
   else if (door.localScreen.localAnsiOn)
     EmulateAnsiText(door.ansi, door.pc.console(), text);
@@ -101,7 +101,7 @@ uint8_t WaitForKey(Door& door) {
   for (;;) {
     uint8_t candidate = 0;
     bool remote = false;
-    if (!s.localOnly) {
+    if (!s.caller.localOnly) {
       if (!CarrierPresent(door)) HandleCarrierLoss(door);
       if (auto c = ReadRemoteChar(door)) {
         candidate = *c;
@@ -112,7 +112,7 @@ uint8_t WaitForKey(Door& door) {
     if (!remote && Local(door).KeyPressed()) candidate = ReadLocalKey(door);
     if (candidate == 0 && door.keyInput.waitCounter % 100 == 99) ReleaseTimeSlice(door);
     ++door.keyInput.waitCounter;
-    if (s.statusLineOn) {
+    if (s.control.statusLineOn) {
       if (door.keyInput.waitCounter == 1) UpdateStatusLine(door);
       if (door.keyInput.waitCounter > 1000) door.keyInput.waitCounter = 0;
     }
@@ -136,8 +136,8 @@ void SendRemote(Door& door, std::string_view text) {
 }
 
 void PrintChar(Door& door, uint8_t c) {
-  if (!door.config.localOnly) SendByte(door, c);
-  if (door.config.localScreenOff)
+  if (!door.config.caller.localOnly) SendByte(door, c);
+  if (door.config.switches.localScreenOff)
     SkipLocalColumns(door, 1);
   else if (door.localScreen.localAnsiOn)
     EmulateAnsiChar(door.ansi, door.pc.console(), c);
@@ -146,19 +146,19 @@ void PrintChar(Door& door, uint8_t c) {
 }
 
 void PrintRun(Door& door, std::string_view run) {
-  if (!door.config.localOnly) SendBlock(door, run);
+  if (!door.config.caller.localOnly) SendBlock(door, run);
   DrawLocal(door, run);
 }
 
 void Print(Door& door, std::string_view text) {
-  if (!door.config.localOnly) SendRemote(door, text);
+  if (!door.config.caller.localOnly) SendRemote(door, text);
   DrawLocal(door, text);
 }
 
 void PrintLine(Door& door, std::string_view text) {
   std::string line = std::string(text) + "\r\n";
-  if (!door.config.localOnly) SendRemote(door, line);
-  if (door.config.localScreenOff) {
+  if (!door.config.caller.localOnly) SendRemote(door, line);
+  if (door.config.switches.localScreenOff) {
     SkipLocalColumns(door, text.size());
     Local(door).NewLine();
   } else if (door.localScreen.localAnsiOn) {
@@ -176,42 +176,42 @@ void PrintAt(Door& door, int column, int row, std::string_view text) {
 
 void MoveCursor(Door& door, int column, int row) {
   Local(door).MoveCursor(column, row);
-  if (!door.config.localOnly)
+  if (!door.config.caller.localOnly)
     SendRemote(door, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
 }
 
 void ClearScreen(Door& door) {
   SessionConfig& s = door.config;
   // Today's terminals leave the cursor where it was on ESC[2J; ANSI.SYS homes it.
-  if (!s.localOnly) SendRemote(door, "\x1b[2J\x1b[H");
-  if (s.localScreenOff) {
-    SetLocalForeground(door, s.statusFore);
-    SetLocalBackground(door, s.statusBack);
+  if (!s.caller.localOnly) SendRemote(door, "\x1b[2J\x1b[H");
+  if (s.switches.localScreenOff) {
+    SetLocalForeground(door, s.control.statusFore);
+    SetLocalBackground(door, s.control.statusBack);
   }
   Local(door).ClearWindow();
-  if (s.localScreenOff) ShowLocalScreenOff(door);
+  if (s.switches.localScreenOff) ShowLocalScreenOff(door);
 }
 
 void ClearToEndOfLine(Door& door) {
-  if (!door.config.localOnly) SendRemote(door, "\x1b[K");
+  if (!door.config.caller.localOnly) SendRemote(door, "\x1b[K");
   Local(door).ClearToEndOfLine();
 }
 
 void SetLocalForeground(Door& door, int colour) {
   door.colours.localFore = static_cast<uint16_t>(colour);
-  if (door.config.localColour) Local(door).SetTextColour(colour);
+  if (door.config.control.localColour) Local(door).SetTextColour(colour);
 }
 
 void SetLocalBackground(Door& door, int colour) {
   door.colours.localBack = static_cast<uint16_t>(colour);
-  if (door.config.localColour) Local(door).SetTextBackground(colour);
+  if (door.config.control.localColour) Local(door).SetTextBackground(colour);
 }
 
 void SetForeground(Door& door, int colour) {
   SessionConfig& s = door.config;
   if (colour < 0 || colour > 31 || colour == door.colours.currentFore) return;
-  if (!s.localScreenOff) SetLocalForeground(door, colour);
-  if (!s.localOnly) {
+  if (!s.switches.localScreenOff) SetLocalForeground(door, colour);
+  if (!s.caller.localOnly) {
     if (colour == 7 && door.colours.currentBack == 0) {
       SendRemote(door, kSgrReset);
     } else {
@@ -228,9 +228,9 @@ void SetForeground(Door& door, int colour) {
 void SetBackground(Door& door, int colour) {
   SessionConfig& s = door.config;
   if (colour < 0 || colour > 7 || colour == door.colours.currentBack) return;
-  if (!s.localScreenOff) SetLocalBackground(door, colour);
+  if (!s.switches.localScreenOff) SetLocalBackground(door, colour);
   door.colours.currentBack = static_cast<uint8_t>(colour);
-  if (!s.localOnly) {
+  if (!s.caller.localOnly) {
     if (door.colours.currentFore == 7 && colour == 0)
       SendRemote(door, kSgrReset);
     else
@@ -249,11 +249,11 @@ namespace {
   bool backChanges = background != door.colours.currentBack;
   if (!foreChanges) return SetBackground(door, background);
   if (!backChanges) return SetForeground(door, foreground);
-  if (!s.localScreenOff) {
+  if (!s.switches.localScreenOff) {
     SetLocalForeground(door, foreground);
     SetLocalBackground(door, background);
   }
-  if (!s.localOnly) {
+  if (!s.caller.localOnly) {
     if (foreground == 7 && background == 0) {
       SendRemote(door, kSgrReset);
     } else {
@@ -305,7 +305,7 @@ uint8_t GetKey(Door& door) {
 }
 
 bool KeyWaiting(Door& door) {
-  return (!door.config.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
+  return (!door.config.caller.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
 }
 
 namespace {
@@ -343,8 +343,8 @@ namespace {
 // or his time run out meanwhile.
 void WatchSessionUntilLocalKey(Door& door) {
   while (!Local(door).KeyPressed()) {
-    if (!door.config.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
-    if (door.config.statusLineOn) EnforceTimeLimit(door);
+    if (!door.config.caller.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
+    if (door.config.control.statusLineOn) EnforceTimeLimit(door);
     ReleaseTimeSlice(door);
   }
 }

@@ -11,7 +11,7 @@
 namespace door {
 
 void ServeBlockedOutput(Door& door) {
-  if (door.config.statusLineOn) EnforceTimeLimit(door);
+  if (door.config.control.statusLineOn) EnforceTimeLimit(door);
   ServeSysopKeysInPassing(door, false);
 }
 
@@ -19,8 +19,8 @@ void PauseServing(Door& door, int ms) {
   host::Clock& clock = door.pc.clock();
   int64_t until = clock.Milliseconds() + ms;
   do {
-    if (!door.config.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
-    if (door.config.statusLineOn) UpdateStatusLine(door);
+    if (!door.config.caller.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
+    if (door.config.control.statusLineOn) UpdateStatusLine(door);
     ServeSysopKeysInPassing(door, true);
     ReleaseTimeSlice(door);
   } while (clock.Milliseconds() < until);

@@ -36,8 +36,8 @@ class WallDoorTest : public ::testing::Test {
     ScratchDirectory::Write("hqwrbg.ans", "BACKGROUND\r\n");
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
-    t.door.config.userFirstName = "JOHN";
-    t.door.config.userLastName = "SMITH";
+    t.door.config.caller.userFirstName = "JOHN";
+    t.door.config.caller.userLastName = "SMITH";
   }
   int Run(std::vector<std::string> parameters = {}) {
     t.machine.SetParameters(std::move(parameters));

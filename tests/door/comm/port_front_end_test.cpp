@@ -71,7 +71,7 @@ TEST(OpenPortTest, SucceedsOnlyWhenTheDriverAnswers) {
     if (c.lineAttached) t.machine.AttachLine(1, &t.caller);
     t.machine.SetResidentDriver(c.resident);
     t.door.port.backEnd = c.backEnd;
-    t.door.config.extendedFossil = c.extendedFossil;
+    t.door.config.control.extendedFossil = c.extendedFossil;
     EXPECT_EQ(door::OpenPort(t.door, 1), c.opens) << c.name;
     EXPECT_EQ(t.door.port.openSucceeded, c.opens) << c.name;
     EXPECT_EQ(t.door.port.portNumber, 1) << c.name;

@@ -44,8 +44,8 @@ inline void UseBackEnd(TestDoor& t, const door::PortBackEnd& backEnd, bool exten
   t.machine.SetResidentDriver(&backEnd == &door::kDigiPort ? pc::ResidentDriver::Digi
                                                            : pc::ResidentDriver::Fossil);
   t.door.port.backEnd = &backEnd;
-  t.door.config.extendedFossil = extendedFossil;
-  t.door.config.localOnly = false;
+  t.door.config.control.extendedFossil = extendedFossil;
+  t.door.config.caller.localOnly = false;
   t.machine.TraceInterrupt(pc::kSerialInterrupt);
 }
 

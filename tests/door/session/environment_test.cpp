@@ -162,7 +162,7 @@ TEST_F(EnvironmentReportTest, ShowsTheDriverOnlyWithFossilOrDigi) {
   };
   for (const Case& c : cases) {
     t.console().ClearWindow();
-    t.door.config.portBackEnd = &c.backEnd;
+    t.door.config.control.portBackEnd = &c.backEnd;
     door::ReportEnvironment(t.door, "X00 FOSSIL driver 1.50");
 
     // Only the colours reach the caller; the lines are for the sysop.
@@ -283,7 +283,7 @@ TEST_F(RipTest, CarrierLostDuringTheWaitEndsTheProgram) {
 }
 
 TEST_F(RipTest, ALocalSessionIsNotAsked) {
-  t.door.config.localOnly = true;
+  t.door.config.caller.localOnly = true;
   EXPECT_FALSE(Detect());
   EXPECT_EQ(elapsedMs, 0);
   EXPECT_EQ(t.TakeSent(), "");

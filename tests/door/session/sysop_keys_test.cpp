@@ -27,7 +27,7 @@ class SysopKeysTest : public ::testing::TestWithParam<SysopKeyTable> {
   door::SessionConfig& config() { return t.door.config; }
   // The session starts at the clock's time with `minutes` allowed.
   void StartNow(int minutes) {
-    config().minutesAllowed = static_cast<int16_t>(minutes);
+    config().caller.minutesAllowed = static_cast<int16_t>(minutes);
     t.door.time.startHour = static_cast<uint16_t>(t.clock.now.hour);
     t.door.time.startMinute = static_cast<uint16_t>(t.clock.now.minute);
     t.door.time.startSecond = static_cast<uint16_t>(t.clock.now.second);
