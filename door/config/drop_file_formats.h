@@ -49,8 +49,8 @@ struct DropFileFormat {
 // Every type that reads a file; the log-ons (LOCAL, the maintenance log-on) read none.
 inline constexpr DropFileFormat kDropFileFormats[] = {
     {kQuick, "QUICK", "DORINFO{node}.DEF", 12, "", "Can't open DORINFO{node}.DEF", ParseDorinfo},
-    {kRbbs, "RBBS", "DORINFO{node}.DEF", 12, "", "Can't open DORINFO{node}.DEF", ParseDorinfo},
     {kDorinfo1, "DORINFO1", "DORINFO1.DEF", 12, "", "Can't open DORINFO1.DEF", ParseDorinfo},
+    {kRbbs, "RBBS", "DORINFO{node}.DEF", 12, "", "Can't open DORINFO{node}.DEF", ParseDorinfo},
     {kPcb12, "PCB12", "PCBOARD.SYS", 128, "", "Can't read system file PCBOARD.SYS", ParsePcboard12},
     {kPcb14, "PCB14", "PCBoard.Sys", 128, "", "... Unable to open pcboard.sys file...",
      ParsePcboardSys},

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/uart_port.h"
+#include "door/config/drop_file_formats.h"
 #include "door/state/fatal_start_error.h"
 #include "door/state/session_config.h"
 #include "tests/support/scratch_directory.h"
@@ -44,20 +48,27 @@ class ControlFileTest : public ::testing::Test {
   testing_support::TestDoor t;
 };
 
-TEST_F(ControlFileTest, EveryBbsTypeWordGivesItsCodeWhateverTheCase) {
-  const std::pair<const char*, int> cases[] = {
-      {"BBSTYPE LOCAL", 1},     {"BBSTYPE QUICK", 3},
-      {"BBSTYPE PCB12", 4},     {"BBSTYPE WWIV", 5},
-      {"BBSTYPE PCB15", 6},     {"BBSTYPE RBBS", 7},
-      {"BBSTYPE PHOENIX", 8},   {"BBSTYPE DORINFO1", 9},
-      {"BBSTYPE PCB14", 10},    {"BBSTYPE DOORSYS", 11},
-      {"BBSTYPE SPITFIRE", 12}, {"BBSTYPE 2AM", 13},
-      {"BBSTYPE TRIBBS", 14},   {"bbstype Door32", 15},
-      {"bbstype doorsys", 11},  {"  BbsType   Wwiv  extra", 5},
+// The control file upper-cases the value, so a word is found only when its row spells it
+// in upper case, without blanks, and no earlier row has it.
+TEST_F(ControlFileTest, EveryFormatsWordSelectsItsTypeWhateverTheCase) {
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    std::string word(format.word);
+    for (char& letter : word) letter = static_cast<char>(std::tolower(letter));
+    ASSERT_EQ(Read("bbstype " + word + "\r\n"), kWentOn) << format.word;
+    EXPECT_EQ(config().control.bbsType, format.type) << format.word;
+  }
+}
+
+TEST_F(ControlFileTest, BbsTypeWordsWhateverTheCaseAndBlanks) {
+  const std::pair<const char*, door::BbsType> cases[] = {
+      {"BBSTYPE LOCAL", door::kLocal},
+      {"bbstype Door32", door::kDoor32},
+      {"BBSTYPE DOORSYS", door::kDoorSys},
+      {"  BbsType   Wwiv  extra", door::kWwiv},
   };
-  for (auto [line, code] : cases) {
+  for (auto [line, type] : cases) {
     ASSERT_EQ(Read(std::string(line) + "\r\n"), kWentOn) << line;
-    EXPECT_EQ(config().control.bbsType, code) << line;
+    EXPECT_EQ(config().control.bbsType, type) << line;
   }
 }
 

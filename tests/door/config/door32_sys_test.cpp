@@ -15,12 +15,13 @@ using testing_support::DropFileTest;
 using testing_support::DropLines;
 using testing_support::DropText;
 using testing_support::LinesOf;
+using testing_support::LinesRead;
 using testing_support::ScratchDirectory;
 using Lines = std::vector<std::string>;
 
 // A caller on socket 5 in telnet: alias Mara Quill, security 20, 45 minutes, ANSI, node 3.
 std::string Door32Text(const DropLines& changes = {}) {
-  return DropText(11,
+  return DropText(LinesRead(door::kDoor32),
                   {{1, "2"},
                    {2, "5"},
                    {3, "115200"},

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
@@ -18,8 +20,14 @@ using door::NameParts;
 using door::NameSeparators;
 using testing_support::DoorSysText;
 using testing_support::DropFileTest;
+using testing_support::DropText;
 using testing_support::ScratchDirectory;
 using Lines = std::vector<std::string>;
+
+std::string UpperCase(std::string text) {
+  for (char& letter : text) letter = static_cast<char>(std::toupper(letter));
+  return text;
+}
 
 TEST(SplitNameTest, CutsAtTheFirstSeparatorAndDropsTheLaterOnes) {
   struct Case {
@@ -262,8 +270,7 @@ TEST_F(DropFileTest, AFileCutShortNamesItsFirstMissingLine) {
     t.machine.console().ClearWindow();
     EXPECT_FALSE(Read(c.type)) << c.what;
     EXPECT_EQ(exitStatus, door::kDropFileUnusable) << c.what;
-    std::string upper = c.name;
-    for (char& letter : upper) letter = static_cast<char>(std::toupper(letter));
+    std::string upper = UpperCase(c.name);
     EXPECT_EQ(ShownLines().back(), "ERROR: " + upper + " is too short") << c.what;
     EXPECT_EQ(t.machine.report().exitNote().line, "ERROR: " + upper + " is too short (" + c.name +
                                                       ": " + c.detail +
@@ -285,21 +292,47 @@ TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
   EXPECT_FALSE(Read(door::kDoorSys));
 }
 
+// Each row's size is what its reader demands: a file one line (or byte) short of it stops
+// the session saying what is missing, and the whole size is enough.
+TEST_F(DropFileTest, EachFormatsFileOneShortOfItsRowEndsTheProgram) {
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    std::string name = door::ForNode(format.fileName, config().switches.nodeNumber);
+    bool isRecord = std::holds_alternative<door::RecordParser>(format.parse);
+    auto file = [&](int size) {
+      return isRecord ? std::string(static_cast<size_t>(size), ' ') : DropText(size, {});
+    };
+    std::string tooShort = "ERROR: " + UpperCase(name) + " is too short";
+    std::string missing = isRecord ? "incomplete record at the end"
+                                   : "line " + std::to_string(format.size) + " of the " +
+                                         std::to_string(format.size) + " the door reads is missing";
+
+    ScratchDirectory::Write(name, file(format.size - 1));
+    t.machine.console().ClearWindow();
+    EXPECT_FALSE(Read(format.type)) << format.word;
+    EXPECT_EQ(exitStatus, door::kDropFileUnusable) << format.word;
+    EXPECT_EQ(ShownLines().back(), tooShort) << format.word;
+    EXPECT_EQ(t.machine.report().exitNote().line, tooShort + " (" + name + ": " + missing + ")");
+
+    ScratchDirectory::Write(name, file(format.size));
+    t.machine.console().ClearWindow();
+    Read(format.type);  // the parser may still refuse what the lines say
+    Lines shown = ShownLines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), tooShort), 0) << format.word;
+    std::filesystem::remove(name);
+  }
+}
+
+// Every format has a sample for the sysop to start from. PCBoard 12.x's shares its name
+// with the later versions' and has a folder of its own.
 TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
-  const std::pair<door::BbsType, const char*> cases[] = {
-      {door::kDoorSys, ""},  {door::kDorinfo1, ""}, {door::kQuick, ""},
-      {door::kRbbs, ""},     {door::kPhoenix, ""},  {door::kWwiv, ""},
-      {door::kSpitfire, ""}, {door::kTwoAm, ""},    {door::kTriBbs, ""},
-      {door::kPcb14, ""},    {door::kPcb15, ""},    {door::kPcb12, "pcboard12/"},
-      {door::kDoor32, ""},
-  };
-  for (auto [type, folder] : cases) {
-    config().switches.dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;
-    ASSERT_TRUE(Read(type)) << int{type};
-    EXPECT_EQ(config().caller.userFirstName, "MARA") << int{type};
-    EXPECT_EQ(config().caller.userLastName, "QUILL") << int{type};
-    EXPECT_EQ(config().caller.minutesAllowed, 45) << int{type};
-    EXPECT_TRUE(config().caller.localOnly) << int{type};
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    config().switches.dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" +
+                                 (format.type == door::kPcb12 ? "pcboard12/" : "");
+    ASSERT_TRUE(Read(format.type)) << format.word;
+    EXPECT_EQ(config().caller.userFirstName, "MARA") << format.word;
+    EXPECT_EQ(config().caller.userLastName, "QUILL") << format.word;
+    EXPECT_EQ(config().caller.minutesAllowed, 45) << format.word;
+    EXPECT_TRUE(config().caller.localOnly) << format.word;
   }
 }
 

@@ -15,10 +15,11 @@ using testing_support::DropFileTest;
 using testing_support::DropLines;
 using testing_support::DropText;
 using testing_support::LinesOf;
+using testing_support::LinesRead;
 using testing_support::ScratchDirectory;
 
 std::string Dorinfo(const DropLines& changes) {
-  return DropText(12,
+  return DropText(LinesRead(door::kRbbs),
                   {{4, "COM1"},
                    {5, "38400 BAUD,N,8,1"},
                    {7, "Mara"},
@@ -118,7 +119,7 @@ TEST_F(DropFileTest, DorinfoNumbersLoseTheirTrailingBlanks) {
 
 std::string InfoBbs(const DropLines& changes) {
   return DropText(
-      9,
+      LinesRead(door::kPhoenix),
       {{1, "mara quill"}, {2, "2400"}, {3, "1"}, {4, "20"}, {5, "FALSE"}, {7, "45"}, {8, "TRUE"}},
       changes);
 }
@@ -155,7 +156,7 @@ TEST_F(DropFileTest, InfoBbs) {
 }
 
 std::string ChainTxt(const DropLines& changes) {
-  return DropText(23,
+  return DropText(LinesRead(door::kWwiv),
                   {{2, "Mara Van Quill"},
                    {11, "20"},
                    {14, "1"},
@@ -246,8 +247,9 @@ TEST_F(DropFileTest, DoorSysCallerAndGraphics) {
 }
 
 std::string SfdoorsDat(const DropLines& changes) {
-  return DropText(
-      11, {{2, "mara quill"}, {5, "2400"}, {6, "1"}, {7, "45"}, {10, "TRUE"}, {11, "20"}}, changes);
+  return DropText(LinesRead(door::kSpitfire),
+                  {{2, "mara quill"}, {5, "2400"}, {6, "1"}, {7, "45"}, {10, "TRUE"}, {11, "20"}},
+                  changes);
 }
 
 TEST_F(DropFileTest, SfdoorsDat) {
@@ -278,7 +280,7 @@ TEST_F(DropFileTest, SfdoorsDat) {
 
 std::string JumperDat(const DropLines& changes) {
   return DropText(
-      17,
+      LinesRead(door::kTwoAm),
       {{6, "Mara"}, {7, "Quill"}, {9, "45"}, {10, "1"}, {11, "2400"}, {16, "TRUE"}, {17, "TRUE"}},
       changes);
 }
@@ -324,7 +326,7 @@ TEST_F(DropFileTest, JumperDatPortAndRateBothMakeItLocal) {
 
 std::string TribbsSys(const DropLines& changes) {
   return DropText(
-      14,
+      LinesRead(door::kTriBbs),
       {{2, "mara quill"}, {6, "Y"}, {7, "45"}, {11, "3"}, {12, "1"}, {13, "2400"}, {14, "38400"}},
       changes);
 }
