@@ -144,14 +144,16 @@ TEST_F(WiredDescriptorTest, RawWhenNotTelnet) {
 TEST_F(WiredDescriptorTest, ADescriptorThatIsNoLineLeavesThePortAsItWas) {
   int file = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   for (int descriptor : {file, -1, 987}) {
-    EXPECT_FALSE(machine.WireInheritedLine(1, descriptor, pc::InheritedLineSpeech::Telnet)) << descriptor;
+    EXPECT_FALSE(machine.WireInheritedLine(1, descriptor, pc::InheritedLineSpeech::Telnet))
+        << descriptor;
     EXPECT_NE(lines.failure(1).find("descriptor " + std::to_string(descriptor)), std::string::npos)
         << lines.failure(1);
   }
   close(file);
   EXPECT_FALSE(machine.WireInheritedLine(5, ends[0], pc::InheritedLineSpeech::Telnet)) << "no COM5";
   EXPECT_EQ(Call(0x04).ax, 0) << "COM1 has no line of its own";
-  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Telnet)) << "later wired all the same";
+  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Telnet))
+      << "later wired all the same";
   EXPECT_EQ(Call(0x04).ax, 0x1954);
 }
 
