@@ -1,4 +1,5 @@
-// Each port back-end's own record, side by side: only the back-end in use changes its own.
+// Each port back-end's own record, side by side. Door holds them behind one pointer, so
+// only the code that drives a port includes them.
 #pragma once
 
 #include "door/state/digi_port_state.h"
