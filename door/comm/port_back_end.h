@@ -2,10 +2,9 @@
 // DigiBoard driver behind INT 14h, or the door's own UART driver), as a table of its
 // operations and what the control file, the sysop and the caller's check learn of it. The
 // front end calls through the table of the back-end in use; a new back-end is one more
-// file with a table of its own and its row in kPortBackEnds.
+// file with a table of its own and its row in kPortBackEnds (port_back_ends.cpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,8 +45,6 @@ struct PortBackEnd {
   void (*purge)(Door&);  // throws away the output not yet sent
 };
 
-// Every back-end, the first first when the control file names more than one.
-extern const std::array<const PortBackEnd*, 3> kPortBackEnds;
 // The back-end the control file's line `word` chooses; null when it names none.
 const PortBackEnd* BackEndNamed(std::string_view word);
 // Of the one chosen so far and one named next, the back-end the session uses.

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <string_view>
 
 #include "door/comm/digi_port.h"
@@ -9,7 +9,12 @@
 
 namespace door {
 
-const std::array<const PortBackEnd*, 3> kPortBackEnds = {&kFossilPort, &kDigiPort, &kUartPort};
+namespace {
+
+// Every back-end, the first first when the control file names more than one.
+const PortBackEnd* const kPortBackEnds[] = {&kFossilPort, &kDigiPort, &kUartPort};
+
+}  // namespace
 
 const PortBackEnd* BackEndNamed(std::string_view word) {
   for (const PortBackEnd* backEnd : kPortBackEnds)
@@ -19,7 +24,8 @@ const PortBackEnd* BackEndNamed(std::string_view word) {
 
 const PortBackEnd& PreferredBackEnd(const PortBackEnd& chosen, const PortBackEnd& named) {
   auto rank = [](const PortBackEnd& backEnd) {
-    return std::find(kPortBackEnds.begin(), kPortBackEnds.end(), &backEnd) - kPortBackEnds.begin();
+    return std::find(std::begin(kPortBackEnds), std::end(kPortBackEnds), &backEnd) -
+           std::begin(kPortBackEnds);
   };
   return rank(named) < rank(chosen) ? named : chosen;
 }
