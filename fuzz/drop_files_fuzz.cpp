@@ -28,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   testing_support::TestDoor t;
   door::SessionConfig& s = t.door.config;
-  s.bbsType = format.type;
-  s.nodeNumber = node;
+  s.control.bbsType = format.type;
+  s.switches.nodeNumber = node;
   bool returned = false;
   t.machine.RunProgram([&] {
     door::ReadDropFile(t.door);
     returned = true;
   });
   // What ReadDropFile promises of every file it accepts.
-  if (returned && int32_t{s.minutesAllowed} > int32_t{s.maxTime}) __builtin_trap();
+  if (returned && int32_t{s.caller.minutesAllowed} > int32_t{s.control.maxTime}) __builtin_trap();
   return 0;
 }

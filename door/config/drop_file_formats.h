@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "door/config/drop_file_fields.h"
-#include "door/config/session_config.h"
+#include "door/state/session_config.h"
 
 namespace door {
 

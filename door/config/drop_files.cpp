@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "door/config/drop_file_formats.h"
-#include "door/config/fatal_start_error.h"
-#include "door/config/local_logon.h"
-#include "door/door.h"
+#include "door/config/maintenance_logon.h"
+#include "door/state/door.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/control_glyphs.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
 namespace {
 
 std::string DropFilePath(Door& door, std::string_view name) {
-  return door.config.dropPath + std::string(name);
+  return door.config.switches.dropPath + std::string(name);
 }
 
 // The sysop reads afterwards which file it was and what went wrong.
@@ -96,35 +97,35 @@ std::string ParseFile(Door& door, const DropFileFormat& format, std::string_view
 
 void ReadFormat(Door& door, const DropFileFormat& format) {
   if (!format.notice.empty()) ShowOpeningNotice(door, format.notice);
-  std::string name = ForNode(format.fileName, door.config.nodeNumber);
+  std::string name = ForNode(format.fileName, door.config.switches.nodeNumber);
   std::string fault =
-      ParseFile(door, format, name, ForNode(format.failure, door.config.nodeNumber));
+      ParseFile(door, format, name, ForNode(format.failure, door.config.switches.nodeNumber));
   if (!fault.empty()) FatalStartError(door, kDropFileUnusable, fault, DropFilePath(door, name));
 }
 
 void RunReader(Door& door) {
   SessionConfig& s = door.config;
-  if (s.bbsType == kMaintenanceLogon) return MaintenanceLogon(s);
-  if (s.bbsType == kLocal) return LocalLogon(door);
-  // An unknown type reads nothing: the fields keep their values.
-  if (const DropFileFormat* format = FormatOfType(s.bbsType)) ReadFormat(door, *format);
+  if (s.control.bbsType == kMaintenanceLogon) return MaintenanceLogon(s);
+  // The local log-on (the session asks it before) and an unknown type read nothing: the
+  // fields keep their values.
+  if (const DropFileFormat* format = FormatOfType(s.control.bbsType)) ReadFormat(door, *format);
 }
 
 }  // namespace
 
 void ReadDropFile(Door& door) {
   SessionConfig& s = door.config;
-  s.baudRate = 0;
+  s.caller.baudRate = 0;
   RunReader(door);
-  bool fromDropFile = s.bbsType != kMaintenanceLogon && s.bbsType != kLocal;
-  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+  bool fromDropFile = s.control.bbsType != kMaintenanceLogon && s.control.bbsType != kLocal;
+  for (std::string* name : {&s.caller.userFirstName, &s.caller.userLastName}) {
     // In the wall's charset, whatever the BBS writes; other callers read it.
     if (fromDropFile) *name = door.pc.DropFileName(*name);
     *name = UpperCaseText(ControlsAsGlyphs(*name));
   }
   // Compared as numbers: a negative minutes value is below any maxTime.
-  if (int32_t{s.minutesAllowed} > int32_t{s.maxTime})
-    s.minutesAllowed = static_cast<int16_t>(s.maxTime);
+  if (int32_t{s.caller.minutesAllowed} > int32_t{s.control.maxTime})
+    s.caller.minutesAllowed = static_cast<int16_t>(s.control.maxTime);
 }
 
 }  // namespace door

@@ -56,7 +56,7 @@ class DropFileTest : public testing::Test {
  protected:
   // Runs ReadDropFile for `type`; false when it ended the program (see exitStatus).
   bool Read(door::BbsType type) {
-    t.door.config.bbsType = type;
+    t.door.config.control.bbsType = type;
     bool returned = false;
     exitStatus = t.machine.RunProgram([&] {
       door::ReadDropFile(t.door);

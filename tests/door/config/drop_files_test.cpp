@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
-#include "door/config/fatal_start_error.h"
+#include "door/session/local_logon.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -93,11 +94,11 @@ TEST_F(DropFileTest, NormalisesNamesAndMinutesAfterTheReader) {
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}}));
-    config().maxTime = c.maxTime;
+    config().control.maxTime = c.maxTime;
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(config().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
-    EXPECT_EQ(config().userFirstName, "MARA");
-    EXPECT_EQ(config().userLastName, "QUILL");
+    EXPECT_EQ(config().caller.minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
+    EXPECT_EQ(config().caller.userFirstName, "MARA");
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
   }
 }
 
@@ -106,16 +107,16 @@ TEST_F(DropFileTest, UpperCasesOnlyAToZAndLeavesTheCutToThirtyToTheSession) {
   const std::string name = li + "ara " + std::string(40, 'q');
   ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, name}}));
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(config().userFirstName, li + "ARA");
-  EXPECT_EQ(config().userLastName, std::string(40, 'Q'));
+  EXPECT_EQ(config().caller.userFirstName, li + "ARA");
+  EXPECT_EQ(config().caller.userLastName, std::string(40, 'Q'));
 }
 
 // 王玥 in GBK: 玥's trail byte is the letter h, which stays as it is.
 TEST_F(DropFileTest, ATrailByteThatLooksLikeALetterIsNotUpperCased) {
   ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, "\xcd\xf5\xab\x68 li"}}));
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(config().userFirstName, "\xcd\xf5\xab\x68");
-  EXPECT_EQ(config().userLastName, "LI");
+  EXPECT_EQ(config().caller.userFirstName, "\xcd\xf5\xab\x68");
+  EXPECT_EQ(config().caller.userLastName, "LI");
 }
 
 // Names reach other callers and the sysop: no byte in them may steer a terminal, and they
@@ -135,38 +136,39 @@ TEST_F(DropFileTest, NamesAreTheWallsTextWithoutControlBytes) {
   for (const auto& [line, first] : cases) {
     ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, line}}));
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(config().userFirstName, first) << line;
+    EXPECT_EQ(config().caller.userFirstName, first) << line;
   }
 }
 
 TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
-  config().baudRate = 9600;
-  config().comPort = 3;
-  config().userFirstName = "orvan";
-  config().minutesAllowed = 2000;
-  config().maxTime = 999;
-  config().graphicsLevel = door::kAnsiMonoGraphics;
+  config().caller.baudRate = 9600;
+  config().control.comPort = 3;
+  config().caller.userFirstName = "orvan";
+  config().caller.minutesAllowed = 2000;
+  config().control.maxTime = 999;
+  config().caller.graphicsLevel = door::kAnsiMonoGraphics;
   ASSERT_TRUE(Read(static_cast<door::BbsType>(2)));
-  EXPECT_EQ(config().baudRate, 0u);
-  EXPECT_EQ(config().comPort, 3);
-  EXPECT_EQ(config().userFirstName, "ORVAN");
-  EXPECT_EQ(config().minutesAllowed, 999);
-  EXPECT_EQ(config().graphicsLevel, door::kAnsiMonoGraphics);
+  EXPECT_EQ(config().caller.baudRate, 0u);
+  EXPECT_EQ(config().control.comPort, 3);
+  EXPECT_EQ(config().caller.userFirstName, "ORVAN");
+  EXPECT_EQ(config().caller.minutesAllowed, 999);
+  EXPECT_EQ(config().caller.graphicsLevel, door::kAnsiMonoGraphics);
   EXPECT_TRUE(ShownLines().empty());
 }
 
 TEST_F(DropFileTest, TheTwoLogOnsReadNoFile) {
   ASSERT_TRUE(Read(door::kMaintenanceLogon));
-  EXPECT_EQ(config().userFirstName, "SYSTEM");
-  EXPECT_EQ(config().userLastName, "MAINTENANCE");
+  EXPECT_EQ(config().caller.userFirstName, "SYSTEM");
+  EXPECT_EQ(config().caller.userLastName, "MAINTENANCE");
 
-  config().sysopFirstName = "Orvan";
-  config().sysopLastName = "Telmik";
-  t.TypeLocal("\r");  // an empty answer: the sysop
+  config().control.sysopFirstName = "Orvan";
+  config().control.sysopLastName = "Telmik";
+  t.TypeLocal("\r");         // an empty answer: the sysop
+  door::LocalLogon(t.door);  // as the session asks it, before the drop-file step
   ASSERT_TRUE(Read(door::kLocal));
-  EXPECT_EQ(config().userFirstName, "ORVAN");
-  EXPECT_EQ(config().userLastName, "TELMIK");
-  EXPECT_TRUE(config().localOnly);
+  EXPECT_EQ(config().caller.userFirstName, "ORVAN");
+  EXPECT_EQ(config().caller.userLastName, "TELMIK");
+  EXPECT_TRUE(config().caller.localOnly);
 }
 
 TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
@@ -191,7 +193,7 @@ TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
   };
   for (const Case& c : cases) {
     t.machine.console().ClearWindow();
-    config().nodeNumber = c.node;
+    config().switches.nodeNumber = c.node;
     EXPECT_FALSE(Read(c.type)) << int{c.type};
     EXPECT_EQ(exitStatus, door::kDropFileMissing);
     EXPECT_EQ(ShownLines(), c.shown) << int{c.type};
@@ -227,10 +229,10 @@ TEST_F(DropFileTest, ReadsLinesAsADosProgramReadsAText) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("DOOR.SYS", c.bytes);
     ASSERT_TRUE(Read(door::kDoorSys)) << c.what;
-    EXPECT_EQ(config().userLastName, c.lastName) << c.what;
-    EXPECT_EQ(config().securityLevel, c.securityLevel) << c.what;
-    EXPECT_EQ(config().minutesAllowed, c.minutes) << c.what;
-    EXPECT_EQ(config().graphicsLevel, c.graphicsLevel) << c.what;
+    EXPECT_EQ(config().caller.userLastName, c.lastName) << c.what;
+    EXPECT_EQ(config().caller.securityLevel, c.securityLevel) << c.what;
+    EXPECT_EQ(config().caller.minutesAllowed, c.minutes) << c.what;
+    EXPECT_EQ(config().caller.graphicsLevel, c.graphicsLevel) << c.what;
   }
 }
 
@@ -281,12 +283,12 @@ TEST_F(DropFileTest, AFileCutShortNamesItsFirstMissingLine) {
 TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
   std::filesystem::create_directory("Node7");
   ScratchDirectory::Write("Node7/door.sys", DoorSysText());
-  config().dropPath = "NODE7\\";  // as the /P switch leaves a path
+  config().switches.dropPath = "NODE7\\";  // as the /P switch leaves a path
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(config().userFirstName, "MARA");
-  EXPECT_EQ(config().minutesAllowed, 45);
+  EXPECT_EQ(config().caller.userFirstName, "MARA");
+  EXPECT_EQ(config().caller.minutesAllowed, 45);
 
-  config().dropPath = "C:\\NODE7\\";  // a drive means nothing here
+  config().switches.dropPath = "C:\\NODE7\\";  // a drive means nothing here
   EXPECT_FALSE(Read(door::kDoorSys));
 }
 
@@ -294,7 +296,7 @@ TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
 // the session saying what is missing, and the whole size is enough.
 TEST_F(DropFileTest, EachFormatsFileOneShortOfItsRowEndsTheProgram) {
   for (const door::DropFileFormat& format : door::kDropFileFormats) {
-    std::string name = door::ForNode(format.fileName, config().nodeNumber);
+    std::string name = door::ForNode(format.fileName, config().switches.nodeNumber);
     bool isRecord = std::holds_alternative<door::RecordParser>(format.parse);
     auto file = [&](int size) {
       return isRecord ? std::string(static_cast<size_t>(size), ' ') : DropText(size, {});
@@ -324,13 +326,13 @@ TEST_F(DropFileTest, EachFormatsFileOneShortOfItsRowEndsTheProgram) {
 // with the later versions' and has a folder of its own.
 TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
   for (const door::DropFileFormat& format : door::kDropFileFormats) {
-    config().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" +
-                        (format.type == door::kPcb12 ? "pcboard12/" : "");
+    config().switches.dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" +
+                                 (format.type == door::kPcb12 ? "pcboard12/" : "");
     ASSERT_TRUE(Read(format.type)) << format.word;
-    EXPECT_EQ(config().userFirstName, "MARA") << format.word;
-    EXPECT_EQ(config().userLastName, "QUILL") << format.word;
-    EXPECT_EQ(config().minutesAllowed, 45) << format.word;
-    EXPECT_TRUE(config().localOnly) << format.word;
+    EXPECT_EQ(config().caller.userFirstName, "MARA") << format.word;
+    EXPECT_EQ(config().caller.userLastName, "QUILL") << format.word;
+    EXPECT_EQ(config().caller.minutesAllowed, 45) << format.word;
+    EXPECT_TRUE(config().caller.localOnly) << format.word;
   }
 }
 
