@@ -240,13 +240,6 @@ size_t QueueInRing(UartDriverPort& port, std::string_view bytes) {
 
 }  // namespace
 
-void UartSetPortTable(UartDriver& driver, const PortTable& table) {
-  for (size_t i = 0; i < driver.ports.size(); ++i) {
-    driver.ports[i].base = table.base[i];
-    driver.ports[i].irq = table.irq[i];
-  }
-}
-
 // Beyond a bad or open port, Open also refuses what would leave the door hanging or
 // writing outside its rings: an IRQ above 15, an empty ring, or no UART at the base
 // (IER's upper bits always read 0; nothing there reads FFh).

@@ -6,13 +6,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/state/port_table.h"
 #include "door/state/uart_driver_state.h"
 
 namespace door {
 
-struct PortTable;
-
-void UartSetPortTable(UartDriver& driver, const PortTable& table);
+// Every session writes the table, whatever its back-end; inline, so that a session with
+// another back-end runs none of the driver's code.
+inline void UartSetPortTable(UartDriver& driver, const PortTable& table) {
+  for (size_t i = 0; i < driver.ports.size(); ++i) {
+    driver.ports[i].base = table.base[i];
+    driver.ports[i].irq = table.irq[i];
+  }
+}
 // The interrupt handler keeps `driver` and `machine` while a port is open.
 bool UartOpen(UartDriver& driver, pc::Machine& machine, int port, uint16_t receiveSize,
               uint16_t transmitSize);
