@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "charset/gbk.h"
+#include "charset/gbk_characters.h"
 
 namespace host {
 
@@ -32,9 +33,8 @@ constexpr char32_t kHighGlyphs[] =
     U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
 static_assert(std::size(kHighGlyphs) == 0x80 + 1);
 
-constexpr uint8_t kFirstLead = 0x81;
-constexpr size_t kLeads = 0xFE - kFirstLead + 1;
-constexpr size_t kTrails = (0x7E - 0x40 + 1) + (0xFE - 0x80 + 1);
+using gbk::kFirstLead;
+using gbk::kTrails;
 
 size_t TrailIndex(uint8_t trail) {
   return trail < 0x80 ? trail - 0x40 : trail - 0x80 + (0x7E - 0x40 + 1);
@@ -61,57 +61,8 @@ class Converter {
   iconv_t descriptor_;
 };
 
-// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP,
-// so UCS-2 holds it: a form built into the C library, where UTF-16 would load a module of
-// its own); 0 where a pair is none. A lead's row is converted when a pair of it is first
-// asked for: a screen uses a few rows, and converting all of them costs as much as a MiB
-// of text.
-class GbkCharacters {
- public:
-  uint16_t Of(uint8_t lead, uint8_t trail) {
-    size_t row = lead - kFirstLead;
-    if (!filled_[row]) Fill(row);
-    return characters_[row * kTrails + TrailIndex(trail)];
-  }
-
- private:
-  // The row's pairs in one input, converted in as few calls as there are pairs GBK leaves
-  // empty: each call stops at one, which is stepped over. A pair in is a character out.
-  void Fill(size_t row) {
-    std::array<char, kTrails * 2> pairs;
-    size_t count = 0;
-    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (!gbk::IsTrail(static_cast<uint8_t>(trail))) continue;
-      pairs[count++] = static_cast<char>(kFirstLead + row);
-      pairs[count++] = static_cast<char>(trail);
-    }
-    std::array<unsigned char, kTrails * 2> ucs2;
-    uint16_t* characters = &characters_[row * kTrails];
-    char* in = pairs.data();
-    size_t inLeft = pairs.size();
-    while (inLeft > 0) {
-      size_t first = (pairs.size() - inLeft) / 2;  // the pair the call begins with
-      char* out = reinterpret_cast<char*>(ucs2.data());
-      size_t outLeft = ucs2.size();
-      bool whole = fromGbk_.Convert(in, inLeft, out, outLeft);
-      size_t converted = (ucs2.size() - outLeft) / 2;
-      for (size_t i = 0; i < converted; ++i)
-        characters[first + i] = static_cast<uint16_t>(ucs2[2 * i] << 8 | ucs2[2 * i + 1]);
-      if (whole || inLeft < 2) break;
-      in += 2;  // a pair GBK leaves empty
-      inLeft -= 2;
-    }
-    filled_[row] = true;
-  }
-
-  Converter fromGbk_{"UCS-2BE", "GBK"};
-  std::array<uint16_t, kLeads * kTrails> characters_{};
-  std::array<bool, kLeads> filled_{};
-};
-
-GbkCharacters& Gbk() {
-  static const std::unique_ptr<GbkCharacters> characters = std::make_unique<GbkCharacters>();
-  return *characters;
+uint16_t GbkCharacter(uint8_t lead, uint8_t trail) {
+  return gbk::kCharacters[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
 }
 
 // The other way, made only where text is typed: the view alone never needs it.
@@ -122,7 +73,7 @@ std::unique_ptr<GbkPairs> BuildGbkPairs() {
   for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
       if (!gbk::IsTrail(static_cast<uint8_t>(trail))) continue;
-      uint16_t character = Gbk().Of(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+      uint16_t character = GbkCharacter(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
       uint16_t& pair = (*pairs)[character];
       if (character != 0 && pair == 0) pair = static_cast<uint16_t>(lead << 8 | trail);
     }
@@ -145,7 +96,7 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 
 std::optional<char32_t> GbkPairToUnicode(uint8_t lead, uint8_t trail) {
   if (!gbk::IsLead(lead) || !gbk::IsTrail(trail)) return std::nullopt;
-  uint16_t character = Gbk().Of(lead, trail);
+  uint16_t character = GbkCharacter(lead, trail);
   if (character == 0) return std::nullopt;
   return character;
 }

@@ -1,6 +1,7 @@
 #include "platform/host/charset.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <set>
@@ -116,6 +117,35 @@ TEST(CharsetTest, GbkPairsBecomeTheirCharacters) {
   };
   for (auto [lead, trail, character] : cases)
     EXPECT_EQ(GbkPairToUnicode(lead, trail), character) << int{lead} << " " << int{trail};
+}
+
+// The table is read from the C library's converter at build time: every pair must still
+// be what the converter makes of it here, a character or none.
+TEST(CharsetTest, EveryGbkPairIsWhatTheLibrarysConverterMakesOfIt) {
+  iconv_t fromGbk = iconv_open("UTF-32BE", "GBK");
+  ASSERT_NE(fromGbk, reinterpret_cast<iconv_t>(-1));
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+      unsigned char utf32[8];
+      char* in = pair;
+      size_t inLeft = sizeof pair;
+      char* out = reinterpret_cast<char*>(utf32);
+      size_t outLeft = sizeof utf32;
+      iconv(fromGbk, nullptr, nullptr, nullptr, nullptr);
+      bool converted = iconv(fromGbk, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) &&
+                       inLeft == 0 && outLeft == sizeof utf32 - 4;
+      std::optional<char32_t> expected;
+      if (converted)
+        expected = char32_t{utf32[0]} << 24 | char32_t{utf32[1]} << 16 |
+                   char32_t{utf32[2]} << 8 | char32_t{utf32[3]};
+      EXPECT_EQ(GbkPairToUnicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)),
+                expected)
+          << std::hex << lead << " " << trail;
+    }
+  }
+  iconv_close(fromGbk);
 }
 
 TEST(CharsetTest, PairsOutsideGbkAreNotCharacters) {
