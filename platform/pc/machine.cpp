@@ -230,21 +230,6 @@ void Machine::LookAtEveryDroppedWire() {
   for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
 }
 
-// A handler usually ends its own request: the controller is asked again only while it
-// holds one.
-void Machine::TakeInterrupts() {
-  if (droppedWires_ != 0) {
-    LookAtDroppedWires();
-    if (!pic_.Requesting()) return;
-  }
-  do {
-    std::optional<int> irq = pic_.NextRequest();
-    if (!irq) return;
-    pic_.Acknowledge(*irq);
-    RunInterruptHandler(*irq);
-  } while (pic_.Requesting());
-}
-
 void Machine::RunInterruptHandler(int irq) {
   const InterruptHandler* handler = vectors_[IrqVector(irq)].get();
   if (tracingPorts_) portTrace_.push_back({PortEvent::Irq, static_cast<uint16_t>(irq), 0});
@@ -265,6 +250,21 @@ void Machine::RunInterruptHandler(int irq) {
     lookAt_ |= wiredUarts_;
   }
   interruptsEnabled_ = true;  // IRET
+}
+
+// A handler usually ends its own request: the controller is asked again only while it
+// holds one.
+void Machine::TakeInterrupts() {
+  if (droppedWires_ != 0) {
+    LookAtDroppedWires();
+    if (!pic_.Requesting()) return;
+  }
+  do {
+    std::optional<int> irq = pic_.NextRequest();
+    if (!irq) return;
+    pic_.Acknowledge(*irq);
+    RunInterruptHandler(*irq);
+  } while (pic_.Requesting());
 }
 
 Date Machine::Today() {

@@ -364,7 +364,8 @@ class Machine {
   // An IRQ line is up while a UART on it has its wire up: two UARTs on one IRQ share it.
   void SetIrqLine(int irq) { pic_.SetInput(irq, (raisedUarts_ & uartsOnIrq_[irq]) != 0); }
   [[gnu::noinline]] void TakeInterrupts();
-  void RunInterruptHandler(int irq);
+  // Once a byte for a UART's transmitter: inline in TakeInterrupts.
+  [[gnu::always_inline]] inline void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
   host::TerminalView* view_;
