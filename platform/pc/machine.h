@@ -151,7 +151,7 @@ class Machine {
   // register is then known where the call is made.
   [[gnu::always_inline]] uint8_t In(uint16_t base, uint16_t offset) {
     PortSlot slot = SlotOf(base);
-    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+    if (!UartBase(slot) || offset >= uart::kRegisterCount)
       return In(static_cast<uint16_t>(base + offset));
     uint8_t value = uarts_[slot.device].Read(offset);
     UartAccessed(slot.device, uart::kData);  // a read drops a wire at most
@@ -159,7 +159,7 @@ class Machine {
   }
   [[gnu::always_inline]] void Out(uint16_t base, uint16_t offset, uint8_t value) {
     PortSlot slot = SlotOf(base);
-    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+    if (!UartBase(slot) || offset >= uart::kRegisterCount)
       return Out(static_cast<uint16_t>(base + offset), value);
     BeforeUartAccess(offset);
     uarts_[slot.device].Write(offset, value);
@@ -260,6 +260,8 @@ class Machine {
   static constexpr uint8_t kUartCount = 4;
   static constexpr uint8_t kPicSlot = 4;
   static constexpr uint8_t kSlowSlot = 5;
+  // The slot of a UART's base, answered inline: both bytes tested at once.
+  static bool UartBase(PortSlot slot) { return (slot.device | slot.offset << 8) < kUartCount; }
   PortSlot SlotOf(uint16_t port) const {
     return port < portSlots_.size() ? portSlots_[port] : PortSlot{kSlowSlot, 0};
   }
