@@ -122,6 +122,7 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
   raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
   lookAt_ |= kEveryWire;
+  quietHandler_ = false;
 }
 
 host::Line* Machine::OpenLine(int comPort) {
@@ -188,6 +189,7 @@ void Machine::SlowOut(uint16_t port, uint8_t value) {
 
 void Machine::EnableInterrupts() {
   interruptsEnabled_ = true;
+  quietHandler_ = false;
   InstructionBoundary();
 }
 
@@ -236,6 +238,7 @@ void Machine::RunInterruptHandler(int irq) {
   interruptsEnabled_ = false;
   ++handlersRunning_;
   lookAt_ &= kEveryWire;  // nothing moves on while it runs
+  quietHandler_ = lookAt_ == 0;
   if (handler != nullptr) {
     (*handler)();
   } else {
@@ -250,6 +253,7 @@ void Machine::RunInterruptHandler(int irq) {
     lookAt_ |= wiredUarts_;
   }
   interruptsEnabled_ = true;  // IRET
+  quietHandler_ = false;
 }
 
 // A handler usually ends its own request: the controller is asked again only while it

@@ -182,10 +182,12 @@ class Machine {
   Pic& pic() {
     if (droppedWires_ != 0) LookAtDroppedWires();
     lookAt_ |= kEveryWire;
+    quietHandler_ = false;
     return pic_;
   }
   Uart& uart(int comPort) {
     lookAt_ |= kEveryWire;
+    quietHandler_ = false;
     return uarts_.at(comPort - 1);
   }
 
@@ -313,6 +315,13 @@ class Machine {
   // here.
   [[gnu::always_inline]] void UartAccessed(int index, uint16_t offset) {
     unsigned bit = UartBit(index);
+    if (quietHandler_) {
+      if (!MayRaiseWire(offset))
+        droppedWires_ |= bit;
+      else if (LookAtWire(index))
+        SetIrqLine(uarts_[index].irq());
+      return;
+    }
     if (handlersRunning_ == 0) {
       lookAt_ |= bit;
       if (lookAt_ == bit)
@@ -407,6 +416,10 @@ class Machine {
   std::vector<std::unique_ptr<const InterruptHandler>> retiredVectors_;
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;
+  // A handler runs with the interrupt flag off and nothing for its boundaries to look at,
+  // the usual case seven times a byte: an access then only notes what it changed. False
+  // whenever one of the three may not hold.
+  bool quietHandler_ = false;
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
   ProgramReport report_;
