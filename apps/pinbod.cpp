@@ -1,6 +1,6 @@
 // pinbod: the message wall door.
 #include "apps/door_main.h"
-#include "door/texts/texts.h"
+#include "door/fixed_texts/texts.h"
 #include "wall/wall_door.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // pinbodx: the message wall door whose sysop keys send emoticons.
 #include "apps/door_main.h"
-#include "door/texts/texts.h"
+#include "door/fixed_texts/texts.h"
 #include "wall/wall_door.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // pinview: the read-only pager over the wall.
 #include "apps/door_main.h"
-#include "door/texts/texts.h"
+#include "door/fixed_texts/texts.h"
 #include "wall/wall_viewer.h"
 
 int main(int argc, char** argv) {

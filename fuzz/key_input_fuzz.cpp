@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "charset/gbk.h"
 #include "door/session/display.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
-#include "door/text/gb2312.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -46,10 +46,9 @@ void Expect(bool holds) {
 void ExpectWellFormedLine(const std::string& line, size_t longest) {
   Expect(line.size() <= longest);
   for (size_t at = 0, size = 0; at < line.size(); at += size) {
-    size = door::CharacterSizeAt(line, at);
+    size = gbk::CharacterSizeAt(line, at);
     auto byte = static_cast<uint8_t>(line[at]);
-    if (size == 1)
-      Expect(!door::IsGb2312Lead(byte) && (!door::IsControlByte(byte) || byte == '\t'));
+    if (size == 1) Expect(!gbk::IsLead(byte) && (!door::IsControlByte(byte) || byte == '\t'));
   }
 }
 

@@ -1,8 +1,8 @@
 #include "wall/entry_stamp.h"
 
+#include "door/fixed_texts/texts.h"
 #include "door/text/control_glyphs.h"
 #include "door/text/text.h"
-#include "door/texts/texts.h"
 
 namespace wall {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/screen/video.h"
 #include "door/session/display.h"
 #include "door/session/session.h"
@@ -12,7 +13,6 @@
 #include "door/text/control_bytes.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
-#include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
 

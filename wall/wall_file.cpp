@@ -1,9 +1,9 @@
 #include "wall/wall_file.h"
 
+#include "charset/gbk.h"
 #include "door/door.h"
 #include "door/session/farewell.h"
 #include "door/text/dos_error_text.h"
-#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "wall/wall_lock_wait.h"
 #include "wall/wall_replace.h"
@@ -69,7 +69,7 @@ FileResult OpenWallForWriting(DosFiles& files, WallFile& wall) {
 // Reads the whole wall from its first record; the caller's first record is the one found.
 // As the record stores it: the whole characters within its 35 bytes.
 std::string_view StoredName(std::string_view name) {
-  return name.substr(0, door::WholeCharactersWithin(name, kNameCapacity));
+  return name.substr(0, gbk::WholeCharactersWithin(name, kNameCapacity));
 }
 
 FileResult FindCallerEntry(DosFiles& files, WallFile& wall, std::string_view callerName,

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
-#include "door/texts/texts.h"
 #include "wall/wall_file.h"
 
 namespace wall {

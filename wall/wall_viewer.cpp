@@ -3,10 +3,10 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
-#include "door/texts/texts.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
 

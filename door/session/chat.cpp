@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "charset/gbk.h"
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
-#include "door/text/gb2312.h"
-#include "door/texts/texts.h"
 
 namespace door {
 
@@ -93,7 +93,7 @@ void SysopChat(Door& door) {
     Print(door, std::string(1, static_cast<char>(key)));
     if (key == kBackspace) {
       // A two-byte character goes whole: both its bytes and its two columns.
-      size_t size = std::max<size_t>(LastCharacterSize(row), 1);
+      size_t size = std::max<size_t>(gbk::LastCharacterSize(row), 1);
       Print(door, size == 2 ? "\b  \b\b" : " \b");
       row.resize(row.size() - std::min(size, row.size()));
       word.resize(word.size() - std::min(size, word.size()));

@@ -4,11 +4,11 @@
 
 #include "door/comm/port_driver.h"
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
 #include "door/text/dos_text_reader.h"
-#include "door/texts/texts.h"
 
 namespace door {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/gbk.h"
 #include "door/comm/digi_port.h"
 #include "door/comm/fossil_port.h"
 #include "door/comm/port_driver.h"
@@ -12,15 +13,14 @@
 #include "door/config/drop_files.h"
 #include "door/config/fatal_start_error.h"
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
-#include "door/text/gb2312.h"
 #include "door/text/text.h"
-#include "door/texts/texts.h"
 #include "platform/pc/io_map.h"
 
 namespace door {
@@ -186,7 +186,7 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.time.timeAdjust = 0;
   for (std::string* name : {&s.userFirstName, &s.userLastName}) {
     *name = UpperCaseText(*name);
-    name->resize(WholeCharactersWithin(*name, kNameLimit));
+    name->resize(gbk::WholeCharactersWithin(*name, kNameLimit));
   }
   if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/screen/video.h"
 #include "door/session/farewell.h"
 #include "door/session/terminal.h"
-#include "door/texts/texts.h"
 
 namespace door {
 

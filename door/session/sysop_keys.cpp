@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "door/door.h"
+#include "door/fixed_texts/texts.h"
 #include "door/session/chat.h"
 #include "door/session/environment.h"
 #include "door/session/farewell.h"
@@ -11,7 +12,6 @@
 #include "door/session/status.h"
 #include "door/session/terminal.h"
 #include "door/text/control_bytes.h"
-#include "door/texts/texts.h"
 
 namespace door {
 

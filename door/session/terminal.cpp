@@ -1,5 +1,6 @@
 #include "door/session/terminal.h"
 
+#include "charset/gbk.h"
 #include "door/comm/port_driver.h"
 #include "door/door.h"
 #include "door/screen/ansi_emulator.h"
@@ -8,7 +9,6 @@
 #include "door/session/status.h"
 #include "door/session/sysop_keys.h"
 #include "door/text/control_bytes.h"
-#include "door/text/gb2312.h"
 #include "door/text/line_editor.h"
 
 namespace door {
@@ -323,7 +323,7 @@ std::string ReadTypedLine(Door& door, size_t longest) {
 std::string ReadLine(Door& door, size_t longest) {
   std::string line = PopStackedInput(door);
   if (!line.empty()) {
-    line.resize(WholeCharactersWithin(line, longest));
+    line.resize(gbk::WholeCharactersWithin(line, longest));
     Print(door, line);
   } else {
     line = ReadTypedLine(door, longest);

@@ -1,12 +1,13 @@
 #include "door/text/control_glyphs.h"
 
-#include "door/text/gb2312.h"
+#include "charset/gbk.h"
 
 namespace door {
 
 size_t FindControlByte(std::string_view text, size_t from) {
-  for (size_t at = from; at < text.size(); at += CharacterSizeAt(text, at))
-    if (CharacterSizeAt(text, at) == 1 && IsControlByte(static_cast<uint8_t>(text[at]))) return at;
+  for (size_t at = from; at < text.size(); at += gbk::CharacterSizeAt(text, at))
+    if (gbk::CharacterSizeAt(text, at) == 1 && IsControlByte(static_cast<uint8_t>(text[at])))
+      return at;
   return std::string_view::npos;
 }
 

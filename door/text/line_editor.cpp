@@ -1,7 +1,7 @@
 #include "door/text/line_editor.h"
 
+#include "charset/gbk.h"
 #include "door/text/control_bytes.h"
-#include "door/text/gb2312.h"
 
 namespace door {
 
@@ -46,7 +46,7 @@ LineEditor::Step LineEditor::Take(uint8_t key) {
   if (pendingLead_ != 0) {
     uint8_t lead = pendingLead_;
     pendingLead_ = 0;
-    if (IsGb2312Trail(key)) {
+    if (gbk::IsTrail(key)) {
       line_ += static_cast<char>(lead);
       line_ += static_cast<char>(key);
       return {line_.substr(line_.size() - 2)};
@@ -56,7 +56,7 @@ LineEditor::Step LineEditor::Take(uint8_t key) {
   }
   if (leadRefused_) {
     leadRefused_ = false;
-    if (IsGb2312Trail(key)) return {};  // goes with its lead
+    if (gbk::IsTrail(key)) return {};  // goes with its lead
   }
   if (key == kCarriageReturn) return {"", true};
   if (key == kBackspace) return EraseLastCharacter();
@@ -70,7 +70,7 @@ LineEditor::Step LineEditor::Take(uint8_t key) {
 // A key that does not fit is neither kept nor shown, so the caller sees where the line
 // ends; a lead byte waits for its trail, and is taken only with room for both.
 LineEditor::Step LineEditor::TakeLeadOrByte(uint8_t key) {
-  if (IsGb2312Lead(key)) {
+  if (gbk::IsLead(key)) {
     if (line_.size() + 2 > longest_)
       leadRefused_ = true;
     else
@@ -86,7 +86,7 @@ LineEditor::Step LineEditor::TakeLeadOrByte(uint8_t key) {
 
 // A two-byte character goes whole: both bytes, and both columns on the screen.
 LineEditor::Step LineEditor::EraseLastCharacter() {
-  size_t size = LastCharacterSize(line_);
+  size_t size = gbk::LastCharacterSize(line_);
   if (size == 0) return {};
   line_.resize(line_.size() - size);
   return {size == 2 ? "\b\b  \b\b" : "\b \b"};

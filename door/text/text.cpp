@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "door/text/gb2312.h"
+#include "charset/gbk.h"
 
 namespace door {
 
@@ -11,7 +11,7 @@ namespace door {
 std::string UpperCaseText(std::string_view text) {
   std::string upper(text);
   for (size_t at = 0, size = 0; at < upper.size(); at += size) {
-    size = CharacterSizeAt(text, at);
+    size = gbk::CharacterSizeAt(text, at);
     if (size == 1) upper[at] = UpperCase(upper[at]);
   }
   return upper;
@@ -21,7 +21,7 @@ std::string NameCase(std::string_view text) {
   std::string named(text);
   bool afterBlank = true;  // the first character stays too
   for (size_t at = 0, size = 0; at < named.size(); at += size) {
-    size = CharacterSizeAt(text, at);
+    size = gbk::CharacterSizeAt(text, at);
     char c = named[at];
     if (size == 1 && !afterBlank && c >= 'A' && c <= 'Z')
       named[at] = static_cast<char>(c - 'A' + 'a');

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <memory>
 
-#include "door/text/gb2312.h"
+#include "charset/gbk.h"
 
 namespace host {
 
@@ -73,7 +73,7 @@ std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
   pairs.reserve(characters->size() * 2);
   for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
+      if (!gbk::IsTrail(static_cast<uint8_t>(trail))) continue;
       pairs.push_back(static_cast<char>(lead));
       pairs.push_back(static_cast<char>(trail));
     }
@@ -109,7 +109,7 @@ std::unique_ptr<GbkPairs> BuildGbkPairs() {
   auto pairs = std::make_unique<GbkPairs>();
   for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      if (!door::IsGb2312Trail(static_cast<uint8_t>(trail))) continue;
+      if (!gbk::IsTrail(static_cast<uint8_t>(trail))) continue;
       uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
       uint16_t& pair = (*pairs)[character];
       if (character != 0 && pair == 0) pair = static_cast<uint16_t>(lead << 8 | trail);
@@ -132,7 +132,7 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 }
 
 std::optional<char32_t> GbkPairToUnicode(uint8_t lead, uint8_t trail) {
-  if (!door::IsGb2312Lead(lead) || !door::IsGb2312Trail(trail)) return std::nullopt;
+  if (!gbk::IsLead(lead) || !gbk::IsTrail(trail)) return std::nullopt;
   uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
   if (character == 0) return std::nullopt;
   return character;
@@ -235,9 +235,9 @@ Cp437Art FindCp437Art(std::span<const uint8_t> run, bool ended) {
   std::string_view bytes(reinterpret_cast<const char*>(run.data()), run.size());
   size_t stretch = 0;  // where the characters of box bytes before `at` begin
   for (size_t at = 0, size = 0; at < run.size(); at += size) {
-    size = door::CharacterSizeAt(bytes, at);
+    size = gbk::CharacterSizeAt(bytes, at);
     bool boxBytes = IsBoxByte(run[at]) && (size == 1 || IsBoxByte(run[at + 1]));
-    bool loneLead = size == 1 && door::IsGb2312Lead(run[at]);
+    bool loneLead = size == 1 && gbk::IsLead(run[at]);
     if (loneLead && at + 1 == run.size() && !ended) {
       art.undecided = boxBytes ? stretch : at;
       break;
@@ -264,7 +264,7 @@ bool IsGbCodeset(std::string_view codeset) {
 std::string PcTextToUtf8(std::string_view text) {
   std::string utf8;
   for (size_t at = 0, size = 0; at < text.size(); at += size) {
-    size = door::CharacterSizeAt(text, at);
+    size = gbk::CharacterSizeAt(text, at);
     auto byte = static_cast<uint8_t>(text[at]);
     std::optional<char32_t> character;
     if (size == 2) character = GbkPairToUnicode(byte, static_cast<uint8_t>(text[at + 1]));

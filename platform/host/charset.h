@@ -1,6 +1,6 @@
 // How the PC's bytes look on a Unicode terminal, and how Unicode text becomes the PC's
 // bytes. The PC's text is GBK (GB2312 text reads the same) in code page 437 screens;
-// which bytes make a character is the door's rule (door/text/gb2312.h).
+// which bytes make a character is the one GBK rule (charset/gbk.h).
 #pragma once
 
 #include <cstdint>

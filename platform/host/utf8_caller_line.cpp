@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "door/text/gb2312.h"
+#include "charset/gbk.h"
 #include "platform/host/charset.h"
 
 namespace host {
@@ -58,7 +58,7 @@ void Utf8CallerLine::SendToRun(uint8_t byte) {
     }
     DecideRun(true);
   }
-  if (door::IsGb2312Lead(byte)) {
+  if (gbk::IsLead(byte)) {
     held_.push_back(byte);
     trailDue_ = true;
   } else {
@@ -78,11 +78,11 @@ void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
 bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
   switch (escape_) {
     case Escape::None:
-      if (trailDue_ && door::IsGb2312Trail(byte)) {
+      if (trailDue_ && gbk::IsTrail(byte)) {
         trailDue_ = false;
         return true;
       }
-      if (door::IsGb2312Lead(byte)) {
+      if (gbk::IsLead(byte)) {
         trailDue_ = true;
         return true;
       }
@@ -127,7 +127,7 @@ void Utf8CallerLine::DecideRun(bool final) {
   std::string_view characters(reinterpret_cast<const char*>(run_.data()), run_.size());
   while (k < art.undecided) {
     size_t at = runOffsets_[k];
-    if (!art.bytes[k] && door::CharacterSizeAt(characters, k) == 2) {
+    if (!art.bytes[k] && gbk::CharacterSizeAt(characters, k) == 2) {
       Utf8Glyph chinese = GbkGlyph(run_[k], run_[k + 1], width_);
       // A colour change between the two halves goes before the character.
       EmitHeld(sent, at);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "door/texts/texts.h"
+#include "door/fixed_texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 #include "tests/support/wall_files.h"

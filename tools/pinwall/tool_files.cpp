@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view kStandardOutput = "standard output";
 constexpr std::string_view kStandardInput = "standard input";
 
+// The wall's failures in the words of a shell, with what to check; the door's own texts
+// (DosErrorText) keep the DOS words and number its screen and log have always shown.
 std::string WallErrorText(int error) {
   switch (error) {
     case pc::DosFiles::kFileNotFound:

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "charset/gbk.h"
 #include "door/text/control_glyphs.h"
-#include "door/text/gb2312.h"
 #include "door/text/text.h"
 #include "tools/pinwall/wall_text.h"
 #include "wall/wall_record.h"
@@ -19,7 +19,7 @@ namespace {
 template <typename Test>
 bool HoldsLoneByte(std::string_view text, Test test) {
   for (size_t at = 0, size = 0; at < text.size(); at += size) {
-    size = door::CharacterSizeAt(text, at);
+    size = gbk::CharacterSizeAt(text, at);
     if (size == 1 && test(static_cast<uint8_t>(text[at]))) return true;
   }
   return false;
@@ -27,7 +27,7 @@ bool HoldsLoneByte(std::string_view text, Test test) {
 
 // A lead byte with no trail after it is half a character, which the door never stores.
 bool HoldsHalfCharacters(std::string_view text) {
-  return HoldsLoneByte(text, [](uint8_t byte) { return door::IsGb2312Lead(byte); });
+  return HoldsLoneByte(text, [](uint8_t byte) { return gbk::IsLead(byte); });
 }
 
 // The rescue of a wall with a cut-off record after `records` whole ones.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "door/text/gb2312.h"
+#include "charset/gbk.h"
 #include "platform/host/charset.h"
 
 namespace pinwall {
@@ -14,7 +14,7 @@ namespace {
 template <typename OnCharacter, typename OnStray>
 void Decode(std::string_view bytes, OnCharacter character, OnStray stray) {
   for (size_t at = 0, size = 0; at < bytes.size(); at += size) {
-    size = door::CharacterSizeAt(bytes, at);
+    size = gbk::CharacterSizeAt(bytes, at);
     auto byte = static_cast<uint8_t>(bytes[at]);
     std::optional<char32_t> pair;
     if (size == 2) pair = host::GbkPairToUnicode(byte, static_cast<uint8_t>(bytes[at + 1]));

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "door/fixed_texts/texts.h"
 #include "door/session/terminal.h"
-#include "door/texts/texts.h"
 #include "tests/support/test_door.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "door/fixed_texts/texts.h"
 #include "door/session/terminal.h"
-#include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 

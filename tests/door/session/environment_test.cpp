@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "door/fixed_texts/texts.h"
 #include "door/session/session.h"
-#include "door/texts/texts.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 

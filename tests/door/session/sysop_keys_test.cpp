@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "door/fixed_texts/texts.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
-#include "door/texts/texts.h"
 #include "tests/support/test_door.h"
 
 namespace {

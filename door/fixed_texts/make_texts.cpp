@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   std::ifstream table(argv[1]);
   if (!table) Fail(argv[1], "cannot open");
   std::ostringstream header;
-  header << "// Generated from door/texts/texts.def: the fixed texts as GB2312 bytes.\n"
+  header << "// Generated from door/fixed_texts/texts.def: the fixed texts as GB2312 bytes.\n"
             "#pragma once\n#include <string_view>\n\nnamespace texts {\n";
   std::string line;
   int number = 0;
