@@ -119,7 +119,7 @@ class Machine {
     PortSlot slot = SlotOf(port);
     if (slot.device < kUartCount) {
       uint8_t value = uarts_[slot.device].Read(slot.offset);
-      UartAccessed(slot.device, uart::kData);  // a read drops a wire at most
+      UartAccessed(slot.device, false);
       return value;
     }
     uint8_t value;
@@ -137,7 +137,7 @@ class Machine {
     if (slot.device < kUartCount) {
       BeforeUartAccess(slot.offset);
       uarts_[slot.device].Write(slot.offset, value);
-      UartAccessed(slot.device, slot.offset);
+      UartAccessed(slot.device, MayRaiseWire(slot.offset));
       return;
     }
     if (slot.device == kPicSlot)
@@ -154,7 +154,7 @@ class Machine {
     if (!UartBase(slot) || offset >= uart::kRegisterCount)
       return In(static_cast<uint16_t>(base + offset));
     uint8_t value = uarts_[slot.device].Read(offset);
-    UartAccessed(slot.device, uart::kData);  // a read drops a wire at most
+    UartAccessed(slot.device, false);
     return value;
   }
   [[gnu::always_inline]] void Out(uint16_t base, uint16_t offset, uint8_t value) {
@@ -163,7 +163,7 @@ class Machine {
       return Out(static_cast<uint16_t>(base + offset), value);
     BeforeUartAccess(offset);
     uarts_[slot.device].Write(offset, value);
-    UartAccessed(slot.device, offset);
+    UartAccessed(slot.device, MayRaiseWire(offset));
   }
   // Every port access and every hardware interrupt taken, in order, kept from the call
   // until taken (for a test that compares what a driver does); nothing is kept unless
@@ -293,11 +293,10 @@ class Machine {
   // boundary that follows moves it on and looks at it; inside one nothing moves on until
   // it returns, so its wire is looked at at once.
   void UartReached(int index) {
-    if (handlersRunning_ == 0) {
+    if (handlersRunning_ == 0)
       lookAt_ |= UartBit(index);
-    } else if (!(lookAt_ & kEveryWire) && LookAtWire(index)) {
+    else if (!(lookAt_ & kEveryWire) && LookAtWire(index))
       SetIrqLine(uarts_[index].irq());
-    }
   }
   // Inside a handler nothing moves on, so only a write to IER or MCR can raise a UART's
   // wire; every other access can only drop it. Those are looked at before anything sees
@@ -310,32 +309,30 @@ class Machine {
   [[gnu::always_inline]] void BeforeUartAccess(uint16_t offset) {
     if (MayRaiseWire(offset) && droppedWires_ != 0) LookAtDroppedWires();
   }
-  // The UART at `index` was reached inline at register `offset`: as UartReached and the
-  // boundary after it. The usual case outside a handler, the one UART sending, is moved on
-  // here.
-  [[gnu::always_inline]] void UartAccessed(int index, uint16_t offset) {
-    unsigned bit = UartBit(index);
-    if (quietHandler_) {
-      if (!MayRaiseWire(offset))
-        droppedWires_ |= bit;
-      else if (LookAtWire(index))
-        SetIrqLine(uarts_[index].irq());
-      return;
-    }
+  // The UART at `index` was reached inline, by a write that `mayRaise` its wire or not:
+  // as UartReached and the boundary after it. The usual case outside a handler, the one
+  // UART sending, is moved on here.
+  [[gnu::always_inline]] void UartAccessed(int index, bool mayRaise) {
+    if (quietHandler_) return NoteHandlerAccess(index, mayRaise);
     if (handlersRunning_ == 0) {
-      lookAt_ |= bit;
-      if (lookAt_ == bit)
+      lookAt_ |= UartBit(index);
+      if (lookAt_ == UartBit(index))
         MoveUart(index);
       else
         MoveUarts();
     } else if (lookAt_ != 0) {
       MoveUarts();  // someone reached a chip directly: every wire is looked at
-    } else if (MayRaiseWire(offset)) {
-      if (LookAtWire(index)) SetIrqLine(uarts_[index].irq());
     } else {
-      droppedWires_ |= bit;
+      NoteHandlerAccess(index, mayRaise);
     }
     if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
+  }
+  // Inside a handler: a wire that may have risen is looked at at once.
+  [[gnu::always_inline]] void NoteHandlerAccess(int index, bool mayRaise) {
+    if (!mayRaise)
+      droppedWires_ |= UartBit(index);
+    else if (LookAtWire(index))
+      SetIrqLine(uarts_[index].irq());
   }
   [[gnu::always_inline]] void LookAtDroppedWires() {
     unsigned dropped = droppedWires_;
@@ -416,9 +413,9 @@ class Machine {
   std::vector<std::unique_ptr<const InterruptHandler>> retiredVectors_;
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;
-  // A handler runs with the interrupt flag off and nothing for its boundaries to look at,
-  // the usual case seven times a byte: an access then only notes what it changed. False
-  // whenever one of the three may not hold.
+  // A handler runs with the interrupt flag off and nothing for its boundaries to look at:
+  // an access then only notes what it changed. False whenever one of the three may not
+  // hold.
   bool quietHandler_ = false;
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
