@@ -10,8 +10,8 @@
 #include "apps/door_report.h"
 #include "apps/node_check.h"
 #include "apps/program_options.h"
-#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
+#include "door/state/fatal_start_error.h"
 #include "platform/host/clock.h"
 #include "platform/host/com_lines.h"
 #include "platform/host/curses_view.h"
@@ -19,6 +19,7 @@
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/machine.h"
 
 namespace apps {
 
@@ -135,7 +136,7 @@ int RunDoorProgram(int argc, char** argv, door::Program program, DoorFlow flow,
   bool viewWasOpen = sysop.view != nullptr;
   sysop.view.reset();  // the sysop's terminal is back on its normal screen
   // Why there is no view was told at the start when the terminal would not do.
-  if (status == door::kNoSysopTerminalStatus && door.config.localOnly && !viewWasOpen)
+  if (status == door::kNoSysopTerminalStatus && door.config.caller.localOnly && !viewWasOpen)
     report.TellAtTheEnd("a local session needs the sysop's view, and there is none" +
                         (sysop.terminalUnfit ? "" : ": " + sysop.absence));
   report.ProgramEnded(machine.report(), status, viewWasOpen);

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "door/door.h"
+#include "door/state/door.h"
 
 namespace apps {
 

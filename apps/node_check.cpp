@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "apps/door_report.h"
-#include "door/config/fatal_start_error.h"
+#include "door/comm/port_back_end.h"
 #include "door/session/session.h"
 #include "door/session/set_up_check.h"
+#include "door/state/fatal_start_error.h"
 #include "platform/host/charset.h"
 #include "platform/host/clock.h"
 #include "platform/host/curses_view.h"
@@ -39,7 +40,7 @@ class CheckOutput {
 // when it could not be had.
 int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings,
                     const std::string& noView, const CheckOutput& out) {
-  if (s.localOnly) {
+  if (s.caller.localOnly) {
     if (!noView.empty()) {
       out.Line("a local session needs the sysop's view, and there is none: " + noView);
       return door::kNoSysopTerminalStatus;
@@ -47,19 +48,17 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     out.Line("a local session: no port is opened");
     return 0;
   }
-  std::string port = "COM" + std::to_string(s.comPort);
-  // FOSSIL wins when the control file names both drivers.
-  std::string driver = s.useFossil ? "fossil" : s.useDigi ? "digi" : "";
-  if (!driver.empty() && settings.int14 != driver) {
-    out.Line("the control file asks for the " +
-             std::string(s.useFossil ? "FOSSIL" : "DigiBoard driver") +
+  std::string port = "COM" + std::to_string(s.control.comPort);
+  const door::PortBackEnd& backEnd = *s.control.portBackEnd;
+  if (!backEnd.residentSetting.empty() && settings.int14 != backEnd.residentSetting) {
+    out.Line("the control file asks for the " + std::string(backEnd.driverName) +
              ", but PINBOD_INT14=" + settings.int14 + " has none resident");
     return door::kCallerLineFailed;
   }
-  bool known = s.comPort >= 1 && s.comPort <= settings.com.size();
-  std::string setting = known ? settings.com[s.comPort - 1] : "";
-  if (s.callerSocket > 0 && setting.empty()) {
-    std::string socket = std::to_string(s.callerSocket);
+  bool known = s.control.comPort >= 1 && s.control.comPort <= settings.com.size();
+  std::string setting = known ? settings.com[s.control.comPort - 1] : "";
+  if (s.caller.callerSocket > 0 && setting.empty()) {
+    std::string socket = std::to_string(s.caller.callerSocket);
     if (std::string unfit = host::LineSettingUnfit("fd:" + socket); !unfit.empty()) {
       out.Line(port + ": the caller's socket that DOOR32.SYS names: " + unfit);
       return door::kCallerLineFailed;
@@ -73,11 +72,12 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
              std::to_string(settings.com.size()) + ")");
     return door::kCallerLineFailed;
   }
-  std::string variable = "PINBOD_COM" + std::to_string(s.comPort);
-  std::string how =
-      settings.comOnCommandLine[s.comPort - 1] ? "--com" + std::to_string(s.comPort) : variable;
+  std::string variable = "PINBOD_COM" + std::to_string(s.control.comPort);
+  std::string how = settings.comOnCommandLine[s.control.comPort - 1]
+                        ? "--com" + std::to_string(s.control.comPort)
+                        : variable;
   if (setting.empty()) {
-    host::DefaultSerialPort own = host::FindDefaultSerialPort(s.comPort);
+    host::DefaultSerialPort own = host::FindDefaultSerialPort(s.control.comPort);
     if (!own.unusable.empty()) {
       out.Line(port + ": " + own.unusable);
       return door::kCallerLineFailed;
@@ -90,7 +90,7 @@ int CheckCallerLine(const door::SessionConfig& s, const host::Settings& settings
     return door::kCallerLineFailed;
   }
   out.Line(port + ": the caller's line is " + setting + " (" + how + ")" +
-           (s.callerSocket > 0 ? "; the socket DOOR32.SYS names is not used" : ""));
+           (s.caller.callerSocket > 0 ? "; the socket DOOR32.SYS names is not used" : ""));
   return 0;
 }
 

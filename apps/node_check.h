@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "door/state/door.h"
 #include "platform/host/settings.h"
 
 namespace apps {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/screen/ansi_emulator.h"
+#include "door/state/door.h"
 #include "platform/host/clock.h"
 #include "platform/pc/machine.h"
 

@@ -24,6 +24,12 @@
    ShowMenu, its two short key waits included), divided by the screen's size. A count does not move with the machine's
    load; it leaves out the kernel's side of the writes. Skipped without valgrind or with
    CALLGRIND=0.
+4. A caller whose terminal speaks UTF-8 (PINBOD_CALLER_CHARSET=utf8), FOSSIL: the 1 MiB
+   screen above, and the shipped menu screen (node/pinbod.ans, GB2312 text in box lines)
+   repeated to 1 MiB. Timed as in 2, in turn with `cat` of the same file, and counted as
+   in 3. Reported: the ratio to cat, and the instructions a byte over the FOSSIL's on a
+   plain line showing the same screen, counted the same way (goal: at most 1.2x on the
+   ASCII screen, 2x on the menu screen).
 
 Figures only, no pass or fail. The door's display runs are repeated (DISPLAY_RUNS,
 default 3) and cat's too; the best and the spread of each are shown. The figures also go
@@ -133,7 +139,7 @@ class Caller:
 class Door:
     """pinbod in a scratch node, COM1 on the caller's pty."""
 
-    def __init__(self, screen=None, back_end="FOSSIL", wrapper=()):
+    def __init__(self, screen=None, back_end="FOSSIL", wrapper=(), settings=None):
         self.workdir = tempfile.mkdtemp(prefix="pinbod-serial-bench.")
         self.node = os.path.join(self.workdir, "node")
         shutil.copytree(NODE, self.node)
@@ -149,7 +155,8 @@ class Door:
             shutil.copyfile(screen, os.path.join(self.node, "pinbod.ans"))
         self.caller = Caller()
         environment = dict(os.environ, PINBOD_CONSOLE="none", PINBOD_COM1=self.caller.path,
-                           PINBOD_INT14=BACK_ENDS[back_end][1], TERM="xterm-256color")
+                           PINBOD_INT14=BACK_ENDS[back_end][1], TERM="xterm-256color",
+                           **(settings or {}))
         self.process = subprocess.Popen(
             [*wrapper, os.path.join(BIN, "pinbod")], cwd=self.node, env=environment,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -245,27 +252,50 @@ def write_screen(path):
         screen.write(out)
 
 
-def door_display(screen, back_end):
-    door = Door(screen, back_end)
+def write_menu_screen(path):
+    """1 MiB of the shipped menu screen, GB2312 text in box lines, over and over."""
+    with open(os.path.join(NODE, "pinbod.ans"), "rb") as shipped:
+        menu = shipped.read()
+    out = menu * (SCREEN_SIZE // len(menu))
+    out += b"." * (SCREEN_SIZE - len(out) - 2) + b"\r\n"
+    with open(path, "wb") as screen:
+        screen.write(out)
+
+
+def caller_settings(charset):
+    """The door's settings for a caller whose terminal speaks `charset`."""
+    return {} if charset == "gb2312" else {"PINBOD_CALLER_CHARSET": charset}
+
+
+def prompts(charset):
+    """The page prompt and the choice prompt as a caller with `charset` receives them."""
+    encoded = "utf-8" if charset.startswith("utf8") else "gb2312"
+    return (PAGE_PROMPT.decode("gb2312").encode(encoded), CHOOSE.decode("gb2312").encode(encoded))
+
+
+def door_display(screen, back_end, charset="gb2312"):
+    page_prompt, choose = prompts(charset)
+    door = Door(screen, back_end, settings=caller_settings(charset))
     try:
-        door.caller.read_until(PAGE_PROMPT)
+        door.caller.read_until(page_prompt)
         start = time.perf_counter()
         door.caller.type(b"n")
-        door.caller.read_until(CHOOSE)
+        door.caller.read_until(choose)
         return time.perf_counter() - start
     finally:
         door.close(b"Q")
 
 
-def display_instructions(screen, back_end, scratch):
+def display_instructions(screen, back_end, scratch, charset="gb2312"):
     """Instructions inside the display, under callgrind, for the 1 MiB screen."""
-    out = os.path.join(scratch, f"callgrind.{back_end.split()[0]}")
+    page_prompt, choose = prompts(charset)
+    out = os.path.join(scratch, f"callgrind.{back_end.split()[0]}.{charset}")
     door = Door(screen, back_end, ("valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
-                                   "--toggle-collect=door::ShowMenu*"))
+                                   "--toggle-collect=door::ShowMenu*"), caller_settings(charset))
     try:
-        door.caller.read_until(PAGE_PROMPT, CALLGRIND_DEADLINE)
+        door.caller.read_until(page_prompt, CALLGRIND_DEADLINE)
         door.caller.type(b"n")
-        door.caller.read_until(CHOOSE, CALLGRIND_DEADLINE)
+        door.caller.read_until(choose, CALLGRIND_DEADLINE)
     finally:
         door.close(b"Q")
     with open(out) as counts:
@@ -322,27 +352,31 @@ def main():
     try:
         screen = os.path.join(scratch, "pinbod.ans")
         write_screen(screen)
-        cat_runs = []
-        door_runs = {back_end: [] for back_end in BACK_ENDS}
-        for _ in range(DISPLAY_RUNS):
-            cat_runs.append(cat_display(screen))
-            for back_end, runs in door_runs.items():
-                runs.append(door_display(screen, back_end))
-        instructions = {back_end: display_instructions(screen, back_end, scratch)
-                        for back_end in BACK_ENDS} if CALLGRIND else {}
+        menu = os.path.join(scratch, "menu.ans")
+        write_menu_screen(menu)
+        cat_runs, door_runs = screen_runs(screen, [(back_end, "gb2312") for back_end in BACK_ENDS]
+                                          + [("FOSSIL", "utf8")])
+        menu_cat_runs, menu_runs = screen_runs(menu, [("FOSSIL", "utf8")])
+        instructions = {(back_end, charset): display_instructions(screen, back_end, scratch, charset)
+                        for back_end, charset in door_runs} if CALLGRIND else {}
+        menu_instructions = {(back_end, charset): display_instructions(menu, back_end, scratch, charset)
+                             for back_end, charset in [("FOSSIL", "gb2312"), ("FOSSIL", "utf8")]
+                             } if CALLGRIND else {}
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     report(f"  1 MiB screen non-stop, {DISPLAY_RUNS} runs each")
     report(f"    cat to the pty       {spread(cat_runs)}")
-    for back_end, runs in door_runs.items():
+    for back_end in BACK_ENDS:
+        runs = door_runs[(back_end, "gb2312")]
         ratio = min(runs) / min(cat_runs)
         most_ratio, most_instructions = SCREEN_GOALS[back_end]
-        counted = f", {instructions[back_end]:.0f} instructions a byte" if back_end in instructions else ""
+        count = instructions.get((back_end, "gb2312"))
+        counted = f", {count:.0f} instructions a byte" if count is not None else ""
         goal = f"within {most_ratio:g}x of cat"
         met = ratio <= most_ratio
         if most_instructions is not None:
             goal += f", at most {most_instructions} instructions a byte"
-            met = met and instructions.get(back_end, 0) <= most_instructions
+            met = met and (count or 0) <= most_instructions
         report(f"    pinbod, {back_end:11s} {spread(runs)}")
         report(f"      ratio (best)       {ratio:.2f}x{counted}   goal {goal}: "
                f"{'met' if met else 'MISSED'}")
@@ -350,7 +384,42 @@ def main():
                f"{min(runs) * 1000:.0f} ms (best of {DISPLAY_RUNS}), {ratio:.1f}x `cat` "
                f"({min(cat_runs) * 1000:.1f} ms){counted}",
                goal)
+    report(f"  UTF-8 caller (PINBOD_CALLER_CHARSET=utf8), FOSSIL, {DISPLAY_RUNS} runs each")
+    utf8_row("ASCII screen", door_runs[("FOSSIL", "utf8")], cat_runs,
+             instructions.get(("FOSSIL", "utf8")), instructions.get(("FOSSIL", "gb2312")), 1.2)
+    report(f"    cat of the menu screen {spread(menu_cat_runs)}")
+    utf8_row("GB2312-heavy menu screen", menu_runs[("FOSSIL", "utf8")], menu_cat_runs,
+             menu_instructions.get(("FOSSIL", "utf8")), menu_instructions.get(("FOSSIL", "gb2312")),
+             2.0)
 
+
+def screen_runs(screen, doors):
+    """Runs of cat and of each (back-end, caller charset) in `doors`, taking turns."""
+    cat_runs = []
+    door_runs = {door: [] for door in doors}
+    for _ in range(DISPLAY_RUNS):
+        cat_runs.append(cat_display(screen))
+        for (back_end, charset), runs in door_runs.items():
+            runs.append(door_display(screen, back_end, charset))
+    return cat_runs, door_runs
+
+
+def utf8_row(screen, runs, cat_runs, count, fossil_count, most_times_fossil):
+    """A UTF-8 caller's screen, held to the FOSSIL's instructions a byte on a plain line."""
+    ratio = min(runs) / min(cat_runs)
+    goal = f"at most {most_times_fossil:g}x the FOSSIL's instructions a byte on a plain line"
+    counted, verdict = "", ""
+    if count is not None:
+        times_fossil = count / fossil_count
+        counted = (f", {count:.0f} instructions a byte, {times_fossil:.2f}x the FOSSIL's "
+                   f"{fossil_count:.0f} on a plain line")
+        verdict = f"   goal {goal}: {'met' if times_fossil <= most_times_fossil else 'MISSED'}"
+    report(f"    pinbod, {screen} {spread(runs)}")
+    report(f"      ratio (best)       {ratio:.2f}x cat{counted}{verdict}")
+    result(f"1 MiB {screen} non-stop to a UTF-8 caller on a pty, FOSSIL",
+           f"{min(runs) * 1000:.0f} ms (best of {DISPLAY_RUNS}), {ratio:.1f}x `cat` of the same "
+           f"file ({min(cat_runs) * 1000:.1f} ms){counted}",
+           goal)
 
 if __name__ == "__main__":
     main()

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/door.h"
+#include "door/state/door.h"
 #include "platform/host/clock.h"
 #include "platform/pc/machine.h"
 #include "wall/wall_file.h"
@@ -69,8 +69,8 @@ void SaveOnFullWall(benchmark::State& state, CallerOf callerOf) {
   int saves = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    door.config.userFirstName = "Caller";
-    door.config.userLastName = callerOf(saves++);
+    door.config.caller.userFirstName = "Caller";
+    door.config.caller.userLastName = callerOf(saves++);
     wall::WallEntry entry = Entry(wall::CallerName(door));
     // What W does before the caller types is not the save's time.
     wall::WallFile file(door.pc.files());

@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing_support::TestDoor t;
   t.console().SetWindow(1, 1, 80, 24);
   t.ConnectCaller();
-  t.door.config.statusLineOn = (flags & 1) != 0;
-  t.door.config.localScreenOff = (flags & 2) != 0;
+  t.door.config.control.statusLineOn = (flags & 1) != 0;
+  t.door.config.switches.localScreenOff = (flags & 2) != 0;
   t.caller.Type(std::string(keys));
   t.clock.waitLimit = t.clock.waits + kWaitsWithoutInput;
   try {

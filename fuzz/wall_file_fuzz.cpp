@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing_support::TestDoor t;
   door::NameParts caller =
       (flags & kLastWriterCalls) != 0 ? LastWriter(wallBytes) : door::NameParts{"JOHN", "SMITH"};
-  t.door.config.userFirstName = caller.first;
-  t.door.config.userLastName = caller.last;
+  t.door.config.caller.userFirstName = caller.first;
+  t.door.config.caller.userLastName = caller.last;
 
   bool saved = false;
   t.machine.RunProgram([&] {

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
 #include "door/screen/video.h"
 #include "door/session/display.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
 #include "door/text/control_bytes.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"
 

@@ -1,10 +1,11 @@
 #include "wall/wall_file.h"
 
 #include "charset/gbk.h"
-#include "door/door.h"
-#include "door/session/farewell.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 #include "wall/wall_lock_wait.h"
 #include "wall/wall_replace.h"
 
@@ -135,7 +136,7 @@ std::string TimeText(door::Door& door) {
 }
 
 std::string CallerName(door::Door& door) {
-  return door::NameCase(door.config.userFirstName + " " + door.config.userLastName);
+  return door::NameCase(door.config.caller.userFirstName + " " + door.config.caller.userLastName);
 }
 
 bool WallExists(door::Door& door) {

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
-#include "door/session/farewell.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "platform/pc/machine.h"
 #include "wall/wall_file.h"
 
 namespace wall {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "door/text/control_bytes.h"
 #include "wall/entry_stamp.h"
 #include "wall/wall_file.h"

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "door/door.h"
+#include "door/state/door.h"
+#include "door/state/port_back_end_states.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -16,7 +18,7 @@ using namespace pc::digi;
 constexpr size_t kNameLimit = 8;
 
 pc::Registers Call(Door& door, uint8_t function, uint8_t al = 0) {
-  pc::Registers r = SerialRequest(door.port.digiPort, function, al);
+  pc::Registers r = SerialRequest(door.backEnds->digi.port, function, al);
   door.pc.Interrupt(pc::kSerialInterrupt, r);
   return r;
 }
@@ -58,10 +60,10 @@ std::string Identify(Door& door) {
 }
 
 bool Open(Door& door, uint8_t port) {
-  door.port.digiPort = static_cast<uint16_t>(port - 1);
+  door.backEnds->digi.port = static_cast<uint16_t>(port - 1);
   bool present = Call(door, kProbePort).ah() != kUnknown;
   Call(door, kPortOptions, 0);
-  door.port.digiTransmitReady = false;
+  door.backEnds->digi.transmitReady = false;
   return present;
 }
 
@@ -74,31 +76,31 @@ void SetRate(Door& door, uint32_t) {
 // Every status call also says whether the board has room for a byte.
 bool Carrier(Door& door) {
   pc::Registers r = Call(door, kStatus);
-  door.port.digiTransmitReady = (r.ax & kRoomToSend) != 0;
+  door.backEnds->digi.transmitReady = (r.ax & kRoomToSend) != 0;
   return (r.ax & kCarrierDetect) != 0;
 }
 
 void Send(Door& door, uint8_t c) {
-  while (!door.port.digiTransmitReady)
+  while (!door.backEnds->digi.transmitReady)
     if (!Carrier(door)) return;
-  door.port.digiTransmitReady = (Call(door, kSend, c).ax & kRoomToSend) != 0;
+  door.backEnds->digi.transmitReady = (Call(door, kSend, c).ax & kRoomToSend) != 0;
 }
 
 // As Send: waits for room, giving up when the carrier goes; a board that took less than
 // it was offered is full.
 void BlockSend(Door& door, std::string_view bytes) {
   while (!bytes.empty()) {
-    while (!door.port.digiTransmitReady)
+    while (!door.backEnds->digi.transmitReady)
       if (!Carrier(door)) return;
     pc::FarPointer at;
     size_t staged = StageBlock(door, bytes, at);
-    pc::Registers r = SerialRequest(door.port.digiPort, kSendBlock);
+    pc::Registers r = SerialRequest(door.backEnds->digi.port, kSendBlock);
     r.cx = static_cast<uint16_t>(staged);
     r.es = at.segment;
     r.di = at.offset;
     door.pc.Interrupt(pc::kSerialInterrupt, r);
     size_t taken = std::min<size_t>(r.ax, staged);
-    door.port.digiTransmitReady = taken == staged;
+    door.backEnds->digi.transmitReady = taken == staged;
     bytes.remove_prefix(taken);
   }
 }
@@ -122,9 +124,17 @@ void Purge(Door& door) {
   Call(door, kFlushOutput);
 }
 
+// On the local screen when the port would not open.
+const std::string_view kFailureLines[] = {"DigiDriver was not initialized properly!"};
+
 }  // namespace
 
 const PortBackEnd kDigiPort{
+    .controlWord = "DIGI",
+    .driverName = "DigiBoard driver",
+    .residentSetting = "digi",
+    .reportsDriver = true,
+    .failureLines = kFailureLines,
     .identify = Identify,
     .open = Open,
     .close = Close,

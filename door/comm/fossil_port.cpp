@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "door/door.h"
+#include "door/state/door.h"
+#include "door/state/port_back_end_states.h"
 #include "door/text/text.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -19,7 +21,7 @@ constexpr size_t kIdentificationLimit = 62;
 constexpr uint16_t kBnuHighRate = 0x69DC;
 
 pc::Registers Call(Door& door, uint8_t function, uint8_t al = 0) {
-  pc::Registers r = SerialRequest(door.port.fossilPort, function, al);
+  pc::Registers r = SerialRequest(door.backEnds->fossil.port, function, al);
   door.pc.Interrupt(pc::kSerialInterrupt, r);
   return r;
 }
@@ -55,25 +57,25 @@ const RateRow& RateRowFor(uint32_t rate) {
   return kAnyOtherRate;
 }
 
-// Function 1Bh into the front end's record; the text its far pointer names.
+// Function 1Bh into the back-end's record; the text its far pointer names.
 std::string Identify(Door& door) {
-  PortFrontEnd& port = door.port;
+  FossilPortState& fossil = door.backEnds->fossil;
   pc::Memory& memory = door.pc.memory();
-  if (!port.fossilInfo) port.fossilInfo = memory.Allocate(kInfoSize);
-  pc::Registers r = SerialRequest(port.fossilPort, kDriverInfo);
+  if (!fossil.info) fossil.info = memory.Allocate(kInfoSize);
+  pc::Registers r = SerialRequest(fossil.port, kDriverInfo);
   r.cx = kInfoSize;
-  r.es = port.fossilInfo->segment;
-  r.di = port.fossilInfo->offset;
+  r.es = fossil.info->segment;
+  r.di = fossil.info->offset;
   door.pc.Interrupt(pc::kSerialInterrupt, r);
-  pc::FarPointer text = memory.ReadFarPointer(pc::Advance(*port.fossilInfo, kInfoIdentificationAt));
+  pc::FarPointer text = memory.ReadFarPointer(pc::Advance(*fossil.info, kInfoIdentificationAt));
   std::string identification = memory.ReadText(text, kIdentificationLimit);
-  port.bnuFossil = UpperCaseText(identification).find("BNU") != std::string::npos;
+  fossil.bnu = UpperCaseText(identification).find("BNU") != std::string::npos;
   return identification;
 }
 
 bool Open(Door& door, uint8_t port) {
-  door.port.fossilPort = static_cast<uint16_t>(port - 1);
-  if (door.config.extendedFossil) {
+  door.backEnds->fossil.port = static_cast<uint16_t>(port - 1);
+  if (door.config.control.extendedFossil) {
     // The driver stays as the BBS left it; only what it still holds is thrown away.
     Call(door, kPurgeOutput);
     Call(door, kPurgeInput);
@@ -88,10 +90,11 @@ void Close(Door& door, uint8_t) {
 }
 
 void SetRate(Door& door, uint32_t rate) {
-  if (door.config.extendedFossil) return;
+  if (door.config.control.extendedFossil) return;
   const RateRow& row = RateRowFor(rate);
-  bool bnu = door.port.bnuFossil;
-  pc::Registers r = SerialRequest(door.port.fossilPort, kSetRate, bnu ? row.bnu : row.standard);
+  bool bnu = door.backEnds->fossil.bnu;
+  pc::Registers r =
+      SerialRequest(door.backEnds->fossil.port, kSetRate, bnu ? row.bnu : row.standard);
   if (bnu && row.bnuHighRate) r.bx = r.cx = kBnuHighRate;
   door.pc.Interrupt(pc::kSerialInterrupt, r);
 }
@@ -106,7 +109,7 @@ void BlockSend(Door& door, std::string_view bytes) {
   while (!bytes.empty()) {
     pc::FarPointer at;
     size_t staged = StageBlock(door, bytes, at);
-    pc::Registers r = SerialRequest(door.port.fossilPort, kTransmitBlock);
+    pc::Registers r = SerialRequest(door.backEnds->fossil.port, kTransmitBlock);
     r.cx = static_cast<uint16_t>(staged);
     r.es = at.segment;
     r.di = at.offset;
@@ -140,9 +143,20 @@ void Purge(Door& door) {
   Call(door, kPurgeOutput);
 }
 
+// On the local screen when the port would not open.
+const std::string_view kFailureLines[] = {
+    "Fossil was not initialized properly! You should change to INTERNAL",
+    "communications routines.",
+};
+
 }  // namespace
 
 const PortBackEnd kFossilPort{
+    .controlWord = "FOSSIL",
+    .driverName = "FOSSIL",
+    .residentSetting = "fossil",
+    .reportsDriver = true,
+    .failureLines = kFailureLines,
     .identify = Identify,
     .open = Open,
     .close = Close,

@@ -1,10 +1,12 @@
 // A port back-end: one way for the door to reach its serial port (a resident FOSSIL or
 // DigiBoard driver behind INT 14h, or the door's own UART driver), as a table of its
-// operations. The front end calls through the table of the back-end in use; a new
-// back-end is one more file with a table of its own.
+// operations and what the control file, the sysop and the caller's check learn of it. The
+// front end calls through the table of the back-end in use; a new back-end is one more
+// file with a table of its own and its row in kPortBackEnds (port_back_ends.cpp).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,17 @@ namespace door {
 struct Door;
 
 struct PortBackEnd {
+  // The control file's line that chooses it; empty: the one used when no line names one.
+  std::string_view controlWord;
+  // The resident driver it talks to, as the sysop is told of it, and the PINBOD_INT14
+  // value that makes that driver resident; both empty when the door drives the chip.
+  std::string_view driverName;
+  std::string_view residentSetting;
+  // Its driver's identification is shown to the sysop when the session starts.
+  bool reportsDriver;
+  // The lines on the local screen when the port would not open.
+  std::span<const std::string_view> failureLines;
+
   // The driver's identification for the sysop, asked when the back-end is chosen; empty
   // for the door's own UART driver.
   std::string (*identify)(Door&);
@@ -31,6 +44,11 @@ struct PortBackEnd {
   void (*drain)(Door&);  // waits until the queued output has gone
   void (*purge)(Door&);  // throws away the output not yet sent
 };
+
+// The back-end the control file's line `word` chooses; null when it names none.
+const PortBackEnd* BackEndNamed(std::string_view word);
+// Of the one chosen so far and one named next, the back-end the session uses.
+const PortBackEnd& PreferredBackEnd(const PortBackEnd& chosen, const PortBackEnd& named);
 
 // An INT 14h request as the FOSSIL and Digi back-ends make it: the driver's port in DX,
 // the function in AH, AL as given; the caller sets any other register a function takes.

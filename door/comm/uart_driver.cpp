@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "door/comm/port_table.h"
+#include "door/state/port_table.h"
 #include "door/text/text.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -157,7 +158,7 @@ void ServeHookedIrq(void* data) {
 }
 
 void HookIrq(UartDriver& driver, pc::Machine& machine, int irq) {
-  std::optional<pc::Machine::InterruptHandler>& saved = driver.savedVector[irq];
+  std::optional<pc::InterruptHandler>& saved = driver.savedVector[irq];
   if (!saved) saved = machine.GetVector(pc::IrqVector(irq));
   driver.hooks[irq] = UartIrqHook{&driver, &machine, irq};
   machine.SetVector(pc::IrqVector(irq), pc::InterruptHandler(ServeHookedIrq, &driver.hooks[irq]));
@@ -172,7 +173,7 @@ void HookIrq(UartDriver& driver, pc::Machine& machine, int irq) {
 // The cascade line stays open: other IRQs of the slave may need it.
 void UnhookIrq(UartDriver& driver, pc::Machine& machine, int irq) {
   SetMaskBit(machine, irq >= 8 ? pc::pic::kSlaveMask : pc::pic::kMasterMask, irq & 7, true);
-  std::optional<pc::Machine::InterruptHandler>& saved = driver.savedVector[irq];
+  std::optional<pc::InterruptHandler>& saved = driver.savedVector[irq];
   machine.SetVector(pc::IrqVector(irq), std::move(*saved));
   saved.reset();
 }

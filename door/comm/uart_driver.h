@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/comm/uart_driver_state.h"
+#include "door/state/uart_driver_state.h"
 
 namespace door {
 

@@ -1,5 +1,5 @@
 // The UART back-end: the port through the door's own interrupt-driven UART driver, with
-// the front end's ring sizes.
+// its own ring sizes.
 #pragma once
 
 #include "door/comm/port_back_end.h"

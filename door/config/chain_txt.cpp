@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 
 namespace door {
@@ -27,18 +27,18 @@ std::string Text(std::string_view text) {
 
 void ParseChainTxt(const DropFileLines& lines, SessionConfig& s) {
   NameParts name = SplitName(lines.Line(2));
-  s.userFirstName = name.first;
-  s.userLastName = name.last;
-  s.securityLevel = static_cast<uint16_t>(lines.Number(11));
-  s.graphicsLevel = lines.Line(14) == "0" ? kPlainGraphics : kAnsiColourGraphics;
-  s.localOnly = lines.Line(15) == "0";
-  s.minutesAllowed = MinutesLeft(lines.Line(16));
-  s.baudRate = static_cast<uint32_t>(lines.Number(20));
-  s.comPort = static_cast<uint8_t>(lines.Number(21));
-  s.bbsName = Text(lines.Line(22));
+  s.caller.userFirstName = name.first;
+  s.caller.userLastName = name.last;
+  s.caller.securityLevel = static_cast<uint16_t>(lines.Number(11));
+  s.caller.graphicsLevel = lines.Line(14) == "0" ? kPlainGraphics : kAnsiColourGraphics;
+  s.caller.localOnly = lines.Line(15) == "0";
+  s.caller.minutesAllowed = MinutesLeft(lines.Line(16));
+  s.caller.baudRate = static_cast<uint32_t>(lines.Number(20));
+  s.control.comPort = static_cast<uint8_t>(lines.Number(21));
+  s.control.bbsName = Text(lines.Line(22));
   NameParts sysop = SplitName(lines.Line(23));
-  s.sysopFirstName = Text(sysop.first);
-  s.sysopLastName = Text(sysop.last);
+  s.control.sysopFirstName = Text(sysop.first);
+  s.control.sysopLastName = Text(sysop.last);
 }
 
 }  // namespace door

@@ -8,12 +8,16 @@
 #include <string_view>
 #include <utility>
 
-#include "door/config/fatal_start_error.h"
-#include "door/door.h"
+#include "door/comm/fossil_port.h"
+#include "door/comm/port_back_end.h"
+#include "door/config/drop_file_formats.h"
+#include "door/state/door.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -58,17 +62,14 @@ ControlLine SplitLine(std::string_view line) {
   return parts;
 }
 
-struct BbsTypeWord {
-  std::string_view word;
-  BbsType code;
-};
+// The sysop's own log-on reads no drop file, so it has no row among the formats.
+constexpr std::string_view kLocalLogonWord = "LOCAL";
 
-constexpr BbsTypeWord kBbsTypeWords[] = {
-    {"LOCAL", kLocal},   {"QUICK", kQuick},     {"PCB12", kPcb12},       {"WWIV", kWwiv},
-    {"PCB15", kPcb15},   {"RBBS", kRbbs},       {"PHOENIX", kPhoenix},   {"DORINFO1", kDorinfo1},
-    {"PCB14", kPcb14},   {"DOORSYS", kDoorSys}, {"SPITFIRE", kSpitfire}, {"2AM", kTwoAm},
-    {"TRIBBS", kTriBbs}, {"DOOR32", kDoor32},
-};
+std::optional<BbsType> BbsTypeOfWord(std::string_view word) {
+  if (word == kLocalLogonWord) return kLocal;
+  if (const DropFileFormat* format = FormatOfWord(word)) return format->type;
+  return std::nullopt;
+}
 
 // PORT1 to PORT4 give their number, any other word 0.
 int PortKeywordNumber(std::string_view keyword) {
@@ -122,29 +123,25 @@ std::optional<LineFault> ApplyLine(SessionConfig& config, const ControlLine& lin
   const std::string& keyword = line.words[0];
   const std::string& value = line.words[1];
   if (keyword == "SYSOPFIRST") {
-    config.sysopFirstName = line.rest;
+    config.control.sysopFirstName = line.rest;
   } else if (keyword == "SYSOPLAST") {
-    config.sysopLastName = line.rest;
+    config.control.sysopLastName = line.rest;
   } else if (keyword == "BBSNAME") {
-    config.bbsName = line.rest;
+    config.control.bbsName = line.rest;
   } else if (keyword == "BBSTYPE") {
-    auto found = std::find_if(std::begin(kBbsTypeWords), std::end(kBbsTypeWords),
-                              [&](const BbsTypeWord& type) { return type.word == value; });
-    if (found == std::end(kBbsTypeWords))
-      return LineFault{"not a BBS type the door knows (see pinbod.ctl(5))", true};
-    config.bbsType = found->code;
+    std::optional<BbsType> type = BbsTypeOfWord(value);
+    if (!type) return LineFault{"not a BBS type the door knows (see pinbod.ctl(5))", true};
+    config.control.bbsType = *type;
   } else if (keyword == "STATUS") {
     if (value != "ON" && value != "OFF") return LineFault{"not ON or OFF", true};
-    config.statusLineOn = value == "ON";
-  } else if (keyword == "DIGI") {
-    config.useDigi = true;
-  } else if (keyword == "FOSSIL") {
-    config.useFossil = true;
+    config.control.statusLineOn = value == "ON";
+  } else if (const PortBackEnd* named = BackEndNamed(keyword)) {
+    config.control.portBackEnd = &PreferredBackEnd(*config.control.portBackEnd, *named);
   } else if (keyword == "XFOSSIL") {
-    config.useFossil = true;
-    config.extendedFossil = true;
+    config.control.portBackEnd = &PreferredBackEnd(*config.control.portBackEnd, kFossilPort);
+    config.control.extendedFossil = true;
   } else if (keyword == "LOCKBAUD") {
-    return TakeKeywordNumber(config.lockedBaud, value, 0, INT32_MAX);
+    return TakeKeywordNumber(config.control.lockedBaud, value, 0, INT32_MAX);
   } else if (int port = PortKeywordNumber(keyword); port != 0) {
     std::optional<int32_t> base = NumberIn("$" + value, 0, UINT16_MAX);
     std::optional<int32_t> irq = NumberIn(line.words[2], 0, 15);
@@ -153,52 +150,32 @@ std::optional<LineFault> ApplyLine(SessionConfig& config, const ControlLine& lin
     config.ports.base[port - 1] = static_cast<uint16_t>(*base);
     config.ports.irq[port - 1] = static_cast<uint8_t>(*irq);
   } else if (keyword == "STATFORE") {
-    return TakeKeywordNumber(config.statusFore, value, 0, 31);
+    return TakeKeywordNumber(config.control.statusFore, value, 0, 31);
   } else if (keyword == "STATBACK") {
-    return TakeKeywordNumber(config.statusBack, value, 0, 7);
+    return TakeKeywordNumber(config.control.statusBack, value, 0, 7);
   } else if (keyword == "MAXTIME") {
-    return TakeKeywordNumber(config.maxTime, value, 1, INT16_MAX);
+    return TakeKeywordNumber(config.control.maxTime, value, 1, INT16_MAX);
   } else if (keyword == "COLOR") {
-    config.localColour = true;
+    config.control.localColour = true;
   } else if (keyword == "MONO") {
-    config.localColour = false;
+    config.control.localColour = false;
   } else if (keyword == "COLOR1") {
-    config.colour1Flag = true;
+    config.control.colour1Flag = true;
   } else if (keyword == "COMPORT") {
-    return TakeKeywordNumber(config.comPort, value, 0, kLastComPort);
+    return TakeKeywordNumber(config.control.comPort, value, 0, kLastComPort);
   } else if (keyword == "PAUSECODE") {
-    config.pauseCode = line.rest;
+    config.control.pauseCode = line.rest;
   } else if (!keyword.starts_with(';')) {  // "  ;..." reads as a comment, as it was meant
     return Ignored("no such keyword");
   }
   return std::nullopt;
 }
 
-// The fields the control file and the switches fill, as they are before either is read.
+// The records the control file and the switches fill, as they are before either is read.
 // The port table is not among them: the session start-up copies it from the driver.
 void SetDefaults(SessionConfig& config) {
-  const SessionConfig defaults;
-  config.bbsType = defaults.bbsType;
-  config.sysopFirstName = defaults.sysopFirstName;
-  config.sysopLastName = defaults.sysopLastName;
-  config.bbsName = defaults.bbsName;
-  config.pauseCode = defaults.pauseCode;
-  config.maxTime = defaults.maxTime;
-  config.localColour = defaults.localColour;
-  config.colour1Flag = defaults.colour1Flag;
-  config.statusLineOn = defaults.statusLineOn;
-  config.statusFore = defaults.statusFore;
-  config.statusBack = defaults.statusBack;
-  config.useFossil = defaults.useFossil;
-  config.extendedFossil = defaults.extendedFossil;
-  config.useDigi = defaults.useDigi;
-  config.comPort = defaults.comPort;
-  config.lockedBaud = defaults.lockedBaud;
-  config.nodeNumber = defaults.nodeNumber;
-  config.dropPath = defaults.dropPath;
-  config.ripRequest = defaults.ripRequest;
-  config.localScreenOff = defaults.localScreenOff;
-  config.networkIdle = defaults.networkIdle;
+  config.control = {};
+  config.switches = {};
 }
 
 // An empty /P value means the current directory, not the root "\".
@@ -211,7 +188,7 @@ std::string DropPath(const std::string& value) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& parameters, SessionConfig& config) {
   CommandLine commandLine;
-  config.dropPath.clear();
+  config.switches.dropPath.clear();
   for (const std::string& parameter : parameters) {
     std::string text = UpperCaseText(parameter);
     if (text.size() < 2 || text[0] != '/') continue;
@@ -224,10 +201,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& parameters, Session
     };
     switch (text[1]) {
       case 'B':
-        take(config.lockedBaud, 0, INT32_MAX);
+        take(config.control.lockedBaud, 0, INT32_MAX);
         break;
       case 'C':
-        take(config.comPort, 0, kLastComPort);
+        take(config.control.comPort, 0, kLastComPort);
         break;
       case 'F':
       case 'H':
@@ -240,19 +217,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& parameters, Session
         commandLine.controlSuffix = value.substr(0, kSuffixLimit);
         break;
       case 'N':
-        take(config.nodeNumber, 0, UINT8_MAX);
+        take(config.switches.nodeNumber, 0, UINT8_MAX);
         break;
       case 'P':
-        config.dropPath = DropPath(value);
+        config.switches.dropPath = DropPath(value);
         break;
       case 'R':
-        config.ripRequest = RipRequest::Forced;
+        config.switches.ripRequest = RipRequest::Forced;
         break;
       case 'V':
-        config.localScreenOff = true;
+        config.switches.localScreenOff = true;
         break;
       case 'W':
-        config.networkIdle = true;
+        config.switches.networkIdle = true;
         break;
       default:
         commandLine.faults.push_back(parameter + ": no such switch; it is ignored");
@@ -304,8 +281,9 @@ ControlFileReading ParseControlFile(Door& door, const std::string& fileName) {
   files.Close(handle);
   reading.readError = reader.error();
 
-  if (commandLine.startMode == StartMode::MaintenanceLogon) door.config.bbsType = kMaintenanceLogon;
-  if (commandLine.startMode == StartMode::LocalLogon) door.config.bbsType = kLocal;
+  if (commandLine.startMode == StartMode::MaintenanceLogon)
+    door.config.control.bbsType = kMaintenanceLogon;
+  if (commandLine.startMode == StartMode::LocalLogon) door.config.control.bbsType = kLocal;
   return reading;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -54,19 +54,19 @@ std::string ParseDoor32Sys(const DropFileLines& lines, SessionConfig& s, bool sy
   // caller is then on that port's line as the settings name it (standard input and
   // output for hosts that run doors there). Comm type 0 is the sysop's own session only
   // at the sysop's keyboard.
-  if (s.comPort == 0) s.comPort = 1;
-  s.localOnly = *commType == kLocalComm && sysopAtKeyboard;
-  s.callerSocket = *commType == kTelnetComm && *handle > 0 ? *handle : -1;
-  s.baudRate = static_cast<uint32_t>(lines.Number(3));
+  if (s.control.comPort == 0) s.control.comPort = 1;
+  s.caller.localOnly = *commType == kLocalComm && sysopAtKeyboard;
+  s.caller.callerSocket = *commType == kTelnetComm && *handle > 0 ? *handle : -1;
+  s.caller.baudRate = static_cast<uint32_t>(lines.Number(3));
   // The wall is public, and boards keep real names private: the alias is the name.
   std::string_view alias = TrimBlanks(lines.Line(7));
   NameParts name = SplitName(alias.empty() ? TrimBlanks(lines.Line(6)) : alias);
-  s.userFirstName = name.first;
-  s.userLastName = name.last;
-  s.securityLevel = static_cast<uint16_t>(lines.Number(8));
-  s.minutesAllowed = MinutesFrom(lines.Number(9));
-  s.graphicsLevel = Graphics(lines.Number(10));
-  s.nodeNumber = static_cast<uint8_t>(lines.Number(11));
+  s.caller.userFirstName = name.first;
+  s.caller.userLastName = name.last;
+  s.caller.securityLevel = static_cast<uint16_t>(lines.Number(8));
+  s.caller.minutesAllowed = MinutesFrom(lines.Number(9));
+  s.caller.graphicsLevel = Graphics(lines.Number(10));
+  s.switches.nodeNumber = static_cast<uint8_t>(lines.Number(11));
   return {};
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 
 namespace door {
@@ -26,15 +26,15 @@ GraphicsLevel Graphics(std::string_view mode) {
 }  // namespace
 
 void ParseDoorSys(const DropFileLines& lines, SessionConfig& s) {
-  s.comPort = Port(lines.Line(1));
-  s.localOnly = s.comPort == 0;  // the line rate does not decide it
-  s.baudRate = static_cast<uint32_t>(lines.Number(5));
+  s.control.comPort = Port(lines.Line(1));
+  s.caller.localOnly = s.control.comPort == 0;  // the line rate does not decide it
+  s.caller.baudRate = static_cast<uint32_t>(lines.Number(5));
   NameParts name = SplitName(lines.Line(10));
-  s.userFirstName = name.first;
-  s.userLastName = name.last;
-  s.securityLevel = static_cast<uint16_t>(lines.Number(15));
-  s.minutesAllowed = MinutesFrom(lines.Number(19));
-  s.graphicsLevel = Graphics(lines.Line(20));
+  s.caller.userFirstName = name.first;
+  s.caller.userLastName = name.last;
+  s.caller.securityLevel = static_cast<uint16_t>(lines.Number(15));
+  s.caller.minutesAllowed = MinutesFrom(lines.Number(19));
+  s.caller.graphicsLevel = Graphics(lines.Line(20));
 }
 
 }  // namespace door

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -27,27 +27,24 @@ int32_t NumberLine(const DropFileLines& lines, int number) {
 
 }  // namespace
 
-std::string DorinfoFileName(const SessionConfig& s) {
-  return "DORINFO" + NodeCharacter(s.bbsType == kDorinfo1 ? 1 : s.nodeNumber) + ".DEF";
-}
-
 void ParseDorinfo(const DropFileLines& lines, SessionConfig& s) {
   // These packages always count the graphics value one level higher.
-  if (s.bbsType == kQuick || s.bbsType == kDorinfo1) s.colour1Flag = true;
-  s.localOnly = false;
+  if (s.control.bbsType == kQuick || s.control.bbsType == kDorinfo1) s.control.colour1Flag = true;
+  s.caller.localOnly = false;
   std::string_view port = lines.Line(4);
   // A line too short to hold the digit names no port.
-  s.comPort = port.size() <= kPortDigitAt
-                  ? 0
-                  : static_cast<uint8_t>(ParseNumber(port.substr(kPortDigitAt, 1)));
-  if (s.comPort == 0) s.localOnly = true;
-  s.baudRate = LineRate(lines.Line(5));
-  if (s.baudRate == 0) s.localOnly = true;
-  s.userFirstName = lines.Line(7);
-  s.userLastName = lines.Line(8);
-  s.graphicsLevel = static_cast<GraphicsLevel>(NumberLine(lines, 10) + 1 + (s.colour1Flag ? 1 : 0));
-  s.securityLevel = static_cast<uint16_t>(NumberLine(lines, 11));
-  s.minutesAllowed = MinutesFrom(NumberLine(lines, 12));
+  s.control.comPort = port.size() <= kPortDigitAt
+                          ? 0
+                          : static_cast<uint8_t>(ParseNumber(port.substr(kPortDigitAt, 1)));
+  if (s.control.comPort == 0) s.caller.localOnly = true;
+  s.caller.baudRate = LineRate(lines.Line(5));
+  if (s.caller.baudRate == 0) s.caller.localOnly = true;
+  s.caller.userFirstName = lines.Line(7);
+  s.caller.userLastName = lines.Line(8);
+  s.caller.graphicsLevel =
+      static_cast<GraphicsLevel>(NumberLine(lines, 10) + 1 + (s.control.colour1Flag ? 1 : 0));
+  s.caller.securityLevel = static_cast<uint16_t>(NumberLine(lines, 11));
+  s.caller.minutesAllowed = MinutesFrom(NumberLine(lines, 12));
 }
 
 }  // namespace door

@@ -2,23 +2,25 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "door/config/drop_file_parsers.h"
-#include "door/config/fatal_start_error.h"
-#include "door/config/local_logon.h"
-#include "door/door.h"
+#include "door/config/drop_file_formats.h"
+#include "door/config/maintenance_logon.h"
+#include "door/state/door.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/control_glyphs.h"
 #include "door/text/dos_error_text.h"
 #include "door/text/dos_text_reader.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
 namespace {
 
 std::string DropFilePath(Door& door, std::string_view name) {
-  return door.config.dropPath + std::string(name);
+  return door.config.switches.dropPath + std::string(name);
 }
 
 // The sysop reads afterwards which file it was and what went wrong.
@@ -55,12 +57,12 @@ DropFileLines ReadLines(Door& door, std::string_view name, int lineCount,
   return DropFileLines(std::move(lines));
 }
 
-// The first kPcboardRecordSize bytes; a shorter file ends the program with its upper-cased
-// name and " is too short".
-std::string ReadRecord(Door& door, std::string_view name, std::string_view failure) {
+// The first `size` bytes; a shorter file ends the program with its upper-cased name and
+// " is too short".
+std::string ReadRecord(Door& door, std::string_view name, int size, std::string_view failure) {
   pc::DosFiles& files = door.pc.files();
   pc::DosFiles::Handle handle = OpenDropFile(door, name, failure);
-  std::string record(kPcboardRecordSize, '\0');
+  std::string record(static_cast<size_t>(size), '\0');
   int error = files.ReadExactly(handle, record.data(), record.size());
   files.Close(handle);
   if (error == pc::DosFiles::kReadPastEnd)
@@ -76,79 +78,54 @@ void ShowOpeningNotice(Door& door, std::string_view notice) {
   door.pc.console().NewLine();
 }
 
+// Reads the format's file and hands it to its parser; the parser's start-up error, empty
+// when the session can go on.
+std::string ParseFile(Door& door, const DropFileFormat& format, std::string_view name,
+                      std::string_view failure) {
+  SessionConfig& s = door.config;
+  if (auto parse = std::get_if<LinesParser>(&format.parse)) {
+    (*parse)(ReadLines(door, name, format.size, failure), s);
+    return {};
+  }
+  if (auto parse = std::get_if<RecordParser>(&format.parse)) {
+    (*parse)(ReadRecord(door, name, format.size, failure), s);
+    return {};
+  }
+  return std::get<CheckedLinesParser>(format.parse)(ReadLines(door, name, format.size, failure), s,
+                                                    !door.pc.NoSysopTerminal());
+}
+
+void ReadFormat(Door& door, const DropFileFormat& format) {
+  if (!format.notice.empty()) ShowOpeningNotice(door, format.notice);
+  std::string name = ForNode(format.fileName, door.config.switches.nodeNumber);
+  std::string fault =
+      ParseFile(door, format, name, ForNode(format.failure, door.config.switches.nodeNumber));
+  if (!fault.empty()) FatalStartError(door, kDropFileUnusable, fault, DropFilePath(door, name));
+}
+
 void RunReader(Door& door) {
   SessionConfig& s = door.config;
-  switch (s.bbsType) {
-    case kMaintenanceLogon:
-      return MaintenanceLogon(s);
-    case kLocal:
-      return LocalLogon(door);
-    case kQuick:
-    case kRbbs:
-    case kDorinfo1: {
-      std::string name = DorinfoFileName(s);
-      return ParseDorinfo(ReadLines(door, name, kDorinfoLines, "Can't open " + name), s);
-    }
-    case kPcb12:
-      return ParsePcboard12(ReadRecord(door, "PCBOARD.SYS", "Can't read system file PCBOARD.SYS"),
-                            s);
-    case kWwiv:
-      ShowOpeningNotice(door, "Opening file \"Chain.txt\"");
-      return ParseChainTxt(
-          ReadLines(door, "chain.txt", kChainTxtLines, "Error in opening \"Chain.txt\""), s);
-    case kPcb15:
-    case kPcb14:
-      return ParsePcboardSys(
-          ReadRecord(door, "PCBoard.Sys", "... Unable to open pcboard.sys file..."), s);
-    case kPhoenix:
-      ShowOpeningNotice(door, "Opening file \"info.bbs\"");
-      return ParseInfoBbs(
-          ReadLines(door, "info.bbs", kInfoBbsLines, "Error in opening \"info.bbs\""), s);
-    case kDoorSys:
-      ShowOpeningNotice(door, "Opening \"DOOR.SYS\".");
-      return ParseDoorSys(ReadLines(door, "DOOR.SYS", kDoorSysLines, "Cannot load DOOR.SYS"), s);
-    case kSpitfire:
-      ShowOpeningNotice(door, "Opening \"SFDOORS.DAT\".");
-      return ParseSfdoorsDat(
-          ReadLines(door, "SFDOORS.DAT", kSfdoorsDatLines, "Cannot load SFDOORS.DAT"), s);
-    case kTwoAm:
-      ShowOpeningNotice(door, "Opening JUMPER.DAT");
-      return ParseJumperDat(
-          ReadLines(door, "JUMPER.DAT", kJumperDatLines, "Cannot open JUMPER.DAT"), s);
-    case kTriBbs:
-      ShowOpeningNotice(door, "Opening TRIBBS.SYS");
-      return ParseTribbsSys(
-          ReadLines(door, "TRIBBS.SYS", kTribbsSysLines, "Cannot open TRIBBS.SYS"), s);
-    case kDoor32: {
-      ShowOpeningNotice(door, "Opening \"DOOR32.SYS\".");
-      std::string fault =
-          ParseDoor32Sys(ReadLines(door, "DOOR32.SYS", kDoor32SysLines, "Cannot load DOOR32.SYS"),
-                         s, !door.pc.NoSysopTerminal());
-      if (!fault.empty())
-        FatalStartError(door, kDropFileUnusable, fault, DropFilePath(door, "DOOR32.SYS"));
-      return;
-    }
-    default:
-      return;  // an unknown type reads nothing: the fields keep their values
-  }
+  if (s.control.bbsType == kMaintenanceLogon) return MaintenanceLogon(s);
+  // The local log-on (the session asks it before) and an unknown type read nothing: the
+  // fields keep their values.
+  if (const DropFileFormat* format = FormatOfType(s.control.bbsType)) ReadFormat(door, *format);
 }
 
 }  // namespace
 
 void ReadDropFile(Door& door) {
   SessionConfig& s = door.config;
-  s.baudRate = 0;
+  s.caller.baudRate = 0;
   RunReader(door);
-  bool fromDropFile = s.bbsType != kMaintenanceLogon && s.bbsType != kLocal;
-  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+  bool fromDropFile = s.control.bbsType != kMaintenanceLogon && s.control.bbsType != kLocal;
+  for (std::string* name : {&s.caller.userFirstName, &s.caller.userLastName}) {
     // In the wall's charset, whatever the BBS writes; other callers read it.
     if (fromDropFile) *name = door.pc.DropFileName(*name);
     *name = UpperCaseText(ControlsAsGlyphs(*name));
   }
-  s.ansiCapable = s.graphicsLevel >= kAnsiColourGraphics;
   // Compared as numbers: a negative minutes value is below any maxTime.
-  if (int32_t{s.minutesAllowed} > int32_t{s.maxTime})
-    s.minutesAllowed = static_cast<int16_t>(s.maxTime);
+  if (int32_t{s.caller.minutesAllowed} > int32_t{s.control.maxTime})
+    s.caller.minutesAllowed = static_cast<int16_t>(s.control.maxTime);
 }
 
 }  // namespace door

@@ -6,9 +6,10 @@ namespace door {
 
 struct Door;
 
-// Runs the reader (or log-on) for bbsType, then upper-cases the caller's names, sets
-// ansiCapable and caps minutesAllowed at maxTime. A drop file that cannot be opened ends
-// the program through FatalStartError.
+// Runs the reader (or the maintenance log-on) for bbsType, as its row in
+// drop_file_formats.h says, then upper-cases the caller's names and caps minutesAllowed at
+// maxTime; after the local log-on it does only the latter. A drop file that
+// cannot be opened ends the program through FatalStartError.
 void ReadDropFile(Door& door);
 
 }  // namespace door

@@ -1,7 +1,7 @@
 // JUMPER.DAT of 2AM: seventeen lines; it states no security level.
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 
 namespace door {
 
@@ -17,16 +17,16 @@ GraphicsLevel Graphics(std::string_view ansi, std::string_view colour) {
 }  // namespace
 
 void ParseJumperDat(const DropFileLines& lines, SessionConfig& s) {
-  s.localOnly = false;
-  s.securityLevel = 0;
-  s.userFirstName = lines.Line(6);
-  s.userLastName = lines.Line(7);
-  s.minutesAllowed = MinutesFrom(lines.Number(9));
-  s.comPort = static_cast<uint8_t>(lines.Number(10));
-  if (s.comPort == 0) s.localOnly = true;
-  s.baudRate = static_cast<uint32_t>(lines.Number(11));
-  if (s.baudRate == 0) s.localOnly = true;
-  s.graphicsLevel = Graphics(lines.Line(16), lines.Line(17));
+  s.caller.localOnly = false;
+  s.caller.securityLevel = 0;
+  s.caller.userFirstName = lines.Line(6);
+  s.caller.userLastName = lines.Line(7);
+  s.caller.minutesAllowed = MinutesFrom(lines.Number(9));
+  s.control.comPort = static_cast<uint8_t>(lines.Number(10));
+  if (s.control.comPort == 0) s.caller.localOnly = true;
+  s.caller.baudRate = static_cast<uint32_t>(lines.Number(11));
+  if (s.caller.baudRate == 0) s.caller.localOnly = true;
+  s.caller.graphicsLevel = Graphics(lines.Line(16), lines.Line(17));
 }
 
 }  // namespace door

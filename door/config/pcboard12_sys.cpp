@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 
 namespace door {
 
@@ -50,17 +50,17 @@ int16_t Minutes(std::string_view record) {
 }  // namespace
 
 void ParsePcboard12(std::string_view record, SessionConfig& s) {
-  s.securityLevel = 0;
-  s.localOnly = false;
+  s.caller.securityLevel = 0;
+  s.caller.localOnly = false;
   std::string_view rateCode = record.substr(kRateCodeAt, 2);
-  s.baudRate = LineRate(rateCode);
-  if (rateCode[0] == 'L') s.localOnly = true;
+  s.caller.baudRate = LineRate(rateCode);
+  if (rateCode[0] == 'L') s.caller.localOnly = true;
   NameParts name =
       SplitName(record.substr(kFullNameAt, kFullNameWidth), NameSeparators::BlankOrNul);
-  s.userFirstName = name.first;
-  s.userLastName = name.last;
-  s.graphicsLevel = record[kGraphicsAt] == '0' ? kPlainGraphics : kAnsiColourGraphics;
-  s.minutesAllowed = Minutes(record);
+  s.caller.userFirstName = name.first;
+  s.caller.userLastName = name.last;
+  s.caller.graphicsLevel = record[kGraphicsAt] == '0' ? kPlainGraphics : kAnsiColourGraphics;
+  s.caller.minutesAllowed = Minutes(record);
 }
 
 }  // namespace door

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
 
@@ -53,17 +53,17 @@ int16_t Word(std::string_view record, size_t at) {
 }  // namespace
 
 void ParsePcboardSys(std::string_view record, SessionConfig& s) {
-  s.userFirstName = TrimPadding(record.substr(kFirstNameAt, kFirstNameWidth));
-  s.userLastName = LastName(record.substr(kFullNameAt, kFullNameWidth));
-  s.comPort = static_cast<uint8_t>(ParseNumber(record.substr(kPortAt, 1)));
-  s.baudRate = static_cast<uint32_t>(
+  s.caller.userFirstName = TrimPadding(record.substr(kFirstNameAt, kFirstNameWidth));
+  s.caller.userLastName = LastName(record.substr(kFullNameAt, kFullNameWidth));
+  s.control.comPort = static_cast<uint8_t>(ParseNumber(record.substr(kPortAt, 1)));
+  s.caller.baudRate = static_cast<uint32_t>(
       ParseNumber(TrimTrailingBlanks(record.substr(kPortSpeedAt, kPortSpeedWidth))));
-  if (record.substr(kConnectSpeedAt, kConnectSpeedWidth) == "Local") s.baudRate = 0;
-  if (s.baudRate == 0) s.comPort = 0;
-  s.graphicsLevel = Graphics(record, s.bbsType == kPcb15);
-  s.minutesAllowed = Word(record, kMinutesAt);
-  s.securityLevel = kSecurityLevel;
-  s.localOnly = s.baudRate == 0 || s.comPort == 0;
+  if (record.substr(kConnectSpeedAt, kConnectSpeedWidth) == "Local") s.caller.baudRate = 0;
+  if (s.caller.baudRate == 0) s.control.comPort = 0;
+  s.caller.graphicsLevel = Graphics(record, s.control.bbsType == kPcb15);
+  s.caller.minutesAllowed = Word(record, kMinutesAt);
+  s.caller.securityLevel = kSecurityLevel;
+  s.caller.localOnly = s.caller.baudRate == 0 || s.control.comPort == 0;
 }
 
 }  // namespace door

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/screen/ansi_emulator_state.h"
+#include "door/state/ansi_emulator_state.h"
 
 namespace pc {
 class Console;

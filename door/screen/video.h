@@ -1,7 +1,7 @@
 // Small video services: adapter kind, cursor shape, saving the local screen.
 #pragma once
 
-#include "door/screen/screen_save.h"
+#include "door/state/screen_save.h"
 
 namespace pc {
 class Machine;

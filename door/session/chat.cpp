@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "charset/gbk.h"
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "door/text/control_bytes.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -85,7 +86,7 @@ void SysopChat(Door& door) {
   int wrapColumn = 0;
   for (uint8_t key = 0; key != kEscape;) {
     key = GetKey(door);
-    bool remote = door.keys.lastKeyRemote;
+    bool remote = door.keyInput.lastKeyRemote;
     if (remote != remoteSide) {
       SetForeground(door, remote ? kCallerColour : kSysopColour);
       remoteSide = remote;

@@ -2,13 +2,14 @@
 
 #include <array>
 
-#include "door/comm/port_driver.h"
-#include "door/door.h"
+#include "door/comm/port_front_end.h"
 #include "door/fixed_texts/texts.h"
-#include "door/session/farewell.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
 #include "door/text/control_bytes.h"
 #include "door/text/dos_text_reader.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

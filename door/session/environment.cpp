@@ -3,11 +3,13 @@
 #include <iterator>
 #include <string_view>
 
-#include "door/comm/port_driver.h"
-#include "door/door.h"
+#include "door/comm/port_back_end.h"
+#include "door/comm/port_front_end.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -106,7 +108,7 @@ void ReleaseTimeSlice(Door& door) {
 
 bool DetectRip(Door& door) {
   SessionConfig& s = door.config;
-  if (s.localOnly) return false;
+  if (s.caller.localOnly) return false;
   SendRemote(door, "\x1b[0;30m\r\n");
   door.pc.console().NewLine();
   LocalLine(door, "Checking for RIP");
@@ -116,11 +118,11 @@ bool DetectRip(Door& door) {
   // Whatever the caller types meanwhile is taken as part of the answer: the one wait
   // whose keys typed ahead are lost to the door (opening the port purges its input too).
   std::string answer;
-  door.keys.lastKeyRemote = false;
+  door.keyInput.lastKeyRemote = false;
   for (int poll = 1; poll <= kRipPolls && answer.size() < kRipAnswerLimit; ++poll) {
     if (!CarrierPresent(door)) HandleCarrierLoss(door);
     if (ByteAvailable(door)) {
-      door.keys.lastKeyRemote = true;
+      door.keyInput.lastKeyRemote = true;
       answer += static_cast<char>(ReadByte(door));
     } else if (poll % kRipReleaseEvery == 0) {
       ReleaseTimeSlice(door);
@@ -141,7 +143,7 @@ void ReportEnvironment(Door& door, const std::string& driverText) {
   SetColor(door, 2, 0);
   uint8_t code = door.multitasker;
   LocalLine(door, code < std::size(kReportLines) ? kReportLines[code] : kReportLines[0]);
-  if (door.config.useFossil || door.config.useDigi) {
+  if (door.config.control.portBackEnd->reportsDriver) {
     SetForeground(door, 10);
     LocalLine(door, driverText);
   }

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "door/door.h"
 #include "door/screen/video.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

@@ -1,27 +1,27 @@
 #include "door/session/session.h"
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "charset/gbk.h"
-#include "door/comm/digi_port.h"
-#include "door/comm/fossil_port.h"
-#include "door/comm/port_driver.h"
-#include "door/comm/uart_port.h"
+#include "door/comm/port_back_end.h"
+#include "door/comm/port_front_end.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
-#include "door/config/fatal_start_error.h"
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/screen/video.h"
 #include "door/session/environment.h"
-#include "door/session/farewell.h"
+#include "door/session/local_logon.h"
 #include "door/session/terminal.h"
 #include "door/session/waits.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "door/state/fatal_start_error.h"
 #include "door/text/text.h"
 #include "platform/pc/io_map.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -50,31 +50,22 @@ void ClearLocalScreen(Door& door) {
 
 void OpenSessionPort(Door& door) {
   SessionConfig& s = door.config;
-  OpenPort(door, s.comPort);
-  SetLineRate(door, s.lockedBaud != 0 ? s.lockedBaud : s.baudRate);
+  OpenPort(door, s.control.comPort);
+  SetLineRate(door, s.control.lockedBaud != 0 ? s.control.lockedBaud : s.caller.baudRate);
   door.portOpen = true;
 }
 
 void CloseSessionPort(Door& door) {
   if (door.portOpen) DrainOutput(door);
-  if (!door.config.extendedFossil) ClosePort(door, door.config.comPort);
+  if (!door.config.control.extendedFossil) ClosePort(door, door.config.control.comPort);
   door.portOpen = false;
 }
 
 void SessionExitHandler(Door& door) {
-  if (!door.config.localOnly) CloseSessionPort(door);
+  if (!door.config.caller.localOnly) CloseSessionPort(door);
   if (VideoMode(door) != door.localScreen.savedTextMode)
     VideoCall(door, door.localScreen.savedTextMode);
   ShowCursor(door.pc);
-}
-
-// The lines on the local screen when the port would not open, by the driver in use.
-std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
-  if (s.useFossil)
-    return {"Fossil was not initialized properly! You should change to INTERNAL",
-            "communications routines."};
-  if (s.useDigi) return {"DigiDriver was not initialized properly!"};
-  return {};  // the door's own UART driver says nothing
 }
 
 // The lines for the sysop when the port would not open; then the program ends. The sysop
@@ -82,8 +73,8 @@ std::vector<std::string_view> PortFailureLines(const SessionConfig& s) {
 [[noreturn]] void PortFailed(Door& door) {
   pc::Console& console = door.pc.console();
   console.NewLine();
-  std::string again = "COM" + std::to_string(door.config.comPort) + ":";
-  std::vector<std::string_view> lines = PortFailureLines(door.config);
+  std::string again = "COM" + std::to_string(door.config.control.comPort) + ":";
+  std::span<const std::string_view> lines = door.config.control.portBackEnd->failureLines;
   for (std::string_view line : lines) {
     console.Write(line);
     console.NewLine();
@@ -105,27 +96,31 @@ void RequireSysopTerminal(Door& door) {
 // line; why it cannot is on the local screen by then.
 void WireCallerSocket(Door& door) {
   SessionConfig& s = door.config;
-  if (!door.pc.WireInheritedLine(s.comPort, s.callerSocket, true))
+  if (!door.pc.WireInheritedLine(s.control.comPort, s.caller.callerSocket,
+                                 pc::InheritedLineSpeech::Telnet))
     FatalStartError(door, kCallerLineFailed,
-                    "Cannot use the caller's socket " + std::to_string(s.callerSocket),
-                    "the handle on line 2 of " + s.dropPath + "DOOR32.SYS");
+                    "Cannot use the caller's socket " + std::to_string(s.caller.callerSocket),
+                    "the handle on line 2 of " + s.switches.dropPath + "DOOR32.SYS");
 }
 
 // Chooses the back-end, opens the port; the driver's identification for the report.
 std::string ConnectCaller(Door& door) {
   SessionConfig& s = door.config;
   // Before the back-end is chosen, whose identification may already reach the port.
-  if (s.callerSocket > 0) WireCallerSocket(door);
-  std::string driverText;
-  if (s.useFossil)
-    driverText = SelectBackEnd(door, kFossilPort);
-  else if (s.useDigi)
-    driverText = SelectBackEnd(door, kDigiPort);
-  else
-    SelectBackEnd(door, kUartPort);
+  if (s.caller.callerSocket > 0) WireCallerSocket(door);
+  std::string driverText = SelectBackEnd(door, *s.control.portBackEnd);
   OpenSessionPort(door);
   if (!door.port.openSucceeded) PortFailed(door);
   return driverText;
+}
+
+// Tells the PC who the session is for and how the caller is connected.
+void ReportSessionStart(Door& door) {
+  const SessionConfig& s = door.config;
+  std::string caller = s.caller.userFirstName;
+  if (!s.caller.userLastName.empty()) caller += (caller.empty() ? "" : " ") + s.caller.userLastName;
+  door.pc.report().ReportSession(
+      {s.switches.nodeNumber, caller, s.caller.localOnly ? 0 : s.control.comPort});
 }
 
 }  // namespace
@@ -138,24 +133,17 @@ void InitialiseDoorLayer(Door& door) {
 void StartSession(Door& door, const std::string& controlFileName) {
   SessionConfig& s = door.config;
   ResetAnsiEmulation(door.ansi);
-  door.localScreen.savedTextMode = VideoMode(door);
-  door.localScreen.localAnsiOn = false;
-  s.useFossil = s.useDigi = false;
-  door.localScreen.screenRows = 25;
-  door.keys.waitCounter = 0;
-  door.statusLine.helpShown = door.sysopKeys.inChat = false;
+  door.localScreen = LocalScreen{.savedTextMode = VideoMode(door)};
+  door.keyInput.waitCounter = 0;
+  door.keyInput.stackedInput.clear();
+  door.statusLine.helpShown = door.sysopKeyState.inChat = false;
+  door.statusLine.statusDirty = true;
   ClearLocalScreen(door);
-  s.nodeNumber = 1;
-  s.statusFore = 7;
-  s.statusBack = 1;
-  s.ripRequest = RipRequest::None;
-  s.comPort = 0;
-  door.keys.stackedInput.clear();
   door.portOpen = false;
   door.pc.AddExitWork([&door] { SessionExitHandler(door); });
   door.pc.SetBlockedWaitWork([&door] { ServeBlockedOutput(door); });
-  door.statusLine.statusDirty = true;
 
+  // The control file's and the switches' records start from their defaults as it is read.
   s.ports = ReadPortTable(door);
   ReadControlFile(door, controlFileName);
   door.localScreen.screenRows = 25;
@@ -169,26 +157,31 @@ void StartSession(Door& door, const std::string& controlFileName) {
   door.time.startMinute = static_cast<uint16_t>(now.minute);
   door.time.startSecond = static_cast<uint16_t>(now.second);
 
-  if (s.bbsType == kLocal) RequireSysopTerminal(door);  // the log-on asks at once
+  if (s.control.bbsType == kLocal) {
+    RequireSysopTerminal(door);  // the log-on asks at once
+    LocalLogon(door);
+  }
   ReadDropFile(door);
-  if (s.localOnly) RequireSysopTerminal(door);
+  if (s.caller.localOnly) RequireSysopTerminal(door);
   WritePortTable(door, s.ports);
-  std::string driverText = s.localOnly ? "" : ConnectCaller(door);
+  std::string driverText = s.caller.localOnly ? "" : ConnectCaller(door);
 
-  if (s.ripRequest == RipRequest::Forced && s.localOnly) s.graphicsLevel = kRipGraphics;
-  if (s.graphicsLevel != kRipGraphics && DetectRip(door)) s.graphicsLevel = kRipGraphics;
+  if (s.switches.ripRequest == RipRequest::Forced && s.caller.localOnly)
+    s.caller.graphicsLevel = kRipGraphics;
+  if (s.caller.graphicsLevel != kRipGraphics && DetectRip(door))
+    s.caller.graphicsLevel = kRipGraphics;
   door.colours.currentFore = door.colours.defaultFore;
   door.colours.currentBack = door.colours.defaultBack;
-  if (s.graphicsLevel == kAnsiColourGraphics) {
-    SetForeground(door, s.statusFore);
-    SetBackground(door, s.statusBack);
+  if (s.caller.graphicsLevel == kAnsiColourGraphics) {
+    SetForeground(door, s.control.statusFore);
+    SetBackground(door, s.control.statusBack);
   }
   door.time.timeAdjust = 0;
-  for (std::string* name : {&s.userFirstName, &s.userLastName}) {
+  for (std::string* name : {&s.caller.userFirstName, &s.caller.userLastName}) {
     *name = UpperCaseText(*name);
     name->resize(gbk::WholeCharactersWithin(*name, kNameLimit));
   }
-  if (!s.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
+  if (!s.switches.networkIdle && door.multitasker == kDosWithNetwork) door.multitasker = kDosFive;
   ReportEnvironment(door, driverText);
   ReportSessionStart(door);
 }

@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+#include "door/comm/port_back_end.h"
 #include "door/config/control_file.h"
 #include "door/config/drop_files.h"
-#include "door/config/fatal_start_error.h"
-#include "door/door.h"
-#include "door/session/farewell.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "door/state/fatal_start_error.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -27,9 +29,9 @@ void CheckSetUp(Door& door, const std::string& controlFileName) {
                               " is missing: each caller would be asked to tell the sysop");
 
   // A log-on asks at the console: it reads no file to check.
-  if (s.bbsType == kLocal || s.bbsType == kMaintenanceLogon) return;
+  if (s.control.bbsType == kLocal || s.control.bbsType == kMaintenanceLogon) return;
   ReadDropFile(door);
-  if (!s.localOnly && !s.useFossil && !s.useDigi)
+  if (!s.caller.localOnly && s.control.portBackEnd->driverName.empty())
     door.pc.report().Notice(reading.opened +
                             ": no FOSSIL, XFOSSIL or DIGI line, so the door drives the UART "
                             "itself (FOSSIL is the faster way to a line that is no serial port)");

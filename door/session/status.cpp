@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
 #include "door/screen/video.h"
-#include "door/session/farewell.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -38,8 +39,8 @@ DoorWindowState EnterStatusRow(Door& door) {
                         door.colours.localBack, console.textAttribute()};
   HideCursor(door.pc);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, StatusRow(door));
-  SetLocalForeground(door, s.statusFore);
-  SetLocalBackground(door, s.statusBack);
+  SetLocalForeground(door, s.control.statusFore);
+  SetLocalBackground(door, s.control.statusBack);
   return saved;
 }
 
@@ -50,7 +51,7 @@ void LeaveStatusRow(Door& door, const DoorWindowState& saved) {
   console.SetTextAttribute(saved.attribute);
   console.SetWindow(1, 1, pc::VideoBios::kColumns, StatusRow(door) - 1);
   console.MoveCursor(saved.column, saved.row);
-  if (!door.config.localScreenOff) ShowCursor(door.pc);
+  if (!door.config.switches.localScreenOff) ShowCursor(door.pc);
 }
 
 // Status text goes cell by cell from the cursor and stops at the right edge: a control
@@ -77,8 +78,9 @@ void ClearStatusRowFrom(Door& door, int column) {
 void DrawNameAndTitle(Door& door) {
   SessionConfig& s = door.config;
   ClearStatusRowFrom(door, 1);
-  DrawOnStatusRow(door, s.userFirstName + " " + s.userLastName);
-  std::string title = std::string(door.program.title) + " - Node " + NumberToText(s.nodeNumber);
+  DrawOnStatusRow(door, s.caller.userFirstName + " " + s.caller.userLastName);
+  std::string title =
+      std::string(door.program.title) + " - Node " + NumberToText(s.switches.nodeNumber);
   door.pc.console().MoveCursor(kTitleCentre - static_cast<int>(title.size()) / 2, StatusRow(door));
   DrawOnStatusRow(door, title);
   door.statusLine.statusDirty = false;
@@ -160,7 +162,7 @@ HoursMinutesSeconds ElapsedTime(HoursMinutesSeconds now, HoursMinutesSeconds sta
 
 int MinutesLeft(Door& door) {
   const SessionConfig& s = door.config;
-  return s.minutesAllowed - WholeMinutes(ElapsedSinceStart(door)) + door.time.timeAdjust +
+  return s.caller.minutesAllowed - WholeMinutes(ElapsedSinceStart(door)) + door.time.timeAdjust +
          kHardLimitMargin;
 }
 
@@ -169,7 +171,7 @@ void UpdateStatusLine(Door& door) {
   DoorWindowState saved = EnterStatusRow(door);
   if (door.statusLine.statusDirty) DrawNameAndTitle(door);
   HoursMinutesSeconds elapsed = ElapsedSinceStart(door);
-  int allowed = s.minutesAllowed + door.time.timeAdjust;
+  int allowed = s.caller.minutesAllowed + door.time.timeAdjust;
   if (MinutesLeft(door) < 1) {
     // The closing empty line belongs in the door's window, not below the status row.
     LeaveStatusRow(door, saved);
@@ -185,7 +187,7 @@ void UpdateStatusLine(Door& door) {
 
 void EnforceTimeLimit(Door& door) {
   if (MinutesLeft(door) < 1) EndAtHardLimit(door);
-  LookAtCountdown(door, door.config.minutesAllowed + door.time.timeAdjust,
+  LookAtCountdown(door, door.config.caller.minutesAllowed + door.time.timeAdjust,
                   WholeMinutes(ElapsedSinceStart(door)));
 }
 

@@ -3,15 +3,16 @@
 #include <optional>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/fixed_texts/texts.h"
 #include "door/session/chat.h"
 #include "door/session/environment.h"
-#include "door/session/farewell.h"
 #include "door/session/help_window.h"
 #include "door/session/status.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
 #include "door/text/control_bytes.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -23,10 +24,10 @@ constexpr int kAbortPauseMs = 500;
 void StandardKey(Door& door, uint8_t& key, int number) {
   switch (number) {
     case 2:
-      if (door.sysopKeys.inChat) return;  // a second F2 during a chat is ignored
-      door.sysopKeys.inChat = true;
+      if (door.sysopKeyState.inChat) return;  // a second F2 during a chat is ignored
+      door.sysopKeyState.inChat = true;
       SysopChat(door);
-      door.sysopKeys.inChat = false;
+      door.sysopKeyState.inChat = false;
       key = kCtrlC;
       return;
     case 3:
@@ -49,7 +50,7 @@ void StandardKey(Door& door, uint8_t& key, int number) {
 // The first emoticon goes to the caller's top left corner (ESC [0;0f) while the local
 // cursor, refusing column 0, stays put; each later one follows where the last ended.
 void SendEmoticon(Door& door, std::string_view emoticon) {
-  SysopKeyState& keys = door.sysopKeys;
+  SysopKeyState& keys = door.sysopKeyState;
   MoveCursor(door, keys.emoticonColumn, keys.emoticonRow);
   Print(door, emoticon);
   keys.emoticonColumn = static_cast<uint16_t>(door.pc.console().CursorColumn());
@@ -66,7 +67,7 @@ void EmoticonKey(Door& door, int number) {
 // Whether key `number` can act where no key wait runs: F2's chat hands the program a
 // key, and what goes to the caller needs a line that takes it.
 bool ActsInPassing(const Door& door, int number, bool lineTakesOutput) {
-  if (door.program.keys == SysopKeyTable::Emoticon)
+  if (door.program.sysopKeyTable == SysopKeyTable::Emoticon)
     return number == 1 || number == 9 || number == 10 || lineTakesOutput;
   if (number == 2) return false;
   return (number != 3 && number != 4) || lineTakesOutput;
@@ -88,7 +89,7 @@ void HandleSysopKey(Door& door, uint8_t& key, int number) {
     AnnounceSysopAbort(door);
     EndProgramWithNote(door, 0, "sysop abort", std::string(texts::kSysopAbort));
   }
-  if (door.program.keys == SysopKeyTable::Standard)
+  if (door.program.sysopKeyTable == SysopKeyTable::Standard)
     StandardKey(door, key, number);
   else
     EmoticonKey(door, number);

@@ -1,15 +1,16 @@
 #include "door/session/terminal.h"
 
 #include "charset/gbk.h"
-#include "door/comm/port_driver.h"
-#include "door/door.h"
+#include "door/comm/port_front_end.h"
 #include "door/screen/ansi_emulator.h"
 #include "door/session/environment.h"
 #include "door/session/session.h"
 #include "door/session/status.h"
 #include "door/session/sysop_keys.h"
+#include "door/state/door.h"
 #include "door/text/control_bytes.h"
 #include "door/text/line_editor.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -26,7 +27,7 @@ void SkipLocalColumns(Door& door, size_t count) {
 }
 
 void DrawLocal(Door& door, std::string_view text) {
-  if (door.config.localScreenOff)
+  if (door.config.switches.localScreenOff)
     SkipLocalColumns(door, text.size());
   else if (door.localScreen.localAnsiOn)
     EmulateAnsiText(door.ansi, door.pc.console(), text);
@@ -75,7 +76,7 @@ constexpr std::string_view kSgrReset = "\x1b[0m";
 std::optional<uint8_t> ReadRemoteChar(Door& door) {
   if (!ByteAvailable(door)) return std::nullopt;
   uint8_t byte = ReadByte(door);
-  return door.keys.remoteLineEnds.Take(byte == kDelete ? kBackspace : byte);
+  return door.keyInput.remoteLineEnds.Take(byte == kDelete ? kBackspace : byte);
 }
 
 // F1-F10 go to the sysop-key handler; the key is whatever it leaves (usually 0).
@@ -90,37 +91,37 @@ uint8_t ReadLocalKey(Door& door) {
   pc::Console& console = Local(door);
   uint8_t key = console.ReadKey();
   if (key == 0 && console.KeyPressed()) return MapFunctionKey(door, console.ReadKey());
-  return door.keys.localLineEnds.Take(key);
+  return door.keyInput.localLineEnds.Take(key);
 }
 
 uint8_t WaitForKey(Door& door) {
   SessionConfig& s = door.config;
-  door.keys.waitCounter = 0;
-  door.keys.lastKeyRemote = false;
+  door.keyInput.waitCounter = 0;
+  door.keyInput.lastKeyRemote = false;
   for (;;) {
     uint8_t candidate = 0;
     bool remote = false;
-    if (!s.localOnly) {
+    if (!s.caller.localOnly) {
       if (!CarrierPresent(door)) HandleCarrierLoss(door);
       if (auto c = ReadRemoteChar(door)) {
         candidate = *c;
         remote = true;
-        door.keys.lastKeyRemote = true;
+        door.keyInput.lastKeyRemote = true;
       }
     }
     if (!remote && Local(door).KeyPressed()) candidate = ReadLocalKey(door);
-    if (candidate == 0 && door.keys.waitCounter % 100 == 99) ReleaseTimeSlice(door);
-    ++door.keys.waitCounter;
-    if (s.statusLineOn) {
-      if (door.keys.waitCounter == 1) UpdateStatusLine(door);
-      if (door.keys.waitCounter > 1000) door.keys.waitCounter = 0;
+    if (candidate == 0 && door.keyInput.waitCounter % 100 == 99) ReleaseTimeSlice(door);
+    ++door.keyInput.waitCounter;
+    if (s.control.statusLineOn) {
+      if (door.keyInput.waitCounter == 1) UpdateStatusLine(door);
+      if (door.keyInput.waitCounter > 1000) door.keyInput.waitCounter = 0;
     }
     if (candidate != 0) return candidate;
   }
 }
 
 std::string PopStackedInput(Door& door) {
-  std::string& stacked = door.keys.stackedInput;
+  std::string& stacked = door.keyInput.stackedInput;
   size_t semicolon = stacked.find(';');
   std::string command = stacked.substr(0, semicolon);
   stacked = semicolon == std::string::npos ? std::string() : stacked.substr(semicolon + 1);
@@ -135,8 +136,8 @@ void SendRemote(Door& door, std::string_view text) {
 }
 
 void PrintChar(Door& door, uint8_t c) {
-  if (!door.config.localOnly) SendByte(door, c);
-  if (door.config.localScreenOff)
+  if (!door.config.caller.localOnly) SendByte(door, c);
+  if (door.config.switches.localScreenOff)
     SkipLocalColumns(door, 1);
   else if (door.localScreen.localAnsiOn)
     EmulateAnsiChar(door.ansi, door.pc.console(), c);
@@ -145,19 +146,19 @@ void PrintChar(Door& door, uint8_t c) {
 }
 
 void PrintRun(Door& door, std::string_view run) {
-  if (!door.config.localOnly) SendBlock(door, run);
+  if (!door.config.caller.localOnly) SendBlock(door, run);
   DrawLocal(door, run);
 }
 
 void Print(Door& door, std::string_view text) {
-  if (!door.config.localOnly) SendRemote(door, text);
+  if (!door.config.caller.localOnly) SendRemote(door, text);
   DrawLocal(door, text);
 }
 
 void PrintLine(Door& door, std::string_view text) {
   std::string line = std::string(text) + "\r\n";
-  if (!door.config.localOnly) SendRemote(door, line);
-  if (door.config.localScreenOff) {
+  if (!door.config.caller.localOnly) SendRemote(door, line);
+  if (door.config.switches.localScreenOff) {
     SkipLocalColumns(door, text.size());
     Local(door).NewLine();
   } else if (door.localScreen.localAnsiOn) {
@@ -175,42 +176,42 @@ void PrintAt(Door& door, int column, int row, std::string_view text) {
 
 void MoveCursor(Door& door, int column, int row) {
   Local(door).MoveCursor(column, row);
-  if (!door.config.localOnly)
+  if (!door.config.caller.localOnly)
     SendRemote(door, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
 }
 
 void ClearScreen(Door& door) {
   SessionConfig& s = door.config;
   // Today's terminals leave the cursor where it was on ESC[2J; ANSI.SYS homes it.
-  if (!s.localOnly) SendRemote(door, "\x1b[2J\x1b[H");
-  if (s.localScreenOff) {
-    SetLocalForeground(door, s.statusFore);
-    SetLocalBackground(door, s.statusBack);
+  if (!s.caller.localOnly) SendRemote(door, "\x1b[2J\x1b[H");
+  if (s.switches.localScreenOff) {
+    SetLocalForeground(door, s.control.statusFore);
+    SetLocalBackground(door, s.control.statusBack);
   }
   Local(door).ClearWindow();
-  if (s.localScreenOff) ShowLocalScreenOff(door);
+  if (s.switches.localScreenOff) ShowLocalScreenOff(door);
 }
 
 void ClearToEndOfLine(Door& door) {
-  if (!door.config.localOnly) SendRemote(door, "\x1b[K");
+  if (!door.config.caller.localOnly) SendRemote(door, "\x1b[K");
   Local(door).ClearToEndOfLine();
 }
 
 void SetLocalForeground(Door& door, int colour) {
   door.colours.localFore = static_cast<uint16_t>(colour);
-  if (door.config.localColour) Local(door).SetTextColour(colour);
+  if (door.config.control.localColour) Local(door).SetTextColour(colour);
 }
 
 void SetLocalBackground(Door& door, int colour) {
   door.colours.localBack = static_cast<uint16_t>(colour);
-  if (door.config.localColour) Local(door).SetTextBackground(colour);
+  if (door.config.control.localColour) Local(door).SetTextBackground(colour);
 }
 
 void SetForeground(Door& door, int colour) {
   SessionConfig& s = door.config;
   if (colour < 0 || colour > 31 || colour == door.colours.currentFore) return;
-  if (!s.localScreenOff) SetLocalForeground(door, colour);
-  if (!s.localOnly) {
+  if (!s.switches.localScreenOff) SetLocalForeground(door, colour);
+  if (!s.caller.localOnly) {
     if (colour == 7 && door.colours.currentBack == 0) {
       SendRemote(door, kSgrReset);
     } else {
@@ -227,9 +228,9 @@ void SetForeground(Door& door, int colour) {
 void SetBackground(Door& door, int colour) {
   SessionConfig& s = door.config;
   if (colour < 0 || colour > 7 || colour == door.colours.currentBack) return;
-  if (!s.localScreenOff) SetLocalBackground(door, colour);
+  if (!s.switches.localScreenOff) SetLocalBackground(door, colour);
   door.colours.currentBack = static_cast<uint8_t>(colour);
-  if (!s.localOnly) {
+  if (!s.caller.localOnly) {
     if (door.colours.currentFore == 7 && colour == 0)
       SendRemote(door, kSgrReset);
     else
@@ -248,11 +249,11 @@ namespace {
   bool backChanges = background != door.colours.currentBack;
   if (!foreChanges) return SetBackground(door, background);
   if (!backChanges) return SetForeground(door, foreground);
-  if (!s.localScreenOff) {
+  if (!s.switches.localScreenOff) {
     SetLocalForeground(door, foreground);
     SetLocalBackground(door, background);
   }
-  if (!s.localOnly) {
+  if (!s.caller.localOnly) {
     if (foreground == 7 && background == 0) {
       SendRemote(door, kSgrReset);
     } else {
@@ -290,21 +291,21 @@ uint8_t GetNewKey(Door& door) {
 constexpr size_t kMostKeysKept = 256;
 
 void KeepKeyForLater(Door& door, uint8_t key) {
-  if (door.keys.typedAhead.size() < kMostKeysKept)
-    door.keys.typedAhead.push_back({key, door.keys.lastKeyRemote});
+  if (door.keyInput.typedAhead.size() < kMostKeysKept)
+    door.keyInput.typedAhead.push_back({key, door.keyInput.lastKeyRemote});
 }
 
 uint8_t GetKey(Door& door) {
-  std::deque<TypedKey>& kept = door.keys.typedAhead;
+  std::deque<TypedKey>& kept = door.keyInput.typedAhead;
   if (kept.empty()) return GetNewKey(door);
   TypedKey typed = kept.front();
   kept.pop_front();
-  door.keys.lastKeyRemote = typed.remote;
+  door.keyInput.lastKeyRemote = typed.remote;
   return typed.key;
 }
 
 bool KeyWaiting(Door& door) {
-  return (!door.config.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
+  return (!door.config.caller.localOnly && ByteAvailable(door)) || Local(door).KeyPressed();
 }
 
 namespace {
@@ -328,7 +329,7 @@ std::string ReadLine(Door& door, size_t longest) {
   } else {
     line = ReadTypedLine(door, longest);
     if (line.find(';') != std::string::npos) {
-      door.keys.stackedInput = line;
+      door.keyInput.stackedInput = line;
       line = PopStackedInput(door);
     }
   }
@@ -342,8 +343,8 @@ namespace {
 // or his time run out meanwhile.
 void WatchSessionUntilLocalKey(Door& door) {
   while (!Local(door).KeyPressed()) {
-    if (!door.config.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
-    if (door.config.statusLineOn) EnforceTimeLimit(door);
+    if (!door.config.caller.localOnly && !CarrierPresent(door)) HandleCarrierLoss(door);
+    if (door.config.control.statusLineOn) EnforceTimeLimit(door);
     ReleaseTimeSlice(door);
   }
 }
@@ -360,7 +361,7 @@ std::string ReadLocalLine(Door& door, LocalLineWait wait, size_t longest) {
       console.ReadKey();  // the scan code of an extended key
       continue;
     }
-    key = door.keys.localLineEnds.Take(key);
+    key = door.keyInput.localLineEnds.Take(key);
     if (key == 0) continue;
     LineEditor::Step step = editor.Take(key);
     if (step.ended) break;

@@ -62,43 +62,53 @@ class Converter {
 };
 
 // GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP);
-// 0 where a pair is none.
-using GbkCharacters = std::array<uint16_t, kLeads * kTrails>;
+// 0 where a pair is none. A lead's row is converted when a pair of it is first asked for:
+// a screen uses a few rows, and converting all of them costs as much as a MiB of text.
+class GbkCharacters {
+ public:
+  uint16_t Of(uint8_t lead, uint8_t trail) {
+    size_t row = lead - kFirstLead;
+    if (!filled_[row]) Fill(row);
+    return characters_[row * kTrails + TrailIndex(trail)];
+  }
 
-// Every pair in one input, converted in as few calls as there are pairs GBK leaves
-// empty: each call stops at one, which is stepped over. A pair in is a character out.
-std::unique_ptr<GbkCharacters> BuildGbkCharacters() {
-  auto characters = std::make_unique<GbkCharacters>();
-  std::vector<char> pairs;
-  pairs.reserve(characters->size() * 2);
-  for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
+ private:
+  // The row's pairs in one input, converted in as few calls as there are pairs GBK leaves
+  // empty: each call stops at one, which is stepped over. A pair in is a character out.
+  void Fill(size_t row) {
+    std::array<char, kTrails * 2> pairs;
+    size_t count = 0;
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
       if (!gbk::IsTrail(static_cast<uint8_t>(trail))) continue;
-      pairs.push_back(static_cast<char>(lead));
-      pairs.push_back(static_cast<char>(trail));
+      pairs[count++] = static_cast<char>(kFirstLead + row);
+      pairs[count++] = static_cast<char>(trail);
     }
+    std::array<unsigned char, kTrails * 2> utf16;
+    uint16_t* characters = &characters_[row * kTrails];
+    char* in = pairs.data();
+    size_t inLeft = pairs.size();
+    while (inLeft > 0) {
+      size_t first = (pairs.size() - inLeft) / 2;  // the pair the call begins with
+      char* out = reinterpret_cast<char*>(utf16.data());
+      size_t outLeft = utf16.size();
+      bool whole = fromGbk_.Convert(in, inLeft, out, outLeft);
+      size_t converted = (utf16.size() - outLeft) / 2;
+      for (size_t i = 0; i < converted; ++i)
+        characters[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
+      if (whole || inLeft < 2) break;
+      in += 2;  // a pair GBK leaves empty
+      inLeft -= 2;
+    }
+    filled_[row] = true;
   }
-  std::vector<unsigned char> utf16(pairs.size());
-  Converter fromGbk("UTF-16BE", "GBK");
-  char* in = pairs.data();
-  size_t inLeft = pairs.size();
-  while (inLeft > 0) {
-    size_t first = (pairs.size() - inLeft) / 2;  // the pair the call begins with
-    char* out = reinterpret_cast<char*>(utf16.data());
-    size_t outLeft = utf16.size();
-    bool whole = fromGbk.Convert(in, inLeft, out, outLeft);
-    size_t converted = (utf16.size() - outLeft) / 2;
-    for (size_t i = 0; i < converted; ++i)
-      (*characters)[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
-    if (whole || inLeft < 2) break;
-    in += 2;  // a pair GBK leaves empty
-    inLeft -= 2;
-  }
-  return characters;
-}
 
-const GbkCharacters& Gbk() {
-  static const std::unique_ptr<GbkCharacters> characters = BuildGbkCharacters();
+  Converter fromGbk_{"UTF-16BE", "GBK"};
+  std::array<uint16_t, kLeads * kTrails> characters_{};
+  std::array<bool, kLeads> filled_{};
+};
+
+GbkCharacters& Gbk() {
+  static const std::unique_ptr<GbkCharacters> characters = std::make_unique<GbkCharacters>();
   return *characters;
 }
 
@@ -110,7 +120,7 @@ std::unique_ptr<GbkPairs> BuildGbkPairs() {
   for (unsigned lead = kFirstLead; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
       if (!gbk::IsTrail(static_cast<uint8_t>(trail))) continue;
-      uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
+      uint16_t character = Gbk().Of(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
       uint16_t& pair = (*pairs)[character];
       if (character != 0 && pair == 0) pair = static_cast<uint16_t>(lead << 8 | trail);
     }
@@ -133,7 +143,7 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 
 std::optional<char32_t> GbkPairToUnicode(uint8_t lead, uint8_t trail) {
   if (!gbk::IsLead(lead) || !gbk::IsTrail(trail)) return std::nullopt;
-  uint16_t character = Gbk()[(lead - kFirstLead) * kTrails + TrailIndex(trail)];
+  uint16_t character = Gbk().Of(lead, trail);
   if (character == 0) return std::nullopt;
   return character;
 }

@@ -1,6 +1,9 @@
 #include "platform/host/utf8_caller_line.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
 #include <utility>
 
 #include "charset/gbk.h"
@@ -11,24 +14,40 @@ namespace host {
 namespace {
 
 constexpr uint8_t kEscape = 0x1B;
-// Held bytes past this (a screen's row has 80 cells) are decided as they stand.
-constexpr size_t kMostHeld = 256;
 
 bool IsDigit(uint8_t byte) {
   return byte >= '0' && byte <= '9';
 }
 
+// How many bytes at the start of `bytes` lie below 80h, looked at eight at a step; a last
+// step of fewer takes the last eight again.
+size_t AsciiLength(std::string_view bytes) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  if (bytes.size() < 8) {
+    size_t length = 0;
+    while (length < bytes.size() && static_cast<uint8_t>(bytes[length]) < 0x80) ++length;
+    return length;
+  }
+  for (size_t at = 0;; at = std::min(at + 8, bytes.size() - 8)) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes.data() + at, 8);
+    if (uint64_t high = eight & kHighBits; high != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return at + static_cast<size_t>(std::countr_zero(high)) / 8;
+      else
+        return at + static_cast<size_t>(std::countl_zero(high)) / 8;
+    }
+    if (at + 8 == bytes.size()) return bytes.size();
+  }
+}
+
 }  // namespace
 
 Utf8CallerLine::Utf8CallerLine(std::unique_ptr<Line> line, AmbiguousWidth width)
-    : LineAround(std::move(line)), width_(width) {
-  held_.reserve(kMostHeld);
-  run_.reserve(kMostHeld);
-  runOffsets_.reserve(kMostHeld);
-}
+    : LineAround(std::move(line)), width_(width), chinese_(width) {}
 
 Utf8CallerLine::~Utf8CallerLine() {
-  if (!held_.empty()) DecideRun(true);
+  if (heldSize_ > 0) DecideRun(true);
   PassBlock();
   line_->Flush();
 }
@@ -41,49 +60,76 @@ Utf8CallerLine::~Utf8CallerLine() {
 // back in, or every byte pays for its registers).
 void Utf8CallerLine::Send(uint8_t byte) {
   quietSinceHolding_ = false;
-  if (held_.empty() && byte < 0x80 && blockSize_ < block_.size()) {
+  if (heldSize_ == 0 && byte < 0x80 && blockSize_ < kBlockSize) {
     block_[blockSize_++] = static_cast<char>(byte);
     return;
   }
-  SendToRun(byte);
+  auto alone = static_cast<char>(byte);
+  SendToRun({&alone, 1});
 }
 
-void Utf8CallerLine::SendToRun(uint8_t byte) {
-  if (!held_.empty()) {
-    if (TakeIntoRun(byte)) {
-      held_.push_back(byte);
-      if (held_.size() >= kMostHeld) DecideRun(false);
-      if (held_.size() >= kMostHeld) DecideRun(true);
-      return;
+// What is decided of the bytes goes on to the line at once, as the bytes of a block call
+// reach a plain line together: the line counts what the program sends, and one that
+// sends nothing between two questions is taken to wait, and asks its host each time.
+void Utf8CallerLine::SendWhole(std::string_view bytes) {
+  if (bytes.empty()) return;
+  quietSinceHolding_ = false;
+  while (!bytes.empty()) {
+    if (heldSize_ == 0) {
+      size_t text = AsciiLength(bytes);
+      OutText(bytes.substr(0, text));
+      bytes.remove_prefix(text);
+      if (bytes.empty()) break;
     }
+    bytes.remove_prefix(SendToRun(bytes));
+  }
+  PassBlock();
+}
+
+// Takes bytes from the start of `bytes` while they belong to the held run, and the first
+// one that does not, which ends the run; how many it took. Outside a run it takes a byte.
+size_t Utf8CallerLine::SendToRun(std::string_view bytes) {
+  size_t taken = 0;
+  if (heldSize_ > 0) {
+    while (taken < bytes.size() && HoldInRun(static_cast<uint8_t>(bytes[taken]))) {
+      ++taken;
+      if (heldSize_ >= kMostHeld) DecideRun(false);
+      if (heldSize_ >= kMostHeld) DecideRun(true);
+      if (heldSize_ == 0) return taken;
+    }
+    if (taken == bytes.size()) return taken;
     DecideRun(true);
   }
+  auto byte = static_cast<uint8_t>(bytes[taken++]);
   if (gbk::IsLead(byte)) {
-    held_.push_back(byte);
+    HoldRunByte(byte);
     trailDue_ = true;
   } else {
     SendOutsideRun(byte);
   }
+  return taken;
 }
 
 void Utf8CallerLine::SendOutsideRun(uint8_t byte) {
   if (byte < 0x80)
     Out(byte);  // text, control bytes and escape sequences as they are
   else
-    Emit(Cp437Glyph(byte, width_).text());
+    Emit(Cp437Glyph(byte, width_));
 }
 
-// Whether a byte after held ones belongs to the run: a trail of the lead before it, a
+// Holds a byte after held ones if it belongs to the run: a trail of the lead before it, a
 // lead, or part of a colour change (ESC [ digits and ';' m).
-bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
+inline bool Utf8CallerLine::HoldInRun(uint8_t byte) {
   switch (escape_) {
     case Escape::None:
       if (trailDue_ && gbk::IsTrail(byte)) {
         trailDue_ = false;
+        HoldRunByte(byte);
         return true;
       }
       if (gbk::IsLead(byte)) {
         trailDue_ = true;
+        HoldRunByte(byte);
         return true;
       }
       if (byte != kEscape) return false;
@@ -94,70 +140,87 @@ bool Utf8CallerLine::TakeIntoRun(uint8_t byte) {
       escape_ = Escape::Csi;
       break;
     case Escape::Csi:
-      if (byte == 'm') {
+      if (byte == 'm')
         escape_ = Escape::None;
-        sequenceLength_ = 0;
-        return true;
-      }
-      if (!IsDigit(byte) && byte != ';') return false;
+      else if (!IsDigit(byte) && byte != ';')
+        return false;
       break;
   }
-  ++sequenceLength_;
+  held_[heldSize_++] = byte;
   return true;
+}
+
+void Utf8CallerLine::HoldRunByte(uint8_t byte) {
+  ++runSize_;
+  held_[heldSize_++] = byte;
 }
 
 // Sends the held run as Chinese and art. Unless `final`, a last lead whose trail may
 // still come stays held, with the art stretch it may end.
+// Art ends in a lone lead, and in a run only the last byte can be one: every lead is a
+// trail too, so the run's bytes are pairs but for that one. A run without one is all
+// characters.
 void Utf8CallerLine::DecideRun(bool final) {
-  size_t end = held_.size() - sequenceLength_;
-  run_.clear();
-  runOffsets_.clear();
-  for (size_t i = 0; i < end; ++i) {
-    // Only run bytes stand outside colour changes: ESC [ digits ; m.
-    if (held_[i] == kEscape) {
-      while (i < end && held_[i] != 'm') ++i;
+  bool mayBeArt = trailDue_;
+  Cp437Art art;
+  if (mayBeArt) {
+    std::array<uint8_t, kMostHeld> run;
+    size_t size = 0;
+    for (size_t at = PastColourChanges(0); at < heldSize_; at = PastColourChanges(at + 1))
+      run[size++] = held_[at];
+    art = FindCp437Art({run.data(), size}, final);
+  }
+  size_t undecided = mayBeArt ? art.undecided : runSize_;
+  size_t at = 0;                        // the next held byte to go
+  for (size_t k = 0; k < undecided;) {  // k: the run's bytes gone
+    size_t lead = PastColourChanges(at);
+    EmitHeld(at, lead);
+    at = lead + 1;
+    if (k + 1 == runSize_ || (mayBeArt && art.bytes[k])) {
+      EmitAlone(held_[lead]);
+      k += 1;
       continue;
     }
-    run_.push_back(held_[i]);
-    runOffsets_.push_back(i);
-  }
-  Cp437Art art = FindCp437Art(run_, final);
-  size_t sent = 0;  // held bytes gone out
-  size_t k = 0;
-  std::string_view characters(reinterpret_cast<const char*>(run_.data()), run_.size());
-  while (k < art.undecided) {
-    size_t at = runOffsets_[k];
-    if (!art.bytes[k] && gbk::CharacterSizeAt(characters, k) == 2) {
-      Utf8Glyph chinese = GbkGlyph(run_[k], run_[k + 1], width_);
-      // A colour change between the two halves goes before the character.
-      EmitHeld(sent, at);
-      EmitHeld(at + 1, runOffsets_[k + 1]);
-      if (chinese.size != 0) {
-        Emit(chinese.text());
-      } else {
-        EmitAlone(run_[k]);
-        EmitAlone(run_[k + 1]);
-      }
-      sent = runOffsets_[k + 1] + 1;
-      k += 2;
-      continue;
+    // A colour change between the two halves goes before the character.
+    size_t trail = PastColourChanges(at);
+    EmitHeld(at, trail);
+    at = trail + 1;
+    k += 2;
+    const Utf8Glyph& chinese = chinese_.Of(held_[lead], held_[trail]);
+    if (chinese.size != 0) {
+      Emit(chinese);
+    } else {
+      EmitAlone(held_[lead]);
+      EmitAlone(held_[trail]);
     }
-    EmitHeld(sent, at);
-    EmitAlone(run_[k]);
-    sent = at + 1;
-    ++k;
   }
-  if (art.undecided < run_.size()) {
-    size_t kept = runOffsets_[art.undecided];
-    EmitHeld(sent, kept);
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(kept));
+  if (undecided < runSize_) {
+    size_t kept = PastColourChanges(at);
+    EmitHeld(at, kept);
+    std::copy(held_.begin() + kept, held_.begin() + heldSize_, held_.begin());
+    heldSize_ -= kept;
+    runSize_ -= undecided;
     return;
   }
-  EmitHeld(sent, held_.size());  // with an escape sequence begun after the run
-  held_.clear();
+  EmitHeld(at, heldSize_);  // with an escape sequence begun after the run
+  ForgetRun();
+}
+
+// Where the next byte of the run lies from `at` on, past the colour changes (ESC [ ... m)
+// held before it; the end of the held bytes past an unfinished one.
+size_t Utf8CallerLine::PastColourChanges(size_t at) const {
+  while (at < heldSize_ && held_[at] == kEscape) {
+    while (at < heldSize_ && held_[at] != 'm') ++at;
+    if (at < heldSize_) ++at;
+  }
+  return at;
+}
+
+void Utf8CallerLine::ForgetRun() {
+  heldSize_ = 0;
+  runSize_ = 0;
   trailDue_ = false;
   escape_ = Escape::None;
-  sequenceLength_ = 0;
 }
 
 // A byte of the run that is no part of a character: a trail byte in ASCII's range is
@@ -166,24 +229,35 @@ void Utf8CallerLine::EmitAlone(uint8_t byte) {
   if (byte < 0x80)
     Out(byte);
   else
-    Emit(Cp437Glyph(byte, width_).text());
+    Emit(Cp437Glyph(byte, width_));
 }
 
 // A host that decodes each piece it gets on its own must never see a character cut: the
 // block goes to the line whole, and a character that does not fit goes in the next one.
-void Utf8CallerLine::Emit(std::string_view bytes) {
-  if (blockSize_ + bytes.size() > block_.size()) PassBlock();
-  std::copy(bytes.begin(), bytes.end(), block_.begin() + blockSize_);
-  blockSize_ += bytes.size();
+void Utf8CallerLine::Emit(const Utf8Glyph& glyph) {
+  if (blockSize_ + glyph.size > kBlockSize) PassBlock();
+  std::memcpy(block_.data() + blockSize_, glyph.bytes.data(), glyph.bytes.size());
+  blockSize_ += glyph.size;
 }
 
 void Utf8CallerLine::EmitHeld(size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) Out(held_[i]);
+  if (to > from) OutText({reinterpret_cast<const char*>(held_.data()) + from, to - from});
 }
 
 void Utf8CallerLine::Out(uint8_t byte) {
-  if (blockSize_ == block_.size()) PassBlock();
+  if (blockSize_ == kBlockSize) PassBlock();
   block_[blockSize_++] = static_cast<char>(byte);
+}
+
+// Bytes that are each a character of their own, as Out would take them one by one.
+void Utf8CallerLine::OutText(std::string_view text) {
+  while (!text.empty()) {
+    if (blockSize_ == kBlockSize) PassBlock();
+    size_t taken = std::min(text.size(), kBlockSize - blockSize_);
+    std::copy_n(text.begin(), taken, block_.begin() + blockSize_);
+    blockSize_ += taken;
+    text.remove_prefix(taken);
+  }
 }
 
 void Utf8CallerLine::PassBlock() {
@@ -198,22 +272,26 @@ void Utf8CallerLine::PassBlock() {
 // the last one, nothing sent or read since, and no key waiting whose echo could bring
 // the trail.
 void Utf8CallerLine::Flush() {
-  if (!held_.empty()) {
+  if (heldSize_ > 0) {
     DecideRun(quietSinceHolding_ && !ReceiveReady());
-    quietSinceHolding_ = !held_.empty();
+    quietSinceHolding_ = heldSize_ > 0;
   }
   PassBlock();
   line_->Flush();
 }
 
 void Utf8CallerLine::DiscardOutput() {
-  held_.clear();
-  trailDue_ = false;
-  escape_ = Escape::None;
-  sequenceLength_ = 0;
+  ForgetRun();
   quietSinceHolding_ = false;
   blockSize_ = 0;
   line_->DiscardOutput();
+}
+
+// One question of the line underneath, which reads its host only when input is waiting.
+Line::Status Utf8CallerLine::ReadStatus() {
+  Status status = line_->ReadStatus();
+  bool keys = readyStart_ < readyEnd_ || (status.receiveReady && ReceiveReady());
+  return Status{keys, OutputPending() > 0, status.carrierDetect};
 }
 
 std::optional<uint8_t> Utf8CallerLine::Receive() {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "platform/host/line_around.h"
 #include "platform/host/utf8_tables.h"
@@ -30,26 +29,34 @@ class Utf8CallerLine final : public LineAround {
 
   std::optional<uint8_t> Receive() override;
   bool ReceiveReady() override;
+  Status ReadStatus() override;
   void Send(uint8_t byte) override;
+  // As Send for each byte in turn, and what is decided goes on to the line; text outside
+  // runs joins the block a stretch at a time.
+  void SendWhole(std::string_view bytes) override;
   void Flush() override;
   void DiscardOutput() override;
   void DiscardInput() override;
   // Held bytes count as queued, and so does the block not yet passed on.
-  size_t OutputPending() override { return held_.size() + blockSize_ + line_->OutputPending(); }
+  size_t OutputPending() override { return heldSize_ + blockSize_ + line_->OutputPending(); }
 
  private:
   // Where an escape sequence inside a run stands.
   enum class Escape { None, Started, Csi };
 
   // Outgoing.
-  [[gnu::noinline]] void SendToRun(uint8_t byte);
+  [[gnu::noinline]] size_t SendToRun(std::string_view bytes);
   void SendOutsideRun(uint8_t byte);
-  bool TakeIntoRun(uint8_t byte);
+  bool HoldInRun(uint8_t byte);
+  void HoldRunByte(uint8_t byte);
   void DecideRun(bool final);
-  void Emit(std::string_view bytes);
+  size_t PastColourChanges(size_t at) const;
+  void ForgetRun();
+  void Emit(const Utf8Glyph& glyph);
   void EmitHeld(size_t from, size_t to);
   void EmitAlone(uint8_t byte);
   void Out(uint8_t byte);
+  void OutText(std::string_view text);
   void PassBlock();
 
   // Incoming.
@@ -57,17 +64,21 @@ class Utf8CallerLine final : public LineAround {
   void Deliver(uint8_t byte) { ready_[readyEnd_++] = byte; }
 
   AmbiguousWidth width_;
+  GbkGlyphs chinese_;
   // What goes to the line next, in one piece: a byte at a time costs the line a call each.
-  std::array<char, 256> block_;
+  // A glyph is copied whole into the room past the block's end and counted by its size.
+  static constexpr size_t kBlockSize = 256;
+  std::array<char, kBlockSize + Utf8Glyph::kMostBytes> block_;
   size_t blockSize_ = 0;
+  // Held bytes past this (a screen's row has 80 cells) are decided as they stand.
+  static constexpr size_t kMostHeld = 256;
   // A run of GBK bytes not yet decided, with the colour changes inside it.
-  std::vector<uint8_t> held_;
+  std::array<uint8_t, kMostHeld> held_;
+  size_t heldSize_ = 0;
   bool trailDue_ = false;  // the run ends in a lead: a trail byte would be its own
   Escape escape_ = Escape::None;
-  size_t sequenceLength_ = 0;       // bytes of an unfinished escape sequence ending held_
   bool quietSinceHolding_ = false;  // held at the last flush; nothing sent or read since
-  std::vector<uint8_t> run_;        // the run's bytes alone, while deciding
-  std::vector<size_t> runOffsets_;  // where each lies in held_
+  size_t runSize_ = 0;              // the held bytes that are the run's own, not its colour changes
 
   // The caller's character being received, and the GBK bytes it became.
   char32_t character_ = 0;

@@ -133,9 +133,10 @@ host::Line* Machine::OpenLine(int comPort) {
   return line;
 }
 
-bool Machine::WireInheritedLine(int comPort, int descriptor, bool telnet) {
+bool Machine::WireInheritedLine(int comPort, int descriptor, InheritedLineSpeech speech) {
   if (comPort < 1 || comPort > 4 || !lineOpeners_.openInherited) return false;
-  host::Line* line = lineOpeners_.openInherited(comPort, descriptor, telnet);
+  host::Line* line =
+      lineOpeners_.openInherited(comPort, descriptor, speech == InheritedLineSpeech::Telnet);
   if (line == nullptr) return false;
   AttachLine(comPort, line);
   return true;

@@ -43,6 +43,9 @@ enum class ResidentDriver { Fossil, Digi, None };
 // "fossil", "digi" or "none", in lower case; nothing for any other name.
 std::optional<ResidentDriver> ResidentDriverNamed(std::string_view name);
 
+// How the door speaks over a line it inherited: through telnet, or byte for byte.
+enum class InheritedLineSpeech { Plain, Telnet };
+
 class Machine {
  public:
   // `view` may be null: the screen then lives in memory only.
@@ -98,11 +101,11 @@ class Machine {
   };
   void SetLineOpeners(LineOpeners openers) { lineOpeners_ = std::move(openers); }
   // COM n is wired anew to a descriptor the program inherited (a socket a BBS passes
-  // on; spoken to in telnet when `telnet`), unless the wiring keeps a line the sysop set
+  // on; spoken to in telnet or as plain bytes), unless the wiring keeps a line the sysop set
   // for the port: the drivers and the UART reach it as any other line. False, and the
   // port as it was, when the descriptor is no line (not open, not a socket, pipe or
   // terminal).
-  bool WireInheritedLine(int comPort, int descriptor, bool telnet);
+  bool WireInheritedLine(int comPort, int descriptor, InheritedLineSpeech speech);
   // Whether the UART at I/O address `base` is wired to a line with modem lines (a serial
   // device), whose CTS may drop while bytes go out. No register tells a PC program so:
   // the door's own UART driver asks once a port is open, and sends in blocks only where

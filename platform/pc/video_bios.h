@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/pc/registers.h"
+#include "platform/pc/text_screen.h"
 
 namespace pc {
 
@@ -12,9 +13,9 @@ enum class VideoAdapter { Monochrome, Colour, EgaMono, Vga };
 
 class VideoBios {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
-  static constexpr int kScreenBytes = kColumns * kRows * 2;
+  static constexpr int kColumns = kTextColumns;
+  static constexpr int kRows = kTextRows;
+  static constexpr int kScreenBytes = kTextScreenBytes;
   static constexpr uint8_t kColourTextMode = 3;
   static constexpr uint8_t kMonoTextMode = 7;
 

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "door/comm/fossil_port.h"
-#include "door/comm/port_driver.h"
-#include "door/door.h"
+#include "door/comm/port_front_end.h"
+#include "door/state/door.h"
+#include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_line.h"
 
@@ -17,7 +18,7 @@ inline constexpr door::Program kTestProgram{"Kelmora_Works BBS test title Ko Var
 struct TestDoor {
   // A caller who has just come on, with an hour to spend.
   TestDoor() {
-    door.config.minutesAllowed = 60;
+    door.config.caller.minutesAllowed = 60;
     door.time.startHour = static_cast<uint16_t>(clock.now.hour);
     door.time.startMinute = static_cast<uint16_t>(clock.now.minute);
     door.time.startSecond = static_cast<uint16_t>(clock.now.second);
@@ -34,8 +35,8 @@ struct TestDoor {
   // Makes it a remote session with the caller on COM1 through the FOSSIL.
   void ConnectCaller() {
     machine.AttachLine(1, &caller);
-    door.config.localOnly = false;
-    door.config.comPort = 1;
+    door.config.caller.localOnly = false;
+    door.config.control.comPort = 1;
     door.port.backEnd = &door::kFossilPort;
     door::OpenPort(door, 1);
   }

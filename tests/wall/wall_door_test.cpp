@@ -36,8 +36,8 @@ class WallDoorTest : public ::testing::Test {
     ScratchDirectory::Write("hqwrbg.ans", "BACKGROUND\r\n");
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
-    t.door.config.userFirstName = "JOHN";
-    t.door.config.userLastName = "SMITH";
+    t.door.config.caller.userFirstName = "JOHN";
+    t.door.config.caller.userLastName = "SMITH";
   }
   int Run(std::vector<std::string> parameters = {}) {
     t.machine.SetParameters(std::move(parameters));
@@ -184,7 +184,7 @@ TEST_F(WallDoorTest, StackedInputFillsTheFollowingLines) {
   ASSERT_EQ(wall.size(), 1u);
   EXPECT_EQ(wall[0].lines, (std::array<std::string, 5>{"a", "b", "c", "d", "e"}));
   // What is still stacked is the next line the session reads.
-  EXPECT_EQ(t.door.keys.stackedInput, "f;g");
+  EXPECT_EQ(t.door.keyInput.stackedInput, "f;g");
 }
 
 struct EntryLineCase {

@@ -99,8 +99,8 @@ struct SaveOutcome {
 
 SaveOutcome TrySave(TestDoor& t, const std::string& first, const std::string& last,
                     const std::string& line) {
-  t.door.config.userFirstName = first;
-  t.door.config.userLastName = last;
+  t.door.config.caller.userFirstName = first;
+  t.door.config.caller.userLastName = last;
   SaveOutcome outcome;
   outcome.exitStatus = t.machine.RunProgram([&] {
     wall::WallFile wall(t.door.pc.files());
@@ -216,8 +216,8 @@ TEST(WallTexts, DateAndTimeStamps) {
 TEST(WallTexts, UpperTextAndCallerName) {
   EXPECT_EQ(door::UpperCaseText("John smith \xd5\xc5 z{"), "JOHN SMITH \xd5\xc5 Z{");
   TestDoor t;
-  t.door.config.userFirstName = "JOHN";
-  t.door.config.userLastName = "MCDONALD-SMITH";
+  t.door.config.caller.userFirstName = "JOHN";
+  t.door.config.caller.userLastName = "MCDONALD-SMITH";
   EXPECT_EQ(wall::CallerName(t.door), "John Mcdonald-smith");
 }
 
@@ -286,8 +286,8 @@ TEST_F(WallFileTest, NamesCompareIgnoringTheCaseOfAsciiLettersOnly) {
     WallEntry stored = Writer(1);
     stored.name = c.stored;
     WriteFile("pinbod.dat", Bytes(wall::EncodeEntry(Writer(0))) + Bytes(wall::EncodeEntry(stored)));
-    t.door.config.userFirstName = c.first;
-    t.door.config.userLastName = c.last;
+    t.door.config.caller.userFirstName = c.first;
+    t.door.config.caller.userLastName = c.last;
     wall::CallerLookup lookup;
     ASSERT_EQ(t.machine.RunProgram([&] {
       wall::WallFile wall(t.door.pc.files());

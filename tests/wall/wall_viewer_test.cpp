@@ -81,7 +81,7 @@ class WallViewerTest : public ::testing::Test {
     // A session that has just started, with an hour to go: the key waits keep the time.
     t.door.time.startHour = t.clock.now.hour;
     t.door.time.startMinute = t.clock.now.minute;
-    t.door.config.minutesAllowed = 60;
+    t.door.config.caller.minutesAllowed = 60;
   }
   int Run() {
     return t.machine.RunProgram([&] { wall::RunWallViewer(t.door); });

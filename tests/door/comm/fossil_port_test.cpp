@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door/state/port_back_end_states.h"
 #include "platform/pc/io_map.h"
 #include "tests/door/comm/serial_calls.h"
 #include "tests/support/test_door.h"
@@ -38,7 +39,7 @@ TEST(FossilRateTest, EveryRowOfBothTables) {
     for (bool bnu : {false, true}) {
       TestDoor t;
       UseBackEnd(t, kFossilPort);
-      t.door.port.bnuFossil = bnu;
+      t.door.backEnds->fossil.bnu = bnu;
       door::SetLineRate(t.door, c.rate);
       pc::Registers expected;
       expected.ax = bnu ? c.bnu : c.standard;
@@ -55,8 +56,8 @@ TEST(FossilIdentificationTest, CopiedFromTheDriversFarPointer) {
   t.machine.fossil().SetIdentification("Test FOSSIL 1.0");
   EXPECT_EQ(door::SelectBackEnd(t.door, kFossilPort), std::string("Test FOSSIL 1.0\0", 16));
   EXPECT_EQ(t.door.port.backEnd, &kFossilPort);
-  ASSERT_TRUE(t.door.port.fossilInfo);
-  pc::FarPointer info = *t.door.port.fossilInfo;
+  ASSERT_TRUE(t.door.backEnds->fossil.info);
+  pc::FarPointer info = *t.door.backEnds->fossil.info;
   EXPECT_EQ(CallsOf(t),
             std::vector<std::string>{Show(pc::Registers{
                 .ax = fossil::kDriverInfo << 8, .cx = 19, .di = info.offset, .es = info.segment})});
@@ -65,8 +66,8 @@ TEST(FossilIdentificationTest, CopiedFromTheDriversFarPointer) {
   std::string longText(70, 'L');
   t.machine.fossil().SetIdentification(longText);
   EXPECT_EQ(door::SelectBackEnd(t.door, kFossilPort), std::string(62, 'L'));
-  EXPECT_EQ(t.door.port.fossilInfo->segment, info.segment);
-  EXPECT_EQ(t.door.port.fossilInfo->offset, info.offset);
+  EXPECT_EQ(t.door.backEnds->fossil.info->segment, info.segment);
+  EXPECT_EQ(t.door.backEnds->fossil.info->offset, info.offset);
 }
 
 TEST(FossilIdentificationTest, BnuAnywhereInTheCopySelectsTheBnuTable) {
@@ -85,7 +86,7 @@ TEST(FossilIdentificationTest, BnuAnywhereInTheCopySelectsTheBnuTable) {
     UseBackEnd(t, kFossilPort);
     t.machine.fossil().SetIdentification(c.identification);
     door::SelectBackEnd(t.door, kFossilPort);
-    EXPECT_EQ(t.door.port.bnuFossil, c.bnu) << c.identification;
+    EXPECT_EQ(t.door.backEnds->fossil.bnu, c.bnu) << c.identification;
   }
 
   TestDoor t;

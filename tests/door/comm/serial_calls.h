@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "door/comm/digi_port.h"
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "platform/pc/io_map.h"
 #include "tests/support/test_door.h"
 
@@ -44,8 +44,8 @@ inline void UseBackEnd(TestDoor& t, const door::PortBackEnd& backEnd, bool exten
   t.machine.SetResidentDriver(&backEnd == &door::kDigiPort ? pc::ResidentDriver::Digi
                                                            : pc::ResidentDriver::Fossil);
   t.door.port.backEnd = &backEnd;
-  t.door.config.extendedFossil = extendedFossil;
-  t.door.config.localOnly = false;
+  t.door.config.control.extendedFossil = extendedFossil;
+  t.door.config.caller.localOnly = false;
   t.machine.TraceInterrupt(pc::kSerialInterrupt);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "platform/pc/io_map.h"
 #include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"

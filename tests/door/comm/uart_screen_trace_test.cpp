@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 #include "door/comm/uart_port.h"
 #include "door/session/display.h"
 #include "tests/support/scratch_directory.h"
@@ -49,8 +49,8 @@ TEST(UartScreenTraceTest, AScreenReachesTheChipAsTheTraceSays) {
   t.console().SetWindow(1, 1, 80, 24);
   t.machine.SetResidentDriver(pc::ResidentDriver::None);
   t.machine.AttachLine(1, &t.caller);
-  t.door.config.localOnly = false;
-  t.door.config.comPort = 1;
+  t.door.config.caller.localOnly = false;
+  t.door.config.control.comPort = 1;
   door::SelectBackEnd(t.door, door::kUartPort);
   door::WritePortTable(t.door, door::ReadPortTable(t.door));
   t.caller.TypeWhenSent("line 5\r\n", "x");

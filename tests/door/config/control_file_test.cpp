@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "door/config/fatal_start_error.h"
-#include "door/config/session_config.h"
+#include <cctype>
+#include <string>
+
+#include "door/comm/digi_port.h"
+#include "door/comm/fossil_port.h"
+#include "door/comm/uart_port.h"
+#include "door/config/drop_file_formats.h"
+#include "door/state/fatal_start_error.h"
+#include "door/state/session_config.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -41,20 +48,27 @@ class ControlFileTest : public ::testing::Test {
   testing_support::TestDoor t;
 };
 
-TEST_F(ControlFileTest, EveryBbsTypeWordGivesItsCodeWhateverTheCase) {
-  const std::pair<const char*, int> cases[] = {
-      {"BBSTYPE LOCAL", 1},     {"BBSTYPE QUICK", 3},
-      {"BBSTYPE PCB12", 4},     {"BBSTYPE WWIV", 5},
-      {"BBSTYPE PCB15", 6},     {"BBSTYPE RBBS", 7},
-      {"BBSTYPE PHOENIX", 8},   {"BBSTYPE DORINFO1", 9},
-      {"BBSTYPE PCB14", 10},    {"BBSTYPE DOORSYS", 11},
-      {"BBSTYPE SPITFIRE", 12}, {"BBSTYPE 2AM", 13},
-      {"BBSTYPE TRIBBS", 14},   {"bbstype Door32", 15},
-      {"bbstype doorsys", 11},  {"  BbsType   Wwiv  extra", 5},
+// The control file upper-cases the value, so a word is found only when its row spells it
+// in upper case, without blanks, and no earlier row has it.
+TEST_F(ControlFileTest, EveryFormatsWordSelectsItsTypeWhateverTheCase) {
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    std::string word(format.word);
+    for (char& letter : word) letter = static_cast<char>(std::tolower(letter));
+    ASSERT_EQ(Read("bbstype " + word + "\r\n"), kWentOn) << format.word;
+    EXPECT_EQ(config().control.bbsType, format.type) << format.word;
+  }
+}
+
+TEST_F(ControlFileTest, BbsTypeWordsWhateverTheCaseAndBlanks) {
+  const std::pair<const char*, door::BbsType> cases[] = {
+      {"BBSTYPE LOCAL", door::kLocal},
+      {"bbstype Door32", door::kDoor32},
+      {"BBSTYPE DOORSYS", door::kDoorSys},
+      {"  BbsType   Wwiv  extra", door::kWwiv},
   };
-  for (auto [line, code] : cases) {
+  for (auto [line, type] : cases) {
     ASSERT_EQ(Read(std::string(line) + "\r\n"), kWentOn) << line;
-    EXPECT_EQ(config().bbsType, code) << line;
+    EXPECT_EQ(config().control.bbsType, type) << line;
   }
 }
 
@@ -64,20 +78,20 @@ TEST_F(ControlFileTest, TextValuesKeepInnerBlanksAndCaseButNotOuterBlanks) {
                  "sysoplast  van der Berg \r\n"
                  "PAUSECODE <more>\r\n"),
             kWentOn);
-  EXPECT_EQ(config().bbsName, "The  Night Owl");
-  EXPECT_EQ(config().sysopFirstName, "Ada");
-  EXPECT_EQ(config().sysopLastName, "van der Berg");
-  EXPECT_EQ(config().pauseCode, "<more>");
+  EXPECT_EQ(config().control.bbsName, "The  Night Owl");
+  EXPECT_EQ(config().control.sysopFirstName, "Ada");
+  EXPECT_EQ(config().control.sysopLastName, "van der Berg");
+  EXPECT_EQ(config().control.pauseCode, "<more>");
 
   // There are no trailing comments, and the value is cut to 80 bytes.
   ASSERT_EQ(Read("BBSNAME Home ; main board\r\nSYSOPFIRST " + std::string(100, 'x') + "\r\n"),
             kWentOn);
-  EXPECT_EQ(config().bbsName, "Home ; main board");
-  EXPECT_EQ(config().sysopFirstName, std::string(80, 'x'));
+  EXPECT_EQ(config().control.bbsName, "Home ; main board");
+  EXPECT_EQ(config().control.sysopFirstName, std::string(80, 'x'));
 
   // A keyword alone gives an empty text.
   ASSERT_EQ(Read("BBSNAME   \r\n"), kWentOn);
-  EXPECT_EQ(config().bbsName, "");
+  EXPECT_EQ(config().control.bbsName, "");
 }
 
 TEST_F(ControlFileTest, SemicolonFirstOrSecondMakesAComment) {
@@ -89,7 +103,7 @@ TEST_F(ControlFileTest, SemicolonFirstOrSecondMakesAComment) {
                  "BBSTYPE\tWWIV\r\n"  // a tab is part of the word
                  ";STATUS nonsense\r\n"),
             kWentOn);
-  EXPECT_EQ(config().bbsType, door::kLocal);
+  EXPECT_EQ(config().control.bbsType, door::kLocal);
 }
 
 // A number the door cannot take (unreadable, or outside the field's range) leaves the
@@ -110,22 +124,29 @@ TEST_F(ControlFileTest, NumbersOutsideTheirRangeOrUnreadableLeaveTheFieldAsItWas
       {"PORT1 3F8", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[0]; }, kKept},
       {"PORT1 3F8 16", [](const SessionConfig& s) -> uint32_t { return s.ports.irq[0]; }, kKept},
       {"PORT5 100 7", [](const SessionConfig& s) -> uint32_t { return s.ports.base[0]; }, kKept},
-      {"MAXTIME 45 ", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 45},
-      {"MAXTIME", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
-      {"MAXTIME abc", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
-      {"MAXTIME 45min", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
-      {"MAXTIME 0", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
-      {"MAXTIME 32767", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, 32767},
-      {"MAXTIME 70000", [](const SessionConfig& s) -> uint32_t { return s.maxTime; }, kKept},
-      {"COMPORT 257", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, kKept},
-      {"COMPORT $2", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, 2},
-      {"COMPORT 5", [](const SessionConfig& s) -> uint32_t { return s.comPort; }, kKept},
-      {"LOCKBAUD 115200", [](const SessionConfig& s) -> uint32_t { return s.lockedBaud; }, 115200},
-      {"LOCKBAUD -1", [](const SessionConfig& s) -> uint32_t { return s.lockedBaud; }, kKept},
-      {"STATFORE 14", [](const SessionConfig& s) -> uint32_t { return s.statusFore; }, 14},
-      {"STATFORE 32", [](const SessionConfig& s) -> uint32_t { return s.statusFore; }, kKept},
-      {"STATBACK 4", [](const SessionConfig& s) -> uint32_t { return s.statusBack; }, 4},
-      {"STATBACK 8", [](const SessionConfig& s) -> uint32_t { return s.statusBack; }, kKept},
+      {"MAXTIME 45 ", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; }, 45},
+      {"MAXTIME", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; }, kKept},
+      {"MAXTIME abc", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; }, kKept},
+      {"MAXTIME 45min", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; },
+       kKept},
+      {"MAXTIME 0", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; }, kKept},
+      {"MAXTIME 32767", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; },
+       32767},
+      {"MAXTIME 70000", [](const SessionConfig& s) -> uint32_t { return s.control.maxTime; },
+       kKept},
+      {"COMPORT 257", [](const SessionConfig& s) -> uint32_t { return s.control.comPort; }, kKept},
+      {"COMPORT $2", [](const SessionConfig& s) -> uint32_t { return s.control.comPort; }, 2},
+      {"COMPORT 5", [](const SessionConfig& s) -> uint32_t { return s.control.comPort; }, kKept},
+      {"LOCKBAUD 115200", [](const SessionConfig& s) -> uint32_t { return s.control.lockedBaud; },
+       115200},
+      {"LOCKBAUD -1", [](const SessionConfig& s) -> uint32_t { return s.control.lockedBaud; },
+       kKept},
+      {"STATFORE 14", [](const SessionConfig& s) -> uint32_t { return s.control.statusFore; }, 14},
+      {"STATFORE 32", [](const SessionConfig& s) -> uint32_t { return s.control.statusFore; },
+       kKept},
+      {"STATBACK 4", [](const SessionConfig& s) -> uint32_t { return s.control.statusBack; }, 4},
+      {"STATBACK 8", [](const SessionConfig& s) -> uint32_t { return s.control.statusBack; },
+       kKept},
   };
   for (const Case& c : cases) {
     t.door.config = SessionConfig();
@@ -144,8 +165,8 @@ TEST_F(ControlFileTest, EveryLineAndSwitchNotTakenIsToldWithWhereAndWhy) {
   ASSERT_EQ(Read("BBSTYPE DOORSYS\r\nFOSSYL\r\n  ;a comment as it was meant\r\nMAXTIME abc\r\n",
                  {"/X", "/Cabc", "/N3", "-r", "3"}),
             kWentOn);
-  EXPECT_EQ(config().bbsType, door::kDoorSys);
-  EXPECT_EQ(config().nodeNumber, 3);
+  EXPECT_EQ(config().control.bbsType, door::kDoorSys);
+  EXPECT_EQ(config().switches.nodeNumber, 3);
   EXPECT_EQ(t.machine.report().notices(),
             (std::vector<std::string>{
                 "command line: /X: no such switch; it is ignored",
@@ -158,58 +179,83 @@ TEST_F(ControlFileTest, EveryLineAndSwitchNotTakenIsToldWithWhereAndWhy) {
 
 TEST_F(ControlFileTest, FlagKeywordsAreWholeWordsAndNeverCleared) {
   ASSERT_EQ(Read("MONO\r\nCOLOR1\r\nFOSSIL\r\nDIGI\r\nSTATUS off\r\nCOLORS\r\n"), kWentOn);
-  EXPECT_FALSE(config().localColour);  // "COLOR1" and "COLORS" are not "COLOR"
-  EXPECT_TRUE(config().colour1Flag);
-  EXPECT_TRUE(config().useFossil);
-  EXPECT_TRUE(config().useDigi);
-  EXPECT_FALSE(config().extendedFossil);
-  EXPECT_FALSE(config().statusLineOn);
+  EXPECT_FALSE(config().control.localColour);  // "COLOR1" and "COLORS" are not "COLOR"
+  EXPECT_TRUE(config().control.colour1Flag);
+  EXPECT_EQ(config().control.portBackEnd, &door::kFossilPort);  // FOSSIL wins over DIGI
+  EXPECT_FALSE(config().control.extendedFossil);
+  EXPECT_FALSE(config().control.statusLineOn);
 
   ASSERT_EQ(Read("MONO\r\nCOLOR\r\nXFOSSIL\r\nSTATUS OFF\r\nSTATUS On\r\n"), kWentOn);
-  EXPECT_TRUE(config().localColour);
-  EXPECT_TRUE(config().useFossil);
-  EXPECT_TRUE(config().extendedFossil);
-  EXPECT_TRUE(config().statusLineOn);
+  EXPECT_TRUE(config().control.localColour);
+  EXPECT_EQ(config().control.portBackEnd, &door::kFossilPort);
+  EXPECT_TRUE(config().control.extendedFossil);
+  EXPECT_TRUE(config().control.statusLineOn);
+}
+
+// The driver lines in any order: FOSSIL (or XFOSSIL) wins over DIGI, and the door's own
+// UART driver is used when no line names one.
+TEST_F(ControlFileTest, DriverLinesChooseOneBackEnd) {
+  struct Case {
+    const char* lines;
+    const door::PortBackEnd& backEnd;
+    bool extendedFossil;
+  };
+  const Case cases[] = {
+      {"; none\r\n", door::kUartPort, false},
+      {"DIGI\r\n", door::kDigiPort, false},
+      {"DIGI\r\nFOSSIL\r\n", door::kFossilPort, false},
+      {"XFOSSIL\r\nDIGI\r\n", door::kFossilPort, true},
+      {"DIGI\r\nXFOSSIL\r\n", door::kFossilPort, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Read(c.lines), kWentOn) << c.lines;
+    EXPECT_EQ(config().control.portBackEnd, &c.backEnd) << c.lines;
+    EXPECT_EQ(config().control.extendedFossil, c.extendedFossil) << c.lines;
+  }
 }
 
 TEST_F(ControlFileTest, EveryFieldStartsFromItsDefault) {
   SessionConfig& s = t.door.config;
-  s.bbsType = door::kDorinfo1;
-  s.bbsName = "old";
-  s.maxTime = 5;
-  s.comPort = 3;
-  s.nodeNumber = 7;
-  s.dropPath = "X\\";
-  s.useFossil = s.useDigi = s.colour1Flag = s.localScreenOff = s.networkIdle = true;
-  s.localColour = s.statusLineOn = false;
-  s.ripRequest = door::RipRequest::Forced;
-  s.lockedBaud = 9600;
+  s.control.bbsType = door::kDorinfo1;
+  s.control.bbsName = "old";
+  s.control.maxTime = 5;
+  s.control.comPort = 3;
+  s.switches.nodeNumber = 7;
+  s.switches.dropPath = "X\\";
+  s.control.portBackEnd = &door::kDigiPort;
+  s.control.extendedFossil = s.control.colour1Flag = s.switches.localScreenOff =
+      s.switches.networkIdle = true;
+  s.control.localColour = s.control.statusLineOn = false;
+  s.switches.ripRequest = door::RipRequest::Forced;
+  s.control.lockedBaud = 9600;
   ASSERT_EQ(Read("; nothing set\r\n"), kWentOn);
   const SessionConfig defaults;
-  EXPECT_EQ(s.bbsType, door::kLocal);
-  EXPECT_EQ(s.bbsName, defaults.bbsName);
-  EXPECT_EQ(s.sysopFirstName, "ORVAN");
-  EXPECT_EQ(s.sysopLastName, "TELMIK");
-  EXPECT_EQ(s.pauseCode, "@PAUSE@");
-  EXPECT_EQ(s.maxTime, 999);
-  EXPECT_EQ(s.comPort, 0);
-  EXPECT_EQ(s.nodeNumber, 1);
-  EXPECT_EQ(s.dropPath, "");
-  EXPECT_EQ(s.lockedBaud, 0u);
-  EXPECT_EQ(s.ripRequest, door::RipRequest::None);
-  EXPECT_FALSE(s.useFossil || s.useDigi || s.colour1Flag || s.localScreenOff || s.networkIdle);
-  EXPECT_TRUE(s.localColour && s.statusLineOn);
+  EXPECT_EQ(s.control.bbsType, door::kLocal);
+  EXPECT_EQ(s.control.bbsName, defaults.control.bbsName);
+  EXPECT_EQ(s.control.sysopFirstName, "ORVAN");
+  EXPECT_EQ(s.control.sysopLastName, "TELMIK");
+  EXPECT_EQ(s.control.pauseCode, "@PAUSE@");
+  EXPECT_EQ(s.control.maxTime, 999);
+  EXPECT_EQ(s.control.comPort, 0);
+  EXPECT_EQ(s.switches.nodeNumber, 1);
+  EXPECT_EQ(s.switches.dropPath, "");
+  EXPECT_EQ(s.control.lockedBaud, 0u);
+  EXPECT_EQ(s.switches.ripRequest, door::RipRequest::None);
+  EXPECT_EQ(s.control.portBackEnd, &door::kUartPort);
+  EXPECT_FALSE(s.control.extendedFossil || s.control.colour1Flag || s.switches.localScreenOff ||
+               s.switches.networkIdle);
+  EXPECT_TRUE(s.control.localColour && s.control.statusLineOn);
 }
 
 TEST_F(ControlFileTest, TheFileOverridesComPortAndBaudSwitches) {
   ASSERT_EQ(Read("COMPORT 1\r\n", {"/c2", "/n3", "/pC:\\BBS"}), kWentOn);
-  EXPECT_EQ(config().comPort, 1);
-  EXPECT_EQ(config().nodeNumber, 3);
-  EXPECT_EQ(config().dropPath, "C:\\BBS\\");
+  EXPECT_EQ(config().control.comPort, 1);
+  EXPECT_EQ(config().switches.nodeNumber, 3);
+  EXPECT_EQ(config().switches.dropPath, "C:\\BBS\\");
 
   ASSERT_EQ(Read("LOCKBAUD 19200\r\n", {"/B38400", "/C4"}), kWentOn);
-  EXPECT_EQ(config().lockedBaud, 19200u);
-  EXPECT_EQ(config().comPort, 4);  // no COMPORT line: the switch stays
+  EXPECT_EQ(config().control.lockedBaud, 19200u);
+  EXPECT_EQ(config().control.comPort, 4);  // no COMPORT line: the switch stays
 }
 
 TEST_F(ControlFileTest, TheLastStartSwitchOverridesTheFilesBbsType) {
@@ -220,23 +266,23 @@ TEST_F(ControlFileTest, TheLastStartSwitchOverridesTheFilesBbsType) {
   };
   for (const auto& [parameters, code] : cases) {
     ASSERT_EQ(Read("BBSTYPE DOORSYS\r\n", parameters), kWentOn);
-    EXPECT_EQ(config().bbsType, code) << ::testing::PrintToString(parameters);
+    EXPECT_EQ(config().control.bbsType, code) << ::testing::PrintToString(parameters);
   }
 }
 
 TEST_F(ControlFileTest, SwitchesAreCaseBlindAndStrangeParametersIgnored) {
   ASSERT_EQ(Read("", {"/r", "/V", "/w", "/", "-r", "3", "/x99", "/n2", "/N5", "/pnode\\"}),
             kWentOn);
-  EXPECT_EQ(config().ripRequest, door::RipRequest::Forced);
-  EXPECT_TRUE(config().localScreenOff);
-  EXPECT_TRUE(config().networkIdle);
-  EXPECT_EQ(config().nodeNumber, 5);       // the last value given
-  EXPECT_EQ(config().dropPath, "NODE\\");  // upper case, no second backslash
+  EXPECT_EQ(config().switches.ripRequest, door::RipRequest::Forced);
+  EXPECT_TRUE(config().switches.localScreenOff);
+  EXPECT_TRUE(config().switches.networkIdle);
+  EXPECT_EQ(config().switches.nodeNumber, 5);       // the last value given
+  EXPECT_EQ(config().switches.dropPath, "NODE\\");  // upper case, no second backslash
 
   // "-r" alone sets nothing; "/P" with no path stays the current directory.
   ASSERT_EQ(Read("", {"-r", "/P"}), kWentOn);
-  EXPECT_EQ(config().ripRequest, door::RipRequest::None);
-  EXPECT_EQ(config().dropPath, "");
+  EXPECT_EQ(config().switches.ripRequest, door::RipRequest::None);
+  EXPECT_EQ(config().switches.dropPath, "");
 }
 
 TEST(ParseCommandLineTest, ReturnsSuffixAndStartMode) {
@@ -269,13 +315,13 @@ TEST_F(ControlFileTest, SuffixedNameThenFallbackThenMissingMessage) {
   ScratchDirectory::Write("pinbod.ctl", "BBSTYPE WWIV\r\n");
   ScratchDirectory::Write("pinbod7.ctl", "BBSTYPE RBBS\r\n");
   ASSERT_EQ(ReadExisting({"/M7"}), kWentOn);
-  EXPECT_EQ(config().bbsType, door::kRbbs);
+  EXPECT_EQ(config().control.bbsType, door::kRbbs);
 
   // Without pinbod7.ctl the unsuffixed name is not tried: ravkit.ctl is.
   std::filesystem::remove("pinbod7.ctl");
   ScratchDirectory::Write("ravkit.ctl", "BBSTYPE PHOENIX\r\n");
   ASSERT_EQ(ReadExisting({"/M7"}), kWentOn);
-  EXPECT_EQ(config().bbsType, door::kPhoenix);
+  EXPECT_EQ(config().control.bbsType, door::kPhoenix);
 
   std::filesystem::remove("ravkit.ctl");
   EXPECT_EQ(ReadExisting({"/M7"}), door::kControlFileFaulty);
@@ -298,14 +344,14 @@ TEST_F(ControlFileTest, LinesEndAtLfOrCrLfAndTheFileAtSub) {
   ASSERT_EQ(Read("MAXTIME 45\nSTATFORE 3\r\nSTATBACK 2\r\n\x1a"
                  "BBSTYPE WWIV\r\n"),
             kWentOn);
-  EXPECT_EQ(config().maxTime, 45);
-  EXPECT_EQ(config().statusFore, 3);
-  EXPECT_EQ(config().statusBack, 2);
-  EXPECT_EQ(config().bbsType, door::kLocal);
+  EXPECT_EQ(config().control.maxTime, 45);
+  EXPECT_EQ(config().control.statusFore, 3);
+  EXPECT_EQ(config().control.statusBack, 2);
+  EXPECT_EQ(config().control.bbsType, door::kLocal);
 
   // The last line needs no line end.
   ASSERT_EQ(Read("STATFORE 3\r\nMAXTIME 12"), kWentOn);
-  EXPECT_EQ(config().maxTime, 12);
+  EXPECT_EQ(config().control.maxTime, 12);
 }
 
 TEST_F(ControlFileTest, ALoneCrEndsALineAsInADropFile) {
@@ -317,8 +363,8 @@ TEST_F(ControlFileTest, ALoneCrEndsALineAsInADropFile) {
   };
   for (const char* file : files) {
     ASSERT_EQ(Read(file), kWentOn) << file;
-    EXPECT_EQ(config().bbsType, door::kWwiv) << file;
-    EXPECT_EQ(config().maxTime, 45) << file;
+    EXPECT_EQ(config().control.bbsType, door::kWwiv) << file;
+    EXPECT_EQ(config().control.maxTime, 45) << file;
   }
 }
 
@@ -327,20 +373,20 @@ TEST_F(ControlFileTest, OnlyTheFirst255BytesOfALineCount) {
   // a long line's tail is skipped, not read as a line of its own.
   const std::string padding(246, ' ');
   ASSERT_EQ(Read("MAXTIME" + padding + "456\r\n"), kWentOn);
-  EXPECT_EQ(config().maxTime, 45);
+  EXPECT_EQ(config().control.maxTime, 45);
   ASSERT_EQ(Read("STATFORE" + padding.substr(1) + "12\r\nSTATBACK 6\r\n"), kWentOn);
-  EXPECT_EQ(config().statusFore, 12);
-  EXPECT_EQ(config().statusBack, 6);
+  EXPECT_EQ(config().control.statusFore, 12);
+  EXPECT_EQ(config().control.statusBack, 6);
 
   std::string longLine = "BBSNAME x" + std::string(255, ' ') + "BBSTYPE WWIV";
   ASSERT_EQ(Read(longLine + "\r\n" + "MAXTIME 30\r\n"), kWentOn);
-  EXPECT_EQ(config().bbsName, "x");
-  EXPECT_EQ(config().bbsType, door::kLocal);
-  EXPECT_EQ(config().maxTime, 30);
+  EXPECT_EQ(config().control.bbsName, "x");
+  EXPECT_EQ(config().control.bbsType, door::kLocal);
+  EXPECT_EQ(config().control.maxTime, 30);
 
   // Lines longer than the read block are skipped across block ends.
   ASSERT_EQ(Read(std::string(2000, 'z') + "\nCOMPORT 2\n"), kWentOn);
-  EXPECT_EQ(config().comPort, 2);
+  EXPECT_EQ(config().control.comPort, 2);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/config/fatal_start_error.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -15,12 +15,13 @@ using testing_support::DropFileTest;
 using testing_support::DropLines;
 using testing_support::DropText;
 using testing_support::LinesOf;
+using testing_support::LinesRead;
 using testing_support::ScratchDirectory;
 using Lines = std::vector<std::string>;
 
 // A caller on socket 5 in telnet: alias Mara Quill, security 20, 45 minutes, ANSI, node 3.
 std::string Door32Text(const DropLines& changes = {}) {
-  return DropText(11,
+  return DropText(LinesRead(door::kDoor32),
                   {{1, "2"},
                    {2, "5"},
                    {3, "115200"},
@@ -59,14 +60,14 @@ TEST(Door32SysParserTest, TheCallersLine) {
   };
   for (const Case& c : cases) {
     door::SessionConfig config;
-    config.comPort = c.controlPort;
+    config.control.comPort = c.controlPort;
     std::string fault = door::ParseDoor32Sys(LinesOf(Door32Text({{1, c.commType}, {2, c.handle}})),
                                              config, c.sysopAtKeyboard);
     std::string what = c.commType + " '" + c.handle + "' " + (c.sysopAtKeyboard ? "sysop" : "");
     EXPECT_EQ(fault, "") << what;
-    EXPECT_EQ(config.localOnly, c.localOnly) << what;
-    EXPECT_EQ(config.callerSocket, c.callerSocket) << what;
-    EXPECT_EQ(config.comPort, c.comPort) << what;
+    EXPECT_EQ(config.caller.localOnly, c.localOnly) << what;
+    EXPECT_EQ(config.caller.callerSocket, c.callerSocket) << what;
+    EXPECT_EQ(config.control.comPort, c.comPort) << what;
   }
 }
 
@@ -93,16 +94,16 @@ TEST(Door32SysParserTest, ALineTheDoorCannotPlaceIsAStartUpError) {
 TEST(Door32SysParserTest, TheFieldsOfTheSession) {
   door::SessionConfig config;
   ASSERT_EQ(door::ParseDoor32Sys(LinesOf(Door32Text()), config, false), "");
-  EXPECT_EQ(config.baudRate, 115200u);
-  EXPECT_EQ(config.securityLevel, 20);
-  EXPECT_EQ(config.minutesAllowed, 45);
-  EXPECT_EQ(config.nodeNumber, 3);
-  EXPECT_EQ(config.graphicsLevel, door::kAnsiColourGraphics);
+  EXPECT_EQ(config.caller.baudRate, 115200u);
+  EXPECT_EQ(config.caller.securityLevel, 20);
+  EXPECT_EQ(config.caller.minutesAllowed, 45);
+  EXPECT_EQ(config.switches.nodeNumber, 3);
+  EXPECT_EQ(config.caller.graphicsLevel, door::kAnsiColourGraphics);
 
   ASSERT_EQ(door::ParseDoor32Sys(LinesOf(Door32Text({{9, "99999"}, {11, "x"}})), config, false),
             "");
-  EXPECT_EQ(config.minutesAllowed, INT16_MAX) << "held at the field's limit";
-  EXPECT_EQ(config.nodeNumber, 0) << "as other readers read numbers";
+  EXPECT_EQ(config.caller.minutesAllowed, INT16_MAX) << "held at the field's limit";
+  EXPECT_EQ(config.switches.nodeNumber, 0) << "as other readers read numbers";
 }
 
 TEST(Door32SysParserTest, TheAliasIsTheNameOnTheWall) {
@@ -122,8 +123,8 @@ TEST(Door32SysParserTest, TheAliasIsTheNameOnTheWall) {
     ASSERT_EQ(
         door::ParseDoor32Sys(LinesOf(Door32Text({{6, c.realName}, {7, c.alias}})), config, false),
         "");
-    EXPECT_EQ(config.userFirstName, c.first) << c.alias;
-    EXPECT_EQ(config.userLastName, c.last) << c.alias;
+    EXPECT_EQ(config.caller.userFirstName, c.first) << c.alias;
+    EXPECT_EQ(config.caller.userLastName, c.last) << c.alias;
   }
 }
 
@@ -137,7 +138,7 @@ TEST(Door32SysParserTest, EmulationsAsTheDoorSpeaksThem) {
   for (auto [emulation, level] : cases) {
     door::SessionConfig config;
     ASSERT_EQ(door::ParseDoor32Sys(LinesOf(Door32Text({{10, emulation}})), config, false), "");
-    EXPECT_EQ(config.graphicsLevel, level) << emulation;
+    EXPECT_EQ(config.caller.graphicsLevel, level) << emulation;
   }
 }
 
@@ -150,16 +151,15 @@ TEST_F(DropFileTest, Door32SysIsFoundInAnyLetterCaseAndNormalised) {
   };
   for (const auto& [file, text] : cases) {
     ScratchDirectory::Write(file, text);
-    config().dropPath = "NODE3\\";
-    config().maxTime = 60;
+    config().switches.dropPath = "NODE3\\";
+    config().control.maxTime = 60;
     t.machine.console().ClearWindow();
     ASSERT_TRUE(Read(door::kDoor32)) << file;
     EXPECT_EQ(ShownLines(), Lines{"Opening \"DOOR32.SYS\"."});
-    EXPECT_EQ(config().userFirstName, "MARA") << file;
-    EXPECT_EQ(config().userLastName, "QUILL");
-    EXPECT_EQ(config().minutesAllowed, 60) << "capped at the control file's limit";
-    EXPECT_TRUE(config().ansiCapable);
-    EXPECT_EQ(config().callerSocket, 5);
+    EXPECT_EQ(config().caller.userFirstName, "MARA") << file;
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
+    EXPECT_EQ(config().caller.minutesAllowed, 60) << "capped at the control file's limit";
+    EXPECT_EQ(config().caller.callerSocket, 5);
     std::filesystem::remove(file);
   }
 }
@@ -169,9 +169,9 @@ TEST_F(DropFileTest, Door32SysWithLineFeedsAlone) {
   for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
   ScratchDirectory::Write("door32.sys", text);
   ASSERT_TRUE(Read(door::kDoor32));
-  EXPECT_EQ(config().callerSocket, 5);
-  EXPECT_EQ(config().userLastName, "QUILL");
-  EXPECT_EQ(config().nodeNumber, 3);
+  EXPECT_EQ(config().caller.callerSocket, 5);
+  EXPECT_EQ(config().caller.userLastName, "QUILL");
+  EXPECT_EQ(config().switches.nodeNumber, 3);
 }
 
 TEST_F(DropFileTest, Door32SysStartUpErrors) {
@@ -190,10 +190,10 @@ TEST_F(DropFileTest, Door32SysStartUpErrors) {
 TEST_F(DropFileTest, Door32SysAtTheSysopsKeyboardOnlyWhenThereIsOne) {
   ScratchDirectory::Write("door32.sys", Door32Text({{1, "0"}, {2, "-1"}}));
   ASSERT_TRUE(Read(door::kDoor32));
-  EXPECT_TRUE(config().localOnly);
+  EXPECT_TRUE(config().caller.localOnly);
   t.machine.SetNoSysopTerminal();
   ASSERT_TRUE(Read(door::kDoor32));
-  EXPECT_FALSE(config().localOnly);
+  EXPECT_FALSE(config().caller.localOnly);
 }
 
 }  // namespace

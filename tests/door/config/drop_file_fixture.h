@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "door/config/drop_file_parsers.h"
+#include "door/config/drop_file_formats.h"
 #include "door/config/drop_files.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -18,6 +18,11 @@
 namespace testing_support {
 
 using DropLines = std::map<int, std::string>;
+
+// The lines the row of `type` reads.
+inline int LinesRead(door::BbsType type) {
+  return door::FormatOfType(type)->size;
+}
 
 // A text drop file of `count` CR LF lines: `lines` with `changes` over them, and every
 // other line n reading "90n", so that a reader taking a wrong line is seen.
@@ -34,7 +39,8 @@ inline std::string DropText(int count, DropLines lines, const DropLines& changes
 // DOOR.SYS of a caller on COM1 at 38400: MARA QUILL, security 20, 45 minutes, ANSI colour.
 inline std::string DoorSysText(const DropLines& changes = {}) {
   return DropText(
-      20, {{1, "COM1:"}, {5, "38400"}, {10, "mara quill"}, {15, "20"}, {19, "45"}, {20, "GR"}},
+      LinesRead(door::kDoorSys),
+      {{1, "COM1:"}, {5, "38400"}, {10, "mara quill"}, {15, "20"}, {19, "45"}, {20, "GR"}},
       changes);
 }
 
@@ -50,7 +56,7 @@ class DropFileTest : public testing::Test {
  protected:
   // Runs ReadDropFile for `type`; false when it ended the program (see exitStatus).
   bool Read(door::BbsType type) {
-    t.door.config.bbsType = type;
+    t.door.config.control.bbsType = type;
     bool returned = false;
     exitStatus = t.machine.RunProgram([&] {
       door::ReadDropFile(t.door);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "door/config/drop_file_fields.h"
-#include "door/config/fatal_start_error.h"
+#include "door/session/local_logon.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -17,8 +20,14 @@ using door::NameParts;
 using door::NameSeparators;
 using testing_support::DoorSysText;
 using testing_support::DropFileTest;
+using testing_support::DropText;
 using testing_support::ScratchDirectory;
 using Lines = std::vector<std::string>;
+
+std::string UpperCase(std::string text) {
+  for (char& letter : text) letter = static_cast<char>(std::toupper(letter));
+  return text;
+}
 
 TEST(SplitNameTest, CutsAtTheFirstSeparatorAndDropsTheLaterOnes) {
   struct Case {
@@ -73,27 +82,23 @@ TEST(MbfToRealTest, DecodesAndTruncatesTowardsZero) {
   for (const Case& c : cases) EXPECT_EQ(door::MbfToReal(c.bytes), c.value) << c.value;
 }
 
-TEST_F(DropFileTest, NormalisesNamesGraphicsAndMinutesAfterTheReader) {
+TEST_F(DropFileTest, NormalisesNamesAndMinutesAfterTheReader) {
   struct Case {
     std::string minutes;
     uint16_t maxTime;
-    std::string graphics;
     int16_t minutesAllowed;
-    bool ansiCapable;
   };
   const Case cases[] = {
-      {"120", 60, "GR", 60, true}, {"120", 999, "NG", 120, false},  {"60", 60, "RIP", 60, true},
-      {"-5", 60, "GR", -5, true},  {"40000", 999, "GR", 999, true},  // held at the 16-bit limit,
-                                                                     // then capped
+      {"120", 60, 60}, {"120", 999, 120},   {"60", 60, 60},
+      {"-5", 60, -5},  {"40000", 999, 999},  // held at the 16-bit limit, then capped
   };
   for (const Case& c : cases) {
-    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}, {20, c.graphics}}));
-    config().maxTime = c.maxTime;
+    ScratchDirectory::Write("DOOR.SYS", DoorSysText({{19, c.minutes}}));
+    config().control.maxTime = c.maxTime;
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(config().minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
-    EXPECT_EQ(config().ansiCapable, c.ansiCapable) << c.graphics;
-    EXPECT_EQ(config().userFirstName, "MARA");
-    EXPECT_EQ(config().userLastName, "QUILL");
+    EXPECT_EQ(config().caller.minutesAllowed, c.minutesAllowed) << c.minutes << " " << c.maxTime;
+    EXPECT_EQ(config().caller.userFirstName, "MARA");
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
   }
 }
 
@@ -102,16 +107,16 @@ TEST_F(DropFileTest, UpperCasesOnlyAToZAndLeavesTheCutToThirtyToTheSession) {
   const std::string name = li + "ara " + std::string(40, 'q');
   ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, name}}));
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(config().userFirstName, li + "ARA");
-  EXPECT_EQ(config().userLastName, std::string(40, 'Q'));
+  EXPECT_EQ(config().caller.userFirstName, li + "ARA");
+  EXPECT_EQ(config().caller.userLastName, std::string(40, 'Q'));
 }
 
 // 王玥 in GBK: 玥's trail byte is the letter h, which stays as it is.
 TEST_F(DropFileTest, ATrailByteThatLooksLikeALetterIsNotUpperCased) {
   ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, "\xcd\xf5\xab\x68 li"}}));
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(config().userFirstName, "\xcd\xf5\xab\x68");
-  EXPECT_EQ(config().userLastName, "LI");
+  EXPECT_EQ(config().caller.userFirstName, "\xcd\xf5\xab\x68");
+  EXPECT_EQ(config().caller.userLastName, "LI");
 }
 
 // Names reach other callers and the sysop: no byte in them may steer a terminal, and they
@@ -131,38 +136,39 @@ TEST_F(DropFileTest, NamesAreTheWallsTextWithoutControlBytes) {
   for (const auto& [line, first] : cases) {
     ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, line}}));
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(config().userFirstName, first) << line;
+    EXPECT_EQ(config().caller.userFirstName, first) << line;
   }
 }
 
 TEST_F(DropFileTest, AnUnknownTypeReadsNothingButStillNormalises) {
-  config().baudRate = 9600;
-  config().comPort = 3;
-  config().userFirstName = "orvan";
-  config().minutesAllowed = 2000;
-  config().maxTime = 999;
-  config().graphicsLevel = door::kAnsiMonoGraphics;
+  config().caller.baudRate = 9600;
+  config().control.comPort = 3;
+  config().caller.userFirstName = "orvan";
+  config().caller.minutesAllowed = 2000;
+  config().control.maxTime = 999;
+  config().caller.graphicsLevel = door::kAnsiMonoGraphics;
   ASSERT_TRUE(Read(static_cast<door::BbsType>(2)));
-  EXPECT_EQ(config().baudRate, 0u);
-  EXPECT_EQ(config().comPort, 3);
-  EXPECT_EQ(config().userFirstName, "ORVAN");
-  EXPECT_EQ(config().minutesAllowed, 999);
-  EXPECT_FALSE(config().ansiCapable);
+  EXPECT_EQ(config().caller.baudRate, 0u);
+  EXPECT_EQ(config().control.comPort, 3);
+  EXPECT_EQ(config().caller.userFirstName, "ORVAN");
+  EXPECT_EQ(config().caller.minutesAllowed, 999);
+  EXPECT_EQ(config().caller.graphicsLevel, door::kAnsiMonoGraphics);
   EXPECT_TRUE(ShownLines().empty());
 }
 
 TEST_F(DropFileTest, TheTwoLogOnsReadNoFile) {
   ASSERT_TRUE(Read(door::kMaintenanceLogon));
-  EXPECT_EQ(config().userFirstName, "SYSTEM");
-  EXPECT_EQ(config().userLastName, "MAINTENANCE");
+  EXPECT_EQ(config().caller.userFirstName, "SYSTEM");
+  EXPECT_EQ(config().caller.userLastName, "MAINTENANCE");
 
-  config().sysopFirstName = "Orvan";
-  config().sysopLastName = "Telmik";
-  t.TypeLocal("\r");  // an empty answer: the sysop
+  config().control.sysopFirstName = "Orvan";
+  config().control.sysopLastName = "Telmik";
+  t.TypeLocal("\r");         // an empty answer: the sysop
+  door::LocalLogon(t.door);  // as the session asks it, before the drop-file step
   ASSERT_TRUE(Read(door::kLocal));
-  EXPECT_EQ(config().userFirstName, "ORVAN");
-  EXPECT_EQ(config().userLastName, "TELMIK");
-  EXPECT_TRUE(config().localOnly);
+  EXPECT_EQ(config().caller.userFirstName, "ORVAN");
+  EXPECT_EQ(config().caller.userLastName, "TELMIK");
+  EXPECT_TRUE(config().caller.localOnly);
 }
 
 TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
@@ -187,7 +193,7 @@ TEST_F(DropFileTest, AMissingFileEndsTheProgramWithItsMessage) {
   };
   for (const Case& c : cases) {
     t.machine.console().ClearWindow();
-    config().nodeNumber = c.node;
+    config().switches.nodeNumber = c.node;
     EXPECT_FALSE(Read(c.type)) << int{c.type};
     EXPECT_EQ(exitStatus, door::kDropFileMissing);
     EXPECT_EQ(ShownLines(), c.shown) << int{c.type};
@@ -223,10 +229,10 @@ TEST_F(DropFileTest, ReadsLinesAsADosProgramReadsAText) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("DOOR.SYS", c.bytes);
     ASSERT_TRUE(Read(door::kDoorSys)) << c.what;
-    EXPECT_EQ(config().userLastName, c.lastName) << c.what;
-    EXPECT_EQ(config().securityLevel, c.securityLevel) << c.what;
-    EXPECT_EQ(config().minutesAllowed, c.minutes) << c.what;
-    EXPECT_EQ(config().graphicsLevel, c.graphicsLevel) << c.what;
+    EXPECT_EQ(config().caller.userLastName, c.lastName) << c.what;
+    EXPECT_EQ(config().caller.securityLevel, c.securityLevel) << c.what;
+    EXPECT_EQ(config().caller.minutesAllowed, c.minutes) << c.what;
+    EXPECT_EQ(config().caller.graphicsLevel, c.graphicsLevel) << c.what;
   }
 }
 
@@ -264,8 +270,7 @@ TEST_F(DropFileTest, AFileCutShortNamesItsFirstMissingLine) {
     t.machine.console().ClearWindow();
     EXPECT_FALSE(Read(c.type)) << c.what;
     EXPECT_EQ(exitStatus, door::kDropFileUnusable) << c.what;
-    std::string upper = c.name;
-    for (char& letter : upper) letter = static_cast<char>(std::toupper(letter));
+    std::string upper = UpperCase(c.name);
     EXPECT_EQ(ShownLines().back(), "ERROR: " + upper + " is too short") << c.what;
     EXPECT_EQ(t.machine.report().exitNote().line, "ERROR: " + upper + " is too short (" + c.name +
                                                       ": " + c.detail +
@@ -278,30 +283,56 @@ TEST_F(DropFileTest, AFileCutShortNamesItsFirstMissingLine) {
 TEST_F(DropFileTest, FindsTheFileUnderTheDropPathWhateverItsLetterCase) {
   std::filesystem::create_directory("Node7");
   ScratchDirectory::Write("Node7/door.sys", DoorSysText());
-  config().dropPath = "NODE7\\";  // as the /P switch leaves a path
+  config().switches.dropPath = "NODE7\\";  // as the /P switch leaves a path
   ASSERT_TRUE(Read(door::kDoorSys));
-  EXPECT_EQ(config().userFirstName, "MARA");
-  EXPECT_EQ(config().minutesAllowed, 45);
+  EXPECT_EQ(config().caller.userFirstName, "MARA");
+  EXPECT_EQ(config().caller.minutesAllowed, 45);
 
-  config().dropPath = "C:\\NODE7\\";  // a drive means nothing here
+  config().switches.dropPath = "C:\\NODE7\\";  // a drive means nothing here
   EXPECT_FALSE(Read(door::kDoorSys));
 }
 
+// Each row's size is what its reader demands: a file one line (or byte) short of it stops
+// the session saying what is missing, and the whole size is enough.
+TEST_F(DropFileTest, EachFormatsFileOneShortOfItsRowEndsTheProgram) {
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    std::string name = door::ForNode(format.fileName, config().switches.nodeNumber);
+    bool isRecord = std::holds_alternative<door::RecordParser>(format.parse);
+    auto file = [&](int size) {
+      return isRecord ? std::string(static_cast<size_t>(size), ' ') : DropText(size, {});
+    };
+    std::string tooShort = "ERROR: " + UpperCase(name) + " is too short";
+    std::string missing = isRecord ? "incomplete record at the end"
+                                   : "line " + std::to_string(format.size) + " of the " +
+                                         std::to_string(format.size) + " the door reads is missing";
+
+    ScratchDirectory::Write(name, file(format.size - 1));
+    t.machine.console().ClearWindow();
+    EXPECT_FALSE(Read(format.type)) << format.word;
+    EXPECT_EQ(exitStatus, door::kDropFileUnusable) << format.word;
+    EXPECT_EQ(ShownLines().back(), tooShort) << format.word;
+    EXPECT_EQ(t.machine.report().exitNote().line, tooShort + " (" + name + ": " + missing + ")");
+
+    ScratchDirectory::Write(name, file(format.size));
+    t.machine.console().ClearWindow();
+    Read(format.type);  // the parser may still refuse what the lines say
+    Lines shown = ShownLines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), tooShort), 0) << format.word;
+    std::filesystem::remove(name);
+  }
+}
+
+// Every format has a sample for the sysop to start from. PCBoard 12.x's shares its name
+// with the later versions' and has a folder of its own.
 TEST_F(DropFileTest, TheNodeSamplesAreALocalCallerOfFortyFiveMinutes) {
-  const std::pair<door::BbsType, const char*> cases[] = {
-      {door::kDoorSys, ""},  {door::kDorinfo1, ""}, {door::kQuick, ""},
-      {door::kRbbs, ""},     {door::kPhoenix, ""},  {door::kWwiv, ""},
-      {door::kSpitfire, ""}, {door::kTwoAm, ""},    {door::kTriBbs, ""},
-      {door::kPcb14, ""},    {door::kPcb15, ""},    {door::kPcb12, "pcboard12/"},
-      {door::kDoor32, ""},
-  };
-  for (auto [type, folder] : cases) {
-    config().dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" + folder;
-    ASSERT_TRUE(Read(type)) << int{type};
-    EXPECT_EQ(config().userFirstName, "MARA") << int{type};
-    EXPECT_EQ(config().userLastName, "QUILL") << int{type};
-    EXPECT_EQ(config().minutesAllowed, 45) << int{type};
-    EXPECT_TRUE(config().localOnly) << int{type};
+  for (const door::DropFileFormat& format : door::kDropFileFormats) {
+    config().switches.dropPath = std::string(PINBOD_NODE_DIR) + "/samples/" +
+                                 (format.type == door::kPcb12 ? "pcboard12/" : "");
+    ASSERT_TRUE(Read(format.type)) << format.word;
+    EXPECT_EQ(config().caller.userFirstName, "MARA") << format.word;
+    EXPECT_EQ(config().caller.userLastName, "QUILL") << format.word;
+    EXPECT_EQ(config().caller.minutesAllowed, 45) << format.word;
+    EXPECT_TRUE(config().caller.localOnly) << format.word;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/config/fatal_start_error.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/door/config/drop_file_fixture.h"
 
 namespace {
@@ -96,13 +96,13 @@ TEST(DropFileParserTest, Pcboard15TakesRatePortAndLocality) {
   };
   for (const Case& c : cases) {
     door::SessionConfig config;
-    config.bbsType = door::kPcb14;
+    config.control.bbsType = door::kPcb14;
     door::ParsePcboardSys(Record15(c.fields), config);
-    EXPECT_EQ(config.baudRate, c.baudRate) << c.fields.portSpeed << c.fields.connectSpeed;
-    EXPECT_EQ(config.comPort, c.comPort) << c.fields.port;
-    EXPECT_EQ(config.localOnly, c.localOnly);
-    EXPECT_EQ(config.minutesAllowed, 45);
-    EXPECT_EQ(config.securityLevel, 50);
+    EXPECT_EQ(config.caller.baudRate, c.baudRate) << c.fields.portSpeed << c.fields.connectSpeed;
+    EXPECT_EQ(config.control.comPort, c.comPort) << c.fields.port;
+    EXPECT_EQ(config.caller.localOnly, c.localOnly);
+    EXPECT_EQ(config.caller.minutesAllowed, 45);
+    EXPECT_EQ(config.caller.securityLevel, 50);
   }
 }
 
@@ -121,9 +121,9 @@ TEST(DropFileParserTest, Pcboard15GraphicsAndTheRipFlag) {
   };
   for (const Case& c : cases) {
     door::SessionConfig config;
-    config.bbsType = c.type;
+    config.control.bbsType = c.type;
     door::ParsePcboardSys(Record15({.graphics = c.graphics, .flags = c.flags}), config);
-    EXPECT_EQ(config.graphicsLevel, c.level) << c.graphics << " " << int{c.flags};
+    EXPECT_EQ(config.caller.graphicsLevel, c.level) << c.graphics << " " << int{c.flags};
   }
 }
 
@@ -150,9 +150,9 @@ TEST_F(DropFileTest, Pcboard15NamesAndMinutes) {
         "PCBOARD.SYS",
         Record15({.firstName = c.firstName, .fullName = c.fullName, .minutes = c.minutes}));
     ASSERT_TRUE(Read(door::kPcb15));
-    EXPECT_EQ(config().userFirstName, c.first) << c.fullName;
-    EXPECT_EQ(config().userLastName, c.last) << c.fullName;
-    EXPECT_EQ(config().minutesAllowed, c.minutes);
+    EXPECT_EQ(config().caller.userFirstName, c.first) << c.fullName;
+    EXPECT_EQ(config().caller.userLastName, c.last) << c.fullName;
+    EXPECT_EQ(config().caller.minutesAllowed, c.minutes);
   }
 }
 
@@ -163,13 +163,13 @@ TEST(DropFileParserTest, Pcboard12LineRateCodes) {
   };
   for (auto [code, rate] : cases) {
     door::SessionConfig config;
-    config.comPort = 2;
-    config.securityLevel = 77;
+    config.control.comPort = 2;
+    config.caller.securityLevel = 77;
     door::ParsePcboard12(Record12({.rateCode = code}), config);
-    EXPECT_EQ(config.baudRate, rate) << code;
-    EXPECT_EQ(config.localOnly, code[0] == 'L') << code;
-    EXPECT_EQ(config.comPort, 2);  // not in this file
-    EXPECT_EQ(config.securityLevel, 0);
+    EXPECT_EQ(config.caller.baudRate, rate) << code;
+    EXPECT_EQ(config.caller.localOnly, code[0] == 'L') << code;
+    EXPECT_EQ(config.control.comPort, 2);  // not in this file
+    EXPECT_EQ(config.caller.securityLevel, 0);
   }
 }
 
@@ -187,21 +187,21 @@ TEST_F(DropFileTest, Pcboard12MinutesNameAndGraphics) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("PCBOARD.SYS", Record12({.a = c.a, .b = c.b, .c = c.c}));
     ASSERT_TRUE(Read(door::kPcb12));
-    EXPECT_EQ(config().minutesAllowed, c.minutes) << c.a << " " << c.b << " " << c.c;
+    EXPECT_EQ(config().caller.minutesAllowed, c.minutes) << c.a << " " << c.b << " " << c.c;
   }
 
   const std::pair<char, uint8_t> graphics[] = {{'0', 1}, {'1', 3}, {' ', 3}};
   for (auto [character, level] : graphics) {
     ScratchDirectory::Write("PCBOARD.SYS", Record12({.graphics = character}));
     ASSERT_TRUE(Read(door::kPcb12));
-    EXPECT_EQ(config().graphicsLevel, level) << character;
+    EXPECT_EQ(config().caller.graphicsLevel, level) << character;
   }
 
   ScratchDirectory::Write("PCBOARD.SYS",
                           Record12({.fullName = std::string("mara\0van quill", 14)}));
   ASSERT_TRUE(Read(door::kPcb12));
-  EXPECT_EQ(config().userFirstName, "MARA");
-  EXPECT_EQ(config().userLastName, "VANQUILL");
+  EXPECT_EQ(config().caller.userFirstName, "MARA");
+  EXPECT_EQ(config().caller.userLastName, "VANQUILL");
 }
 
 TEST_F(DropFileTest, AShortPcboardSysEndsTheProgram) {

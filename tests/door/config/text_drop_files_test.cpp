@@ -15,10 +15,11 @@ using testing_support::DropFileTest;
 using testing_support::DropLines;
 using testing_support::DropText;
 using testing_support::LinesOf;
+using testing_support::LinesRead;
 using testing_support::ScratchDirectory;
 
 std::string Dorinfo(const DropLines& changes) {
-  return DropText(12,
+  return DropText(LinesRead(door::kRbbs),
                   {{4, "COM1"},
                    {5, "38400 BAUD,N,8,1"},
                    {7, "Mara"},
@@ -43,15 +44,15 @@ TEST_F(DropFileTest, DorinfoNamesTheFileByTypeAndNode) {
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write(c.file, Dorinfo({}));
-    config().nodeNumber = c.node;
-    config().colour1Flag = false;
+    config().switches.nodeNumber = c.node;
+    config().control.colour1Flag = false;
     ASSERT_TRUE(Read(c.type)) << c.file;
-    EXPECT_EQ(config().nodeNumber, c.node);
-    EXPECT_EQ(config().colour1Flag, c.colour1) << c.file;
-    EXPECT_EQ(config().userFirstName, "MARA");
-    EXPECT_EQ(config().userLastName, "QUILL");
-    EXPECT_EQ(config().securityLevel, 20);
-    EXPECT_EQ(config().minutesAllowed, 45);
+    EXPECT_EQ(config().switches.nodeNumber, c.node);
+    EXPECT_EQ(config().control.colour1Flag, c.colour1) << c.file;
+    EXPECT_EQ(config().caller.userFirstName, "MARA");
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
+    EXPECT_EQ(config().caller.securityLevel, 20);
+    EXPECT_EQ(config().caller.minutesAllowed, 45);
     std::filesystem::remove(c.file);
   }
 }
@@ -79,11 +80,11 @@ TEST(DropFileParserTest, DorinfoPortAndLineRate) {
   };
   for (const Case& c : cases) {
     door::SessionConfig config;
-    config.bbsType = door::kRbbs;
+    config.control.bbsType = door::kRbbs;
     door::ParseDorinfo(LinesOf(Dorinfo({{4, c.port}, {5, c.rate}})), config);
-    EXPECT_EQ(config.comPort, c.comPort) << c.port;
-    EXPECT_EQ(config.baudRate, c.baudRate) << c.rate;
-    EXPECT_EQ(config.localOnly, c.localOnly) << c.port << " " << c.rate;
+    EXPECT_EQ(config.control.comPort, c.comPort) << c.port;
+    EXPECT_EQ(config.caller.baudRate, c.baudRate) << c.rate;
+    EXPECT_EQ(config.caller.localOnly, c.localOnly) << c.port << " " << c.rate;
   }
 }
 
@@ -103,23 +104,22 @@ TEST_F(DropFileTest, DorinfoGraphicsCountOneHigherWithColour1) {
   };
   for (const Case& c : cases) {
     ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{10, c.value}}));
-    config().colour1Flag = c.colour1;
+    config().control.colour1Flag = c.colour1;
     ASSERT_TRUE(Read(c.type));
-    EXPECT_EQ(config().graphicsLevel, c.level) << int{c.type} << " '" << c.value << "'";
-    EXPECT_EQ(config().ansiCapable, c.level >= 3);
+    EXPECT_EQ(config().caller.graphicsLevel, c.level) << int{c.type} << " '" << c.value << "'";
   }
 }
 
 TEST_F(DropFileTest, DorinfoNumbersLoseTheirTrailingBlanks) {
   ScratchDirectory::Write("DORINFO1.DEF", Dorinfo({{11, " 20  "}, {12, "45 "}}));
   ASSERT_TRUE(Read(door::kRbbs));
-  EXPECT_EQ(config().securityLevel, 20);
-  EXPECT_EQ(config().minutesAllowed, 45);
+  EXPECT_EQ(config().caller.securityLevel, 20);
+  EXPECT_EQ(config().caller.minutesAllowed, 45);
 }
 
 std::string InfoBbs(const DropLines& changes) {
   return DropText(
-      9,
+      LinesRead(door::kPhoenix),
       {{1, "mara quill"}, {2, "2400"}, {3, "1"}, {4, "20"}, {5, "FALSE"}, {7, "45"}, {8, "TRUE"}},
       changes);
 }
@@ -143,20 +143,20 @@ TEST_F(DropFileTest, InfoBbs) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("info.bbs", InfoBbs(c.changes));
     ASSERT_TRUE(Read(door::kPhoenix));
-    EXPECT_EQ(config().userFirstName, c.first);
-    EXPECT_EQ(config().userLastName, c.last);
-    EXPECT_EQ(config().baudRate, c.baudRate);
-    EXPECT_EQ(config().comPort, 1);
-    EXPECT_EQ(config().securityLevel, 20);
-    EXPECT_EQ(config().localOnly, c.localOnly);
-    EXPECT_EQ(config().minutesAllowed, 45);
-    EXPECT_EQ(config().graphicsLevel, c.level);
+    EXPECT_EQ(config().caller.userFirstName, c.first);
+    EXPECT_EQ(config().caller.userLastName, c.last);
+    EXPECT_EQ(config().caller.baudRate, c.baudRate);
+    EXPECT_EQ(config().control.comPort, 1);
+    EXPECT_EQ(config().caller.securityLevel, 20);
+    EXPECT_EQ(config().caller.localOnly, c.localOnly);
+    EXPECT_EQ(config().caller.minutesAllowed, 45);
+    EXPECT_EQ(config().caller.graphicsLevel, c.level);
   }
   EXPECT_EQ(ShownLines().front(), "Opening file \"info.bbs\"");
 }
 
 std::string ChainTxt(const DropLines& changes) {
-  return DropText(23,
+  return DropText(LinesRead(door::kWwiv),
                   {{2, "Mara Van Quill"},
                    {11, "20"},
                    {14, "1"},
@@ -177,39 +177,39 @@ TEST(DropFileParserTest, ChainTxtSecondsLeft) {
   for (auto [seconds, minutes] : cases) {
     door::SessionConfig config;
     door::ParseChainTxt(LinesOf(ChainTxt({{16, seconds}})), config);
-    EXPECT_EQ(config.minutesAllowed, minutes) << '"' << seconds << '"';
+    EXPECT_EQ(config.caller.minutesAllowed, minutes) << '"' << seconds << '"';
   }
 }
 
 TEST_F(DropFileTest, ChainTxtCallerSystemAndSysop) {
   ScratchDirectory::Write("chain.txt", ChainTxt({}));
   ASSERT_TRUE(Read(door::kWwiv));
-  EXPECT_EQ(config().userFirstName, "MARA");
-  EXPECT_EQ(config().userLastName, "VANQUILL");
-  EXPECT_EQ(config().securityLevel, 20);
-  EXPECT_EQ(config().graphicsLevel, 3);
-  EXPECT_FALSE(config().localOnly);
-  EXPECT_EQ(config().baudRate, 2400u);
-  EXPECT_EQ(config().comPort, 1);
-  EXPECT_EQ(config().bbsName, "Northvale Harbor BBS");
-  EXPECT_EQ(config().sysopFirstName, "Ilse");  // as written: only the caller is upper-cased
-  EXPECT_EQ(config().sysopLastName, "vanDorn");
+  EXPECT_EQ(config().caller.userFirstName, "MARA");
+  EXPECT_EQ(config().caller.userLastName, "VANQUILL");
+  EXPECT_EQ(config().caller.securityLevel, 20);
+  EXPECT_EQ(config().caller.graphicsLevel, 3);
+  EXPECT_FALSE(config().caller.localOnly);
+  EXPECT_EQ(config().caller.baudRate, 2400u);
+  EXPECT_EQ(config().control.comPort, 1);
+  EXPECT_EQ(config().control.bbsName, "Northvale Harbor BBS");
+  EXPECT_EQ(config().control.sysopFirstName, "Ilse");  // as written: only the caller is upper-cased
+  EXPECT_EQ(config().control.sysopLastName, "vanDorn");
   EXPECT_EQ(ShownLines().front(), "Opening file \"Chain.txt\"");
 
   const std::pair<std::string, uint8_t> graphics[] = {{"0", 1}, {"1", 3}, {"", 3}, {"00", 3}};
   for (const auto& [line, level] : graphics) {
     ScratchDirectory::Write("chain.txt", ChainTxt({{14, line}, {15, line}}));
     ASSERT_TRUE(Read(door::kWwiv));
-    EXPECT_EQ(config().graphicsLevel, level) << line;
-    EXPECT_EQ(config().localOnly, line == "0") << line;
+    EXPECT_EQ(config().caller.graphicsLevel, level) << line;
+    EXPECT_EQ(config().caller.localOnly, line == "0") << line;
   }
 
   // Texts longer than their storage keep 80 bytes.
   ScratchDirectory::Write(
       "chain.txt", ChainTxt({{22, std::string(100, 'B')}, {23, std::string(90, 'S') + " T"}}));
   ASSERT_TRUE(Read(door::kWwiv));
-  EXPECT_EQ(config().bbsName, std::string(80, 'B'));
-  EXPECT_EQ(config().sysopFirstName, std::string(80, 'S'));
+  EXPECT_EQ(config().control.bbsName, std::string(80, 'B'));
+  EXPECT_EQ(config().control.sysopFirstName, std::string(80, 'S'));
 }
 
 TEST(DropFileParserTest, DoorSysPortDecidesTheSessionAlone) {
@@ -225,8 +225,8 @@ TEST(DropFileParserTest, DoorSysPortDecidesTheSessionAlone) {
   for (const Case& c : cases) {
     door::SessionConfig config;
     door::ParseDoorSys(LinesOf(DoorSysText({{1, c.port}, {5, c.rate}})), config);
-    EXPECT_EQ(config.comPort, c.comPort) << c.port;
-    EXPECT_EQ(config.localOnly, c.localOnly) << c.port << " " << c.rate;
+    EXPECT_EQ(config.control.comPort, c.comPort) << c.port;
+    EXPECT_EQ(config.caller.localOnly, c.localOnly) << c.port << " " << c.rate;
   }
 }
 
@@ -237,18 +237,19 @@ TEST_F(DropFileTest, DoorSysCallerAndGraphics) {
   for (auto [mode, level] : cases) {
     ScratchDirectory::Write("DOOR.SYS", DoorSysText({{10, "john q public"}, {20, mode}}));
     ASSERT_TRUE(Read(door::kDoorSys));
-    EXPECT_EQ(config().graphicsLevel, level) << mode;
-    EXPECT_EQ(config().userFirstName, "JOHN");
-    EXPECT_EQ(config().userLastName, "QPUBLIC");
-    EXPECT_EQ(config().baudRate, 38400u);
-    EXPECT_EQ(config().securityLevel, 20);
-    EXPECT_EQ(config().minutesAllowed, 45);
+    EXPECT_EQ(config().caller.graphicsLevel, level) << mode;
+    EXPECT_EQ(config().caller.userFirstName, "JOHN");
+    EXPECT_EQ(config().caller.userLastName, "QPUBLIC");
+    EXPECT_EQ(config().caller.baudRate, 38400u);
+    EXPECT_EQ(config().caller.securityLevel, 20);
+    EXPECT_EQ(config().caller.minutesAllowed, 45);
   }
 }
 
 std::string SfdoorsDat(const DropLines& changes) {
-  return DropText(
-      11, {{2, "mara quill"}, {5, "2400"}, {6, "1"}, {7, "45"}, {10, "TRUE"}, {11, "20"}}, changes);
+  return DropText(LinesRead(door::kSpitfire),
+                  {{2, "mara quill"}, {5, "2400"}, {6, "1"}, {7, "45"}, {10, "TRUE"}, {11, "20"}},
+                  changes);
 }
 
 TEST_F(DropFileTest, SfdoorsDat) {
@@ -267,19 +268,19 @@ TEST_F(DropFileTest, SfdoorsDat) {
   for (const Case& c : cases) {
     ScratchDirectory::Write("SFDOORS.DAT", SfdoorsDat({{5, c.rate}, {6, c.port}, {10, c.ansi}}));
     ASSERT_TRUE(Read(door::kSpitfire));
-    EXPECT_EQ(config().baudRate, c.baudRate) << c.rate;
-    EXPECT_EQ(config().localOnly, c.localOnly) << c.rate << " " << c.port;
-    EXPECT_EQ(config().graphicsLevel, c.level) << c.ansi;
-    EXPECT_EQ(config().userFirstName, "MARA");
-    EXPECT_EQ(config().userLastName, "QUILL");
-    EXPECT_EQ(config().minutesAllowed, 45);
-    EXPECT_EQ(config().securityLevel, 20);
+    EXPECT_EQ(config().caller.baudRate, c.baudRate) << c.rate;
+    EXPECT_EQ(config().caller.localOnly, c.localOnly) << c.rate << " " << c.port;
+    EXPECT_EQ(config().caller.graphicsLevel, c.level) << c.ansi;
+    EXPECT_EQ(config().caller.userFirstName, "MARA");
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
+    EXPECT_EQ(config().caller.minutesAllowed, 45);
+    EXPECT_EQ(config().caller.securityLevel, 20);
   }
 }
 
 std::string JumperDat(const DropLines& changes) {
   return DropText(
-      17,
+      LinesRead(door::kTwoAm),
       {{6, "Mara"}, {7, "Quill"}, {9, "45"}, {10, "1"}, {11, "2400"}, {16, "TRUE"}, {17, "TRUE"}},
       changes);
 }
@@ -296,7 +297,7 @@ TEST(DropFileParserTest, JumperDatGraphicsFlagsAreCaseSensitive) {
   for (const Case& c : cases) {
     door::SessionConfig config;
     door::ParseJumperDat(LinesOf(JumperDat({{16, c.ansi}, {17, c.colour}})), config);
-    EXPECT_EQ(config.graphicsLevel, c.level) << c.ansi << " " << c.colour;
+    EXPECT_EQ(config.caller.graphicsLevel, c.level) << c.ansi << " " << c.colour;
   }
 }
 
@@ -312,20 +313,20 @@ TEST_F(DropFileTest, JumperDatPortAndRateBothMakeItLocal) {
       {"1", "2400 ", true},
   };
   for (const Case& c : cases) {
-    config().securityLevel = 77;
+    config().caller.securityLevel = 77;
     ScratchDirectory::Write("JUMPER.DAT", JumperDat({{10, c.port}, {11, c.rate}}));
     ASSERT_TRUE(Read(door::kTwoAm));
-    EXPECT_EQ(config().localOnly, c.localOnly) << c.port << " '" << c.rate << "'";
-    EXPECT_EQ(config().securityLevel, 0);
-    EXPECT_EQ(config().userFirstName, "MARA");
-    EXPECT_EQ(config().userLastName, "QUILL");
-    EXPECT_EQ(config().minutesAllowed, 45);
+    EXPECT_EQ(config().caller.localOnly, c.localOnly) << c.port << " '" << c.rate << "'";
+    EXPECT_EQ(config().caller.securityLevel, 0);
+    EXPECT_EQ(config().caller.userFirstName, "MARA");
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
+    EXPECT_EQ(config().caller.minutesAllowed, 45);
   }
 }
 
 std::string TribbsSys(const DropLines& changes) {
   return DropText(
-      14,
+      LinesRead(door::kTriBbs),
       {{2, "mara quill"}, {6, "Y"}, {7, "45"}, {11, "3"}, {12, "1"}, {13, "2400"}, {14, "38400"}},
       changes);
 }
@@ -342,26 +343,27 @@ TEST_F(DropFileTest, TribbsSysNodeAndThePortRateThatReplacesLockBaud) {
       {"1", "2400 ", "38400", 38400, true},
   };
   for (const Case& c : cases) {
-    config().nodeNumber = 5;
-    config().lockedBaud = 19200;
-    config().securityLevel = 77;
+    config().switches.nodeNumber = 5;
+    config().control.lockedBaud = 19200;
+    config().caller.securityLevel = 77;
     ScratchDirectory::Write("TRIBBS.SYS",
                             TribbsSys({{12, c.port}, {13, c.rate}, {14, c.portRate}}));
     ASSERT_TRUE(Read(door::kTriBbs));
-    EXPECT_EQ(config().nodeNumber, 3);
-    EXPECT_EQ(config().baudRate, c.baudRate);
-    EXPECT_EQ(config().lockedBaud, c.baudRate);
-    EXPECT_EQ(config().localOnly, c.localOnly) << c.port << " " << c.rate << " " << c.portRate;
-    EXPECT_EQ(config().securityLevel, 0);
-    EXPECT_EQ(config().userFirstName, "MARA");
-    EXPECT_EQ(config().userLastName, "QUILL");
-    EXPECT_EQ(config().minutesAllowed, 45);
-    EXPECT_EQ(config().graphicsLevel, 3);
+    EXPECT_EQ(config().switches.nodeNumber, 3);
+    EXPECT_EQ(config().caller.baudRate, c.baudRate);
+    EXPECT_EQ(config().control.lockedBaud, c.baudRate);
+    EXPECT_EQ(config().caller.localOnly, c.localOnly)
+        << c.port << " " << c.rate << " " << c.portRate;
+    EXPECT_EQ(config().caller.securityLevel, 0);
+    EXPECT_EQ(config().caller.userFirstName, "MARA");
+    EXPECT_EQ(config().caller.userLastName, "QUILL");
+    EXPECT_EQ(config().caller.minutesAllowed, 45);
+    EXPECT_EQ(config().caller.graphicsLevel, 3);
   }
 
   ScratchDirectory::Write("TRIBBS.SYS", TribbsSys({{6, "y"}}));
   ASSERT_TRUE(Read(door::kTriBbs));
-  EXPECT_EQ(config().graphicsLevel, 1);
+  EXPECT_EQ(config().caller.graphicsLevel, 1);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(ChatTest, MovedWordStartsALineWithoutABlank) {
 }
 
 TEST_F(ChatTest, LocalScreenOffStillEndsTheWrap) {
-  t.door.config.localScreenOff = true;
+  t.door.config.switches.localScreenOff = true;
   t.TypeLocal(std::string(10, 'x') + " " + std::string(80, 'y') + "\x1b");
   door::SysopChat(t.door);
   EXPECT_NE(t.TakeSent().find("\x1b\x1b[0m"), std::string::npos);

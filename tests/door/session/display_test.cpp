@@ -119,7 +119,7 @@ TEST_F(DisplayTest, AnAbortWaitingBehindOtherKeysActsBeforeTheLine) {
     EXPECT_EQ(door::ShowMenu(t.door, "long.ans"), std::nullopt) << waiting;
     EXPECT_EQ(t.TakeSent(), kWhite + "\r\n") << waiting;
     std::string kept;
-    while (!t.door.keys.typedAhead.empty()) kept += static_cast<char>(door::GetKey(t.door));
+    while (!t.door.keyInput.typedAhead.empty()) kept += static_cast<char>(door::GetKey(t.door));
     EXPECT_EQ(kept, keptForLater) << waiting;
   }
 }

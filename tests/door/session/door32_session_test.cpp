@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "door/config/fatal_start_error.h"
 #include "door/session/session.h"
 #include "door/session/terminal.h"
+#include "door/state/fatal_start_error.h"
 #include "platform/host/com_lines.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
@@ -74,13 +74,13 @@ class Door32SessionTest : public ::testing::Test {
 TEST_F(Door32SessionTest, TheSocketIsTheCallersPortInTelnet) {
   WriteDoor32("2", std::to_string(ends[0]));
   EXPECT_EQ(Run(), 0);
-  EXPECT_FALSE(t.door.config.localOnly);
-  EXPECT_EQ(t.door.config.comPort, 1);
+  EXPECT_FALSE(t.door.config.caller.localOnly);
+  EXPECT_EQ(t.door.config.control.comPort, 1);
   std::string received = ReceivedUntil("hello");
   EXPECT_EQ(received.substr(0, kOffers.size()), kOffers) << received;
   EXPECT_EQ(t.TakeSent(), "") << "nothing on COM1's own line";
-  EXPECT_EQ(t.door.config.userFirstName, "MARA");
-  EXPECT_EQ(t.door.config.nodeNumber, 2);
+  EXPECT_EQ(t.door.config.caller.userFirstName, "MARA");
+  EXPECT_EQ(t.door.config.switches.nodeNumber, 2);
 }
 
 TEST_F(Door32SessionTest, WithoutASocketTheCallerIsOnTheComPortsLine) {
@@ -91,7 +91,7 @@ TEST_F(Door32SessionTest, WithoutASocketTheCallerIsOnTheComPortsLine) {
     WriteDoor32(commType, handle);
     t.caller.sent.clear();
     EXPECT_EQ(Run(), 0);
-    EXPECT_FALSE(t.door.config.localOnly) << commType << " " << handle;
+    EXPECT_FALSE(t.door.config.caller.localOnly) << commType << " " << handle;
     EXPECT_NE(t.caller.sent.find("hello"), std::string::npos) << commType << " " << handle;
   }
   pollfd polled{ends[1], POLLIN, 0};

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "door/comm/digi_port.h"
+#include "door/comm/fossil_port.h"
+#include "door/comm/uart_port.h"
 #include "door/fixed_texts/texts.h"
 #include "door/session/session.h"
 #include "tests/support/scratch_directory.h"
@@ -149,25 +152,24 @@ class EnvironmentReportTest : public testing::Test {
 
 TEST_F(EnvironmentReportTest, ShowsTheDriverOnlyWithFossilOrDigi) {
   struct Case {
-    bool fossil, digi;
+    const door::PortBackEnd& backEnd;
     const char* sent;
   };
   const Case cases[] = {
-      {true, false, "\x1b[32m\x1b[1;32m\x1b[0m"},
-      {false, true, "\x1b[32m\x1b[1;32m\x1b[0m"},
-      {false, false, "\x1b[32m\x1b[0m"},
+      {door::kFossilPort, "\x1b[32m\x1b[1;32m\x1b[0m"},
+      {door::kDigiPort, "\x1b[32m\x1b[1;32m\x1b[0m"},
+      {door::kUartPort, "\x1b[32m\x1b[0m"},
   };
   for (const Case& c : cases) {
     t.console().ClearWindow();
-    t.door.config.useFossil = c.fossil;
-    t.door.config.useDigi = c.digi;
+    t.door.config.control.portBackEnd = &c.backEnd;
     door::ReportEnvironment(t.door, "X00 FOSSIL driver 1.50");
 
     // Only the colours reach the caller; the lines are for the sysop.
     EXPECT_EQ(t.TakeSent(), c.sent);
     EXPECT_EQ(t.ScreenText(1, 1, 15), "Win/NT Detected");
     EXPECT_EQ(t.AttributeAt(1, 1), 0x02);  // green on black
-    bool driverShown = c.fossil || c.digi;
+    bool driverShown = &c.backEnd != &door::kUartPort;
     EXPECT_EQ(t.ScreenText(2, 1, 22),
               driverShown ? "X00 FOSSIL driver 1.50" : std::string(22, ' '));
     if (driverShown) {
@@ -228,7 +230,7 @@ TEST_F(RipTest, ARipAnswerEndsTheWaitAtItsFourteenthCharacter) {
   EXPECT_TRUE(Detect());
   EXPECT_EQ(elapsedMs, 222 + 14 * 2);
   EXPECT_EQ(Unread(), "more");  // the CR after the answer was read and dropped
-  EXPECT_TRUE(t.door.keys.lastKeyRemote);
+  EXPECT_TRUE(t.door.keyInput.lastKeyRemote);
   EXPECT_EQ(t.TakeSent(), "\x1b[0;30m\r\n\x1b[!\r\n");
   EXPECT_EQ(t.ScreenText(1), std::string(80, ' '));
   EXPECT_EQ(t.ScreenText(2, 1, 16), "Checking for RIP");
@@ -266,7 +268,7 @@ TEST_F(RipTest, NoAnswerWaitsAboutASecondAndAHalfGivingTimeBack) {
   EXPECT_GE(elapsedMs, 222 + 667 * 2);
   EXPECT_LT(elapsedMs, 1700);
   EXPECT_EQ(t.machine.dos().CallsTo(0x28, 0), 667 / 50);  // every 50th poll with nothing
-  EXPECT_FALSE(t.door.keys.lastKeyRemote);
+  EXPECT_FALSE(t.door.keyInput.lastKeyRemote);
   EXPECT_EQ(t.TakeSent(), "\x1b[0;30m\r\n\x1b[!\r\n");
   EXPECT_EQ(t.ScreenText(3), std::string(80, ' '));
 }
@@ -281,7 +283,7 @@ TEST_F(RipTest, CarrierLostDuringTheWaitEndsTheProgram) {
 }
 
 TEST_F(RipTest, ALocalSessionIsNotAsked) {
-  t.door.config.localOnly = true;
+  t.door.config.caller.localOnly = true;
   EXPECT_FALSE(Detect());
   EXPECT_EQ(elapsedMs, 0);
   EXPECT_EQ(t.TakeSent(), "");

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
+#include "platform/pc/machine.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_door.h"
 
@@ -49,12 +50,12 @@ class IdleWaitTest : public ::testing::Test {
     clock.inner.calendarRuns = true;
     clock.inner.waitLimit = 1 << 30;
     door::SessionConfig& s = door.config;
-    s.localOnly = true;
-    s.statusLineOn = true;
+    s.caller.localOnly = true;
+    s.control.statusLineOn = true;
     door.statusLine.statusDirty = true;
     door.statusLine.lastShownSeconds = 999;
     door.localScreen.screenRows = 25;
-    s.minutesAllowed = 60;
+    s.caller.minutesAllowed = 60;
     door.time.startHour = static_cast<uint16_t>(clock.inner.now.hour);
     door.time.startMinute = static_cast<uint16_t>(clock.inner.now.minute);
     door.time.startSecond = static_cast<uint16_t>(clock.inner.now.second);

@@ -146,10 +146,10 @@ TEST(ReadLine, EveryShapeOfLineEndEndsOneLine) {
 TEST(ReadLine, AStackedCommandIsCutAtAPairBoundaryToo) {
   TestDoor t;
   t.ConnectCaller();
-  t.door.keys.stackedInput = "a" + Times(40, kQing) + ";b";
+  t.door.keyInput.stackedInput = "a" + Times(40, kQing) + ";b";
   EXPECT_EQ(door::ReadLine(t.door, 80), "a" + Times(39, kQing));
   EXPECT_EQ(t.TakeSent(), "a" + Times(39, kQing) + "\r\n");
-  EXPECT_EQ(t.door.keys.stackedInput, "b");
+  EXPECT_EQ(t.door.keyInput.stackedInput, "b");
 }
 
 // A UTF-8 terminal sends one Backspace (or DEL) for a Chinese character and shows it in

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "door/config/fatal_start_error.h"
 #include "door/screen/video.h"
 #include "door/session/terminal.h"
+#include "door/state/fatal_start_error.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_door.h"
 
@@ -34,9 +34,9 @@ TEST_F(SessionTest, LocalSessionOpensNoPortAndSendsNoRipQuery) {
   t.machine.AttachLine(1, &t.caller);
   t.TypeLocal("\r");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_TRUE(t.door.config.localOnly);
+  EXPECT_TRUE(t.door.config.caller.localOnly);
   EXPECT_FALSE(t.door.portOpen);
-  EXPECT_EQ(t.door.config.graphicsLevel, 3);
+  EXPECT_EQ(t.door.config.caller.graphicsLevel, 3);
   EXPECT_EQ(t.TakeSent(), "");
   EXPECT_FALSE(t.ScreenShows("Checking for RIP"));
   // Light grey on black when the session is up.
@@ -48,7 +48,7 @@ TEST_F(SessionTest, RipSwitchInALocalSessionGivesTheRipLevel) {
   LocalNode();
   t.TypeLocal("\r");
   EXPECT_EQ(Run({"/R"}), 0);
-  EXPECT_EQ(t.door.config.graphicsLevel, 5);
+  EXPECT_EQ(t.door.config.caller.graphicsLevel, 5);
 }
 
 TEST_F(SessionTest, CallerNamesAreUpperCaseAndAtMost30Bytes) {
@@ -56,8 +56,8 @@ TEST_F(SessionTest, CallerNamesAreUpperCaseAndAtMost30Bytes) {
   std::string first(40, 'a');
   t.TypeLocal(first + " van\r");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(t.door.config.userFirstName, std::string(30, 'A'));
-  EXPECT_EQ(t.door.config.userLastName, "VAN");
+  EXPECT_EQ(t.door.config.caller.userFirstName, std::string(30, 'A'));
+  EXPECT_EQ(t.door.config.caller.userLastName, "VAN");
 }
 
 TEST_F(SessionTest, SwitchedOffLocalScreenShowsOnlyTheNotice) {

@@ -22,10 +22,10 @@ class StatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t.console().SetWindow(1, 1, 80, 24);
-    config().userFirstName = "JOHN";
-    config().userLastName = "SMITH";
-    config().nodeNumber = 3;
-    config().minutesAllowed = 30;
+    config().caller.userFirstName = "JOHN";
+    config().caller.userLastName = "SMITH";
+    config().switches.nodeNumber = 3;
+    config().caller.minutesAllowed = 30;
     At(10, 30, 0);
     t.door.time.startHour = 10;
     t.door.time.startMinute = 30;
@@ -101,7 +101,7 @@ TEST_F(StatusTest, DrawsNameTitleAndCountdownLocallyOnly) {
 }
 
 TEST_F(StatusTest, CursorStaysHiddenWithTheLocalScreenOff) {
-  config().localScreenOff = true;
+  config().switches.localScreenOff = true;
   Refresh();
   EXPECT_EQ(Countdown(), "30:60");
   EXPECT_FALSE(t.machine.video().cursorVisible());
@@ -141,7 +141,7 @@ TEST_F(StatusTest, CountdownIsRedrawnOnlyWhenItsSecondsChange) {
 }
 
 TEST_F(StatusTest, NoMinutesAllowedEndsAtTheFirstRefresh) {
-  config().minutesAllowed = 0;
+  config().caller.minutesAllowed = 0;
   ExpectEndsThroughExitChain([&] { Refresh(); });
   // Nothing on the screen; the sysop reads why once it is gone.
   EXPECT_EQ(t.machine.report().exitNote().how, "time up");
@@ -151,7 +151,7 @@ TEST_F(StatusTest, NoMinutesAllowedEndsAtTheFirstRefresh) {
 
 TEST_F(StatusTest, KeyWaitEndsTheSessionWhenTheTimeRunsOutOverMidnight) {
   // Started 55 seconds before 23:59:58 with one minute: 5 seconds to go, past midnight.
-  config().minutesAllowed = 1;
+  config().caller.minutesAllowed = 1;
   t.door.time.startHour = 23;
   t.door.time.startMinute = 59;
   t.door.time.startSecond = 3;
@@ -166,7 +166,7 @@ TEST_F(StatusTest, KeyWaitEndsTheSessionWhenTheTimeRunsOutOverMidnight) {
 }
 
 TEST_F(StatusTest, NegativeReadingRunsOnToTheHardLimit) {
-  config().minutesAllowed = 3;
+  config().caller.minutesAllowed = 3;
   t.ConnectCaller();
   PressDuringWait(8);
   EXPECT_EQ(Countdown(), "-2:60");
@@ -199,8 +199,8 @@ TEST_F(StatusTest, F7InTheLastMinuteKeepsTheSessionAlive) {
 }
 
 TEST_F(StatusTest, StatusOffDrawsNothingAndEnforcesNoLimit) {
-  config().statusLineOn = false;
-  config().minutesAllowed = 0;
+  config().control.statusLineOn = false;
+  config().caller.minutesAllowed = 0;
   At(14, 0, 0);
   t.TypeLocal("x");
   EXPECT_EQ(door::GetKey(t.door), 'x');
@@ -216,7 +216,7 @@ TEST_F(StatusTest, CountdownKeepsCountingPastMidnight) {
 }
 
 TEST_F(StatusTest, LongAllowanceFillsTheLastColumnWithoutScrolling) {
-  config().minutesAllowed = 1500;
+  config().caller.minutesAllowed = 1500;
   t.console().Write("top row");
   Refresh();
   EXPECT_EQ(t.ScreenText(25, 74, 80), "1500:60");
@@ -277,7 +277,7 @@ TEST_F(StatusTest, ACountdownThatTimeTookPast0UnseenStillEndsTheSession) {
     t.door.time.startHour = 10;
     t.door.time.startMinute = 30;
     t.door.statusLine = door::StatusLine{};
-    config().minutesAllowed = static_cast<int16_t>(c.allowed);
+    config().caller.minutesAllowed = static_cast<int16_t>(c.allowed);
     for (size_t i = 0; i + 1 < c.steps.size(); ++i) {
       const Step& step = c.steps[i];
       At(10, step.minute, step.second);

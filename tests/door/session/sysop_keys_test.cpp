@@ -19,7 +19,7 @@ using testing_support::TestDoor;
 class SysopKeysTest : public ::testing::TestWithParam<SysopKeyTable> {
  protected:
   void SetUp() override {
-    t.door.program.keys = GetParam();
+    t.door.program.sysopKeyTable = GetParam();
     t.console().SetWindow(1, 1, 80, 24);
     t.ConnectCaller();
     t.TakeSent();
@@ -27,7 +27,7 @@ class SysopKeysTest : public ::testing::TestWithParam<SysopKeyTable> {
   door::SessionConfig& config() { return t.door.config; }
   // The session starts at the clock's time with `minutes` allowed.
   void StartNow(int minutes) {
-    config().minutesAllowed = static_cast<int16_t>(minutes);
+    config().caller.minutesAllowed = static_cast<int16_t>(minutes);
     t.door.time.startHour = static_cast<uint16_t>(t.clock.now.hour);
     t.door.time.startMinute = static_cast<uint16_t>(t.clock.now.minute);
     t.door.time.startSecond = static_cast<uint16_t>(t.clock.now.second);
@@ -99,7 +99,7 @@ TEST_P(SysopKeysTest, CallerSequencesNeverActAsSysopKeys) {
   EXPECT_EQ(door::GetKey(t.door), 'D');
 
   EXPECT_FALSE(t.door.statusLine.helpShown);
-  EXPECT_FALSE(t.door.sysopKeys.inChat);
+  EXPECT_FALSE(t.door.sysopKeyState.inChat);
   EXPECT_EQ(t.door.time.timeAdjust, 0);
   EXPECT_TRUE(t.door.statusLine.countdownOn);
   EXPECT_EQ(t.TakeSent(), "");
@@ -124,7 +124,7 @@ TEST_P(StandardKeysTest, F2ChatMakesGetKeyReturnCtrlC) {
   t.PressFunctionKey(2);
   t.TypeLocal("\x1b");
   EXPECT_EQ(door::GetKey(t.door), 3);
-  EXPECT_FALSE(t.door.sysopKeys.inChat);
+  EXPECT_FALSE(t.door.sysopKeyState.inChat);
 }
 
 TEST_P(StandardKeysTest, SecondF2DuringAChatIsIgnored) {
@@ -185,8 +185,8 @@ TEST_P(EmoticonKeysTest, EmoticonsFollowOneAnotherFromTheTopLeftCorner) {
   // The caller's terminal puts the first one top left; the local one is at the cursor.
   EXPECT_EQ(t.TakeSent(), "\x1b[0;0f:-)");
   EXPECT_EQ(t.ScreenText(3, 5, 7), ":-)");
-  EXPECT_EQ(t.door.sysopKeys.emoticonColumn, 8);
-  EXPECT_EQ(t.door.sysopKeys.emoticonRow, 3);
+  EXPECT_EQ(t.door.sysopKeyState.emoticonColumn, 8);
+  EXPECT_EQ(t.door.sysopKeyState.emoticonRow, 3);
 
   const char* emoticons[] = {":-(", ":-D", "^o^", ":-<", ":-I", "@%&$%&"};
   std::string expected;
@@ -198,7 +198,7 @@ TEST_P(EmoticonKeysTest, EmoticonsFollowOneAnotherFromTheTopLeftCorner) {
   EXPECT_EQ(sent.substr(0, 9), "\x1b[3;8f:-(");
   EXPECT_EQ(t.ScreenText(3, 5, 7 + static_cast<int>(expected.size())), ":-)" + expected);
   EXPECT_EQ(t.door.time.timeAdjust, 0);
-  EXPECT_FALSE(t.door.sysopKeys.inChat);
+  EXPECT_FALSE(t.door.sysopKeyState.inChat);
 }
 
 TEST_P(EmoticonKeysTest, F9SwitchesTheCountdownOffAndOn) {

@@ -85,7 +85,7 @@ TEST_F(TerminalTest, LocalColoursFollowUnlessMono) {
   door::SetForeground(t.door, 28);  // bright red, blinking
   EXPECT_EQ(t.console().textAttribute(), 0x9C);
 
-  config().localColour = false;
+  config().control.localColour = false;
   door::SetColor(t.door, 2, 4);
   EXPECT_EQ(t.console().textAttribute(), 0x9C);
   EXPECT_EQ(t.TakeSent(), "\x1b[5;31m\x1b[0;32;41m");
@@ -94,7 +94,7 @@ TEST_F(TerminalTest, LocalColoursFollowUnlessMono) {
 }
 
 TEST_F(TerminalTest, LocalSessionSendsNothingButKeepsTheCache) {
-  config().localOnly = true;
+  config().caller.localOnly = true;
   door::SetColor(t.door, 11, 1);
   door::PrintAt(t.door, 3, 5, "hi");
   door::ClearScreen(t.door);
@@ -123,7 +123,7 @@ TEST_F(TerminalTest, PrintDrawsOnTheLocalScreen) {
 }
 
 TEST_F(TerminalTest, SwitchedOffLocalScreenOnlyMovesTheCursor) {
-  config().localScreenOff = true;
+  config().switches.localScreenOff = true;
   door::MoveCursor(t.door, 5, 2);
   door::Print(t.door, "abc");
   EXPECT_EQ(t.ScreenText(2, 5, 7), "   ");
@@ -137,7 +137,7 @@ TEST_F(TerminalTest, SwitchedOffLocalScreenOnlyMovesTheCursor) {
 }
 
 TEST_F(TerminalTest, SwitchedOffLocalScreenShowsTheNotice) {
-  config().localScreenOff = true;
+  config().switches.localScreenOff = true;
   door::ClearScreen(t.door);
   std::string title(testing_support::kTestProgram.title);
   EXPECT_EQ(t.ScreenText(10, 20, 19 + static_cast<int>(title.size())), title);
@@ -157,7 +157,7 @@ TEST_F(TerminalTest, GetKeyNeverReturnsNullCtrlAOrCtrlN) {
                   "A",
                   4));
   EXPECT_EQ(door::GetKey(t.door), 'A');
-  EXPECT_TRUE(t.door.keys.lastKeyRemote);
+  EXPECT_TRUE(t.door.keyInput.lastKeyRemote);
 }
 
 TEST_F(TerminalTest, CallerKeyComesBeforeALocalKeyOfTheSamePass) {
@@ -166,7 +166,7 @@ TEST_F(TerminalTest, CallerKeyComesBeforeALocalKeyOfTheSamePass) {
   EXPECT_TRUE(door::KeyWaiting(t.door));
   EXPECT_EQ(door::GetKey(t.door), 'c');
   EXPECT_EQ(door::GetKey(t.door), 'l');
-  EXPECT_FALSE(t.door.keys.lastKeyRemote);
+  EXPECT_FALSE(t.door.keyInput.lastKeyRemote);
   EXPECT_FALSE(door::KeyWaiting(t.door));
 }
 
@@ -189,7 +189,7 @@ TEST_F(TerminalTest, KeysComeAsTypedButEnterIsOneCarriageReturn) {
 }
 
 TEST_F(TerminalTest, IdleWaitGivesTheTimeSliceBack) {
-  config().localOnly = true;
+  config().caller.localOnly = true;
   t.clock.waitLimit = 50;
   // No key ever comes: the wait sleeps every hundredth pass until the test gives up.
   EXPECT_THROW(door::GetKey(t.door), std::runtime_error);
@@ -246,7 +246,7 @@ TEST_F(TerminalTest, ReadLineStackingEdgeCases) {
     fresh.caller.Type(c.typed);
     for (const std::string& expected : c.lines)
       EXPECT_EQ(door::ReadLine(fresh.door), expected) << c.typed;
-    EXPECT_EQ(fresh.door.keys.stackedInput, "") << c.typed;
+    EXPECT_EQ(fresh.door.keyInput.stackedInput, "") << c.typed;
   }
 }
 

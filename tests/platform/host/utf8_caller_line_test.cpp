@@ -342,6 +342,45 @@ TEST_F(Utf8CallerLineTest, HeldBytesGoOutWhenTheLineCloses) {
   EXPECT_EQ(Received(), "╟");
 }
 
+// A driver's block call hands the line the program's buffer as it lies: wherever a block
+// ends, inside a character, a colour change or an art stretch, the caller sees what the
+// same bytes sent one by one show.
+TEST_F(Utf8CallerLineTest, BlocksCutAnywhereShowAsTheirBytesOneByOne) {
+  const std::string_view screens[] = {
+      "\xD6\xD0\xCE\xC4 \xC7\xEB\r\n",             // 中文 请
+      "\xD6\x1b[0m\xD0!",                          // a colour change between the halves
+      "\xBA\x1b[30;40m\xDB\xDB \xC9\xCD\xCD\xBB",  // art, then an even run of box bytes
+      "\xC9\xCD\xCD\xCD\xBB\r\n",                  // an odd line of box bytes: art
+      "A\xE9\x46\x86\xB4 \xAA\xA1\xAF\xD6\xD0",    // trails in ASCII's range, empty pairs
+      "\xDB\xDB\x1b[1;31m\x1b[2J\x80\xFF",         // a colour change ending a run, then not
+  };
+  for (std::string_view screen : screens) {
+    std::string oneByOne = Shown(screen);
+    for (size_t cut = 0; cut <= screen.size(); ++cut) {
+      line->SendWhole(screen.substr(0, cut));
+      line->SendWhole(screen.substr(cut));
+      line->Flush();
+      line->Flush();
+      EXPECT_EQ(Received(), oneByOne) << "cut after " << cut << " bytes of " << screen;
+    }
+  }
+}
+
+// A status call asks the line underneath once; a key is ready once the caller's
+// character is whole.
+TEST_F(Utf8CallerLineTest, AStatusCallSeesWholeCharactersOnly) {
+  Type("\xE4\xB8");
+  EXPECT_FALSE(line->ReadStatus().receiveReady);
+  Type("\xAD");
+  Line::Status status = line->ReadStatus();
+  EXPECT_TRUE(status.receiveReady);
+  EXPECT_TRUE(status.carrierDetect);
+  EXPECT_FALSE(status.outputQueued);
+  EXPECT_EQ(Keys(), "\xD6\xD0");
+  Send("\xD6");  // held: output is queued
+  EXPECT_TRUE(line->ReadStatus().outputQueued);
+}
+
 // Whether `bytes` is whole UTF-8: no character cut at either end.
 bool WholeUtf8(const std::string& bytes) {
   size_t i = 0;
@@ -466,6 +505,21 @@ TEST_F(Utf8CallerLineTest, ShippedScreensKeepTheirFramesAndColumns) {
       EXPECT_EQ(columns.Of(shownLine), Columns::OfDoorBytes(doorLine)) << name << ": " << shownLine;
       from = to + 1;
       shownFrom = shownTo + 1;
+    }
+  }
+}
+
+TEST_F(Utf8CallerLineTest, ShippedScreensInBlocksShowAsTheirBytesOneByOne) {
+  for (const char* name : {"pinbod.ans", "hqwrbg.ans"}) {
+    std::string screen = ReadNodeFile(name);
+    ASSERT_FALSE(screen.empty()) << name;
+    std::string oneByOne = Shown(screen);
+    for (size_t block : {1, 2, 3, 7, 80, 255, 256, 4096}) {
+      for (size_t at = 0; at < screen.size(); at += block)
+        line->SendWhole(std::string_view(screen).substr(at, block));
+      line->Flush();
+      line->Flush();
+      EXPECT_EQ(Received(), oneByOne) << name << " in blocks of " << block;
     }
   }
 }

@@ -124,7 +124,7 @@ class WiredDescriptorTest : public ::testing::Test {
 };
 
 TEST_F(WiredDescriptorTest, ASocketBecomesTheCallersPortInTelnet) {
-  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], true));
+  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Telnet));
   EXPECT_EQ(Call(0x04).ax, 0x1954) << "the FOSSIL has its port";
   Call(0x01, 0xFF);
   Call(0x08);  // flush
@@ -135,7 +135,7 @@ TEST_F(WiredDescriptorTest, ASocketBecomesTheCallersPortInTelnet) {
 }
 
 TEST_F(WiredDescriptorTest, RawWhenNotTelnet) {
-  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], false));
+  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Plain));
   Call(0x01, 0xFF);
   Call(0x08);
   EXPECT_EQ(Received(), "\xFF"s);
@@ -144,14 +144,16 @@ TEST_F(WiredDescriptorTest, RawWhenNotTelnet) {
 TEST_F(WiredDescriptorTest, ADescriptorThatIsNoLineLeavesThePortAsItWas) {
   int file = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   for (int descriptor : {file, -1, 987}) {
-    EXPECT_FALSE(machine.WireInheritedLine(1, descriptor, true)) << descriptor;
+    EXPECT_FALSE(machine.WireInheritedLine(1, descriptor, pc::InheritedLineSpeech::Telnet))
+        << descriptor;
     EXPECT_NE(lines.failure(1).find("descriptor " + std::to_string(descriptor)), std::string::npos)
         << lines.failure(1);
   }
   close(file);
-  EXPECT_FALSE(machine.WireInheritedLine(5, ends[0], true)) << "no COM5";
+  EXPECT_FALSE(machine.WireInheritedLine(5, ends[0], pc::InheritedLineSpeech::Telnet)) << "no COM5";
   EXPECT_EQ(Call(0x04).ax, 0) << "COM1 has no line of its own";
-  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], true)) << "later wired all the same";
+  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Telnet))
+      << "later wired all the same";
   EXPECT_EQ(Call(0x04).ax, 0x1954);
 }
 
@@ -165,7 +167,7 @@ TEST(WiredDescriptorForUtf8CallersTest, TheCallersCharsetIsSpokenInsideTelnet) {
       pc::Machine::LineOpeners{{}, [&](int comPort, int descriptor, bool telnet) {
                                  return lines.OpenInherited(comPort, descriptor, telnet);
                                }});
-  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], true));
+  ASSERT_TRUE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Telnet));
   host::Line& line = *machine.LineOf(1);
   line.Send(0xDB);
   line.Flush();
@@ -183,7 +185,7 @@ TEST(WiredDescriptorWithoutOpenersTest, AMachineWithoutOpenersWiresNothing) {
   pc::Machine machine{clock, nullptr};
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-  EXPECT_FALSE(machine.WireInheritedLine(1, ends[0], true));
+  EXPECT_FALSE(machine.WireInheritedLine(1, ends[0], pc::InheritedLineSpeech::Telnet));
   EXPECT_EQ(machine.LineOf(1), nullptr);
   close(ends[0]);
   close(ends[1]);

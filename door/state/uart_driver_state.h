@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/record_types.h"
 
 namespace door {
 
@@ -41,7 +41,7 @@ struct UartDriver {
   // Per IRQ, the vector found when the first open port on it hooked it; empty while the
   // IRQ is not hooked, so a second port on the same IRQ never saves the driver's own
   // handler.
-  std::array<std::optional<pc::Machine::InterruptHandler>, 16> savedVector;
+  std::array<std::optional<pc::InterruptHandler>, 16> savedVector;
 };
 
 }  // namespace door

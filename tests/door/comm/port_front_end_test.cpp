@@ -1,4 +1,4 @@
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "door/comm/fossil_port.h"
 #include "door/comm/uart_port.h"
 #include "door/session/session.h"
+#include "door/state/port_back_end_states.h"
 #include "platform/pc/io_map.h"
 #include "tests/door/comm/serial_calls.h"
 #include "tests/support/scratch_directory.h"
@@ -70,7 +71,7 @@ TEST(OpenPortTest, SucceedsOnlyWhenTheDriverAnswers) {
     if (c.lineAttached) t.machine.AttachLine(1, &t.caller);
     t.machine.SetResidentDriver(c.resident);
     t.door.port.backEnd = c.backEnd;
-    t.door.config.extendedFossil = c.extendedFossil;
+    t.door.config.control.extendedFossil = c.extendedFossil;
     EXPECT_EQ(door::OpenPort(t.door, 1), c.opens) << c.name;
     EXPECT_EQ(t.door.port.openSucceeded, c.opens) << c.name;
     EXPECT_EQ(t.door.port.portNumber, 1) << c.name;
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  true,
                  [](door::Door& d) {
-                   EXPECT_FALSE(d.port.digiTransmitReady);
+                   EXPECT_FALSE(d.backEnds->digi.transmitReady);
                    door::SendByte(d, 'A');
                    door::SendByte(d, 'B');
                  },
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  [](door::Door& d) {
                    EXPECT_TRUE(door::CarrierPresent(d));
-                   EXPECT_TRUE(d.port.digiTransmitReady);
+                   EXPECT_TRUE(d.backEnds->digi.transmitReady);
                  },
                  {"AX=0300 DX=0001"}},
         CallCase{"DrainOutput", kDigiPort, false, true, door::DrainOutput, {"AX=1100 DX=0001"}},

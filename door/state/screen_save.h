@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pc/video_bios.h"
+#include "platform/pc/record_types.h"
 
 namespace door {
 
 // The saved local screen (F4's help window puts it back).
 struct ScreenSave {
-  std::array<uint8_t, pc::VideoBios::kScreenBytes> cells{};
+  std::array<uint8_t, pc::kTextScreenBytes> cells{};
   int cursorColumn = 1;
   int cursorRow = 1;
 };

@@ -1,5 +1,6 @@
-// What the door tells its host about the session: who it is for, and why it ended. The
-// line of a way out is shown again to the sysop once the door's screen is gone.
+// The ways a program ends: through the exit chain, whose session exit handler runs first,
+// with or without a last word for its host. The line of a way out is shown again to the
+// sysop once the door's screen is gone.
 #pragma once
 
 #include <string>
@@ -9,8 +10,7 @@ namespace door {
 
 struct Door;
 
-// Who the session is for and how the caller is connected; once the session is up.
-void ReportSessionStart(Door& door);
+[[noreturn]] void EndProgram(Door& door, int exitCode);
 // Ends the program, leaving `how` (a few words for a log) and `line` (what the sysop is
 // to read afterwards) as its last word.
 [[noreturn]] void EndProgramWithNote(Door& door, int exitCode, std::string_view how,

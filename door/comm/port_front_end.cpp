@@ -1,4 +1,4 @@
-#include "door/comm/port_driver.h"
+#include "door/comm/port_front_end.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,9 @@
 
 #include "door/comm/port_back_end.h"
 #include "door/comm/uart_driver.h"
-#include "door/door.h"
+#include "door/state/door.h"
+#include "door/state/port_back_end_states.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
@@ -21,7 +23,7 @@ PortTable ReadPortTable(Door&) {
 }
 
 void WritePortTable(Door& door, const PortTable& table) {
-  UartSetPortTable(door.uartDriver, table);
+  UartSetPortTable(door.backEnds->uart.driver, table);
 }
 
 size_t StageBlock(Door& door, std::string_view bytes, pc::FarPointer& at) {

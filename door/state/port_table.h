@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pc/io_map.h"
+#include "platform/pc/record_types.h"
 
 namespace door {
 

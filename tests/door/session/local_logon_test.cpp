@@ -1,10 +1,11 @@
-#include "door/config/local_logon.h"
+#include "door/session/local_logon.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "door/config/maintenance_logon.h"
 #include "tests/support/test_door.h"
 
 namespace {
@@ -22,11 +23,11 @@ void PrepareConsole(TestDoor& t) {
 TEST(LocalLogonTest, DrawsTheBoxAndPromptAndAnEmptyAnswerMeansTheSysop) {
   TestDoor t;
   t.ConnectCaller();
-  t.door.config.sysopFirstName = "Orvan";
-  t.door.config.sysopLastName = "Telmik";
-  t.door.config.graphicsLevel = door::kPlainGraphics;
-  t.door.config.minutesAllowed = 0;
-  t.door.config.securityLevel = 10;
+  t.door.config.control.sysopFirstName = "Orvan";
+  t.door.config.control.sysopLastName = "Telmik";
+  t.door.config.caller.graphicsLevel = door::kPlainGraphics;
+  t.door.config.caller.minutesAllowed = 0;
+  t.door.config.caller.securityLevel = 10;
   PrepareConsole(t);
   t.TypeLocal("\r");
 
@@ -47,13 +48,13 @@ TEST(LocalLogonTest, DrawsTheBoxAndPromptAndAnEmptyAnswerMeansTheSysop) {
   EXPECT_EQ(t.console().CursorRow(), 8);
 
   const door::SessionConfig& session = t.door.config;
-  EXPECT_EQ(session.userFirstName, "ORVAN");
-  EXPECT_EQ(session.userLastName, "TELMIK");
-  EXPECT_TRUE(session.localOnly);
-  EXPECT_EQ(session.graphicsLevel, 3);
-  EXPECT_EQ(session.minutesAllowed, 120);
-  EXPECT_EQ(session.securityLevel, 255);
-  EXPECT_EQ(session.baudRate, 0u);
+  EXPECT_EQ(session.caller.userFirstName, "ORVAN");
+  EXPECT_EQ(session.caller.userLastName, "TELMIK");
+  EXPECT_TRUE(session.caller.localOnly);
+  EXPECT_EQ(session.caller.graphicsLevel, 3);
+  EXPECT_EQ(session.caller.minutesAllowed, 120);
+  EXPECT_EQ(session.caller.securityLevel, 255);
+  EXPECT_EQ(session.caller.baudRate, 0u);
   EXPECT_EQ(t.TakeSent(), "");  // the log-on is the sysop's alone
 }
 
@@ -88,8 +89,8 @@ TEST(LocalLogonTest, SplitsTheAnswerAndAsksOnceForAMissingLastName) {
 
     door::LocalLogon(t.door);
 
-    EXPECT_EQ(t.door.config.userFirstName, c.first);
-    EXPECT_EQ(t.door.config.userLastName, c.last);
+    EXPECT_EQ(t.door.config.caller.userFirstName, c.first);
+    EXPECT_EQ(t.door.config.caller.userLastName, c.last);
     EXPECT_FALSE(t.console().KeyPressed());
     EXPECT_EQ(t.ScreenText(7, 1, 1 + c.answer.size()), ">" + c.answer);
     if (c.asksLastName) {
@@ -126,8 +127,8 @@ TEST(LocalLogonTest, TheAnswerIsEditedAsALineIs) {
 
     door::LocalLogon(t.door);
 
-    EXPECT_EQ(t.door.config.userFirstName, c.first);
-    EXPECT_EQ(t.door.config.userLastName, c.last);
+    EXPECT_EQ(t.door.config.caller.userFirstName, c.first);
+    EXPECT_EQ(t.door.config.caller.userLastName, c.last);
     EXPECT_FALSE(t.console().KeyPressed());
     EXPECT_EQ(t.ScreenText(7, 1, 3 + static_cast<int>(c.shown.size())), ">" + c.shown + "  ");
   }
@@ -147,22 +148,22 @@ TEST(LocalLogonTest, NodeNumberComesFromAPositiveFirstParameter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.empty() ? "no parameters" : "first '" + c.parameters[0] + "'");
     TestDoor t;
-    t.door.config.nodeNumber = 4;
+    t.door.config.switches.nodeNumber = 4;
     t.machine.SetParameters(c.parameters);
     t.TypeLocal("\r");
 
     door::LocalLogon(t.door);
 
-    EXPECT_EQ(t.door.config.nodeNumber, c.node);
+    EXPECT_EQ(t.door.config.switches.nodeNumber, c.node);
   }
 }
 
 TEST(MaintenanceLogonTest, MakesTheMaintenanceCallerWithoutOutputOrInput) {
   TestDoor t;
   t.ConnectCaller();
-  t.door.config.graphicsLevel = door::kPlainGraphics;
-  t.door.config.securityLevel = 17;
-  t.door.config.nodeNumber = 2;
+  t.door.config.caller.graphicsLevel = door::kPlainGraphics;
+  t.door.config.caller.securityLevel = 17;
+  t.door.config.switches.nodeNumber = 2;
   t.machine.SetParameters({"3"});
   PrepareConsole(t);
   t.TypeLocal("x");
@@ -170,13 +171,13 @@ TEST(MaintenanceLogonTest, MakesTheMaintenanceCallerWithoutOutputOrInput) {
   door::MaintenanceLogon(t.door.config);
 
   const door::SessionConfig& session = t.door.config;
-  EXPECT_TRUE(session.localOnly);
-  EXPECT_EQ(session.userFirstName, "SYSTEM");
-  EXPECT_EQ(session.userLastName, "MAINTENANCE");
-  EXPECT_EQ(session.minutesAllowed, 120);
-  EXPECT_EQ(session.graphicsLevel, 3);
-  EXPECT_EQ(session.securityLevel, 17);
-  EXPECT_EQ(session.nodeNumber, 2);
+  EXPECT_TRUE(session.caller.localOnly);
+  EXPECT_EQ(session.caller.userFirstName, "SYSTEM");
+  EXPECT_EQ(session.caller.userLastName, "MAINTENANCE");
+  EXPECT_EQ(session.caller.minutesAllowed, 120);
+  EXPECT_EQ(session.caller.graphicsLevel, 3);
+  EXPECT_EQ(session.caller.securityLevel, 17);
+  EXPECT_EQ(session.switches.nodeNumber, 2);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.ScreenText(row), kBlankRow) << "row " << row;
   EXPECT_EQ(t.console().CursorColumn(), 1);
   EXPECT_EQ(t.console().CursorRow(), 1);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/comm/port_driver_state.h"
-#include "door/comm/port_table.h"
+#include "door/state/port_front_end_state.h"
+#include "door/state/port_table.h"
 
 namespace door {
 

@@ -1,9 +1,10 @@
-#include "door/config/fatal_start_error.h"
+#include "door/state/fatal_start_error.h"
 
 #include <string>
 
-#include "door/door.h"
-#include "door/session/farewell.h"
+#include "door/state/door.h"
+#include "door/state/end_program.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 

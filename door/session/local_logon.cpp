@@ -1,19 +1,20 @@
-#include "door/config/local_logon.h"
+#include "door/session/local_logon.h"
 
 #include <string>
 
 #include "door/config/drop_file_fields.h"
-#include "door/door.h"
+#include "door/config/maintenance_logon.h"
 #include "door/session/terminal.h"
+#include "door/state/door.h"
 #include "door/text/parse_number.h"
 #include "door/text/text.h"
+#include "platform/pc/machine.h"
 
 namespace door {
 
 namespace {
 
 constexpr size_t kAnswerLength = 255;
-constexpr int16_t kLocalMinutes = 120;
 constexpr uint16_t kSysopSecurity = 255;
 
 // Code page 437 single-line box characters.
@@ -25,7 +26,7 @@ void TakeNodeNumber(Door& door) {
   const auto& parameters = door.pc.parameters();
   if (parameters.empty()) return;
   int32_t node = ParseNumber(parameters.front());
-  if (node > 0) door.config.nodeNumber = static_cast<uint8_t>(node);
+  if (node > 0) door.config.switches.nodeNumber = static_cast<uint8_t>(node);
 }
 
 void WriteLogonBox(pc::Console& console) {
@@ -53,40 +54,32 @@ void LocalLogon(Door& door) {
   pc::Console& console = door.pc.console();
 
   TakeNodeNumber(door);
-  config.localOnly = true;
+  config.caller.localOnly = true;
 
   WriteLogonBox(console);
-  console.Write("Please enter your name below (or leave blank for " + config.sysopFirstName + " " +
-                config.sysopLastName + "):");
+  console.Write("Please enter your name below (or leave blank for " +
+                config.control.sysopFirstName + " " + config.control.sysopLastName + "):");
   console.NewLine();
   std::string answer = AskLine(door);
   if (answer.empty()) {
-    config.userFirstName = UpperCaseText(config.sysopFirstName);
-    config.userLastName = UpperCaseText(config.sysopLastName);
+    config.caller.userFirstName = UpperCaseText(config.control.sysopFirstName);
+    config.caller.userLastName = UpperCaseText(config.control.sysopLastName);
   } else {
     NameParts name = SplitName(answer);
-    config.userFirstName = UpperCaseText(name.first);
-    config.userLastName = UpperCaseText(name.last);
+    config.caller.userFirstName = UpperCaseText(name.first);
+    config.caller.userLastName = UpperCaseText(name.last);
   }
 
   // Asked once only: an empty answer leaves the last name empty.
-  if (config.userLastName.empty()) {
+  if (config.caller.userLastName.empty()) {
     console.Write("Please enter your last name:");
     console.NewLine();
-    config.userLastName = UpperCaseText(AskLine(door));
+    config.caller.userLastName = UpperCaseText(AskLine(door));
   }
 
-  config.graphicsLevel = kAnsiColourGraphics;
-  config.minutesAllowed = kLocalMinutes;
-  config.securityLevel = kSysopSecurity;
-}
-
-void MaintenanceLogon(SessionConfig& config) {
-  config.localOnly = true;
-  config.userFirstName = "SYSTEM";
-  config.userLastName = "MAINTENANCE";
-  config.minutesAllowed = kLocalMinutes;
-  config.graphicsLevel = kAnsiColourGraphics;
+  config.caller.graphicsLevel = kAnsiColourGraphics;
+  config.caller.minutesAllowed = kLogonMinutes;
+  config.caller.securityLevel = kSysopSecurity;
 }
 
 }  // namespace door
