@@ -116,10 +116,13 @@ void DoorReport::ProgramEnded(const pc::ProgramReport& report, int status, bool 
 
 void DoorReport::TellSysop(bool viewWasOpen, const std::string& line) const {
   std::string text = name_ + ": " + line;
-  // The sysop's locale is looked up only for a line to tell: a session that tells nothing
+  // ASCII reads the same in every charset the sysop's terminal may have, so the sysop's
+  // locale is looked up only for a line beyond it: a session that tells nothing else
   // never loads its tables.
+  bool ascii = std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   host::TellSysop(host::ChooseNoticeTarget(viewWasOpen, standardErrorIsCallerLine_),
-                  host::InSysopCharset(text, host::SysopCharset(settings_).charset));
+                  ascii ? text : host::InSysopCharset(text, host::SysopCharset(settings_).charset));
 }
 
 }  // namespace apps

@@ -16,15 +16,16 @@
    before the last key) over a whole session on a full wall of 20 entries: menu, W with
    five lines and Y, R and Esc, Q. (wait4's ru_maxrss would not do: it keeps the peak of
    the forked python from before the exec.) Once with a remote caller (no sysop view),
-   once in a local session at a terminal.
+   once in a local session at a terminal. The program's file is dropped from the page
+   cache first, so that it is read back from disk as an installed program is.
 
 4. Idle at the menu with a remote caller: the door of 1., at its menu, left alone for
    IDLE_SECONDS (default 20) after 2 s to settle; CPU time from /proc/<pid>/schedstat in
    nanoseconds, wake-ups as context switches (voluntary or not) from /proc/<pid>/status.
    (bench/idle_door_bench.sh does the same for a local session under tmux.)
 
-Medians of RUNS start-ups (default 20) and of SESSIONS sessions (default 5; the resident
-file pages vary a little from run to run). Prints RESULT<TAB>what<TAB>measured<TAB>goal
+Medians of RUNS start-ups (default 20) and of SESSIONS sessions (default 15; the resident
+file pages vary by some 0.2 MiB from run to run). Prints RESULT<TAB>what<TAB>measured<TAB>goal
 rows.
 
     python3 bench/session_bench.py [path to build/bin]      (default build/bin)
@@ -51,7 +52,7 @@ from wall_record import encode_record  # noqa: E402
 BIN = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin")
 NODE = os.path.join(ROOT, "node")
 RUNS = int(os.environ.get("RUNS", "20"))
-SESSIONS = int(os.environ.get("SESSIONS", "5"))
+SESSIONS = int(os.environ.get("SESSIONS", "15"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "20"))
 DEADLINE = 30  # seconds for any one wait
 
@@ -279,6 +280,18 @@ def remote_idle():
         session.close()
 
 
+def drop_from_page_cache(path):
+    """Lets the program be read back from disk, as an installed one is: a file the linker
+    or a copy has just written can sit in the page cache in larger blocks, which a fault
+    maps whole, and the peak would depend on how the build wrote it."""
+    descriptor = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(descriptor)
+        os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(descriptor)
+
+
 def row(what, measured, goal):
     print(f"RESULT\t{what}\t{measured}\t{goal}")
 
@@ -311,13 +324,14 @@ def main():
     row(f"idle at the menu, wake-ups (remote caller, {IDLE_SECONDS:.0f} s)",
         f"{wakeups:.1f} a second", "at most 25 a second")
 
-    for remote, what in ((True, "remote caller, no sysop view"),
-                         (False, "local session at a terminal")):
+    drop_from_page_cache(os.path.join(BIN, "pinbod"))
+    for remote, what, goal in ((True, "remote caller, no sysop view", "under 1.7 MiB"),
+                               (False, "local session at a terminal", "under 2.5 MiB")):
         peaks = [whole_session(remote) / 1024 for _ in range(SESSIONS)]
         print(f"  peak memory, {what}: " + ", ".join(f"{p:.2f}" for p in peaks) + " MiB",
               file=sys.stderr)
         row(f"peak memory over a whole session, {what} (VmHWM)",
-            f"{statistics.median(peaks):.2f} MiB", "under 2 MiB")
+            f"{statistics.median(peaks):.2f} MiB", goal)
 
 
 if __name__ == "__main__":

@@ -61,9 +61,11 @@ class Converter {
   iconv_t descriptor_;
 };
 
-// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP);
-// 0 where a pair is none. A lead's row is converted when a pair of it is first asked for:
-// a screen uses a few rows, and converting all of them costs as much as a MiB of text.
+// GBK's characters by pair, from glibc's table (every character GBK has lies in the BMP,
+// so UCS-2 holds it: a form built into the C library, where UTF-16 would load a module of
+// its own); 0 where a pair is none. A lead's row is converted when a pair of it is first
+// asked for: a screen uses a few rows, and converting all of them costs as much as a MiB
+// of text.
 class GbkCharacters {
  public:
   uint16_t Of(uint8_t lead, uint8_t trail) {
@@ -83,18 +85,18 @@ class GbkCharacters {
       pairs[count++] = static_cast<char>(kFirstLead + row);
       pairs[count++] = static_cast<char>(trail);
     }
-    std::array<unsigned char, kTrails * 2> utf16;
+    std::array<unsigned char, kTrails * 2> ucs2;
     uint16_t* characters = &characters_[row * kTrails];
     char* in = pairs.data();
     size_t inLeft = pairs.size();
     while (inLeft > 0) {
       size_t first = (pairs.size() - inLeft) / 2;  // the pair the call begins with
-      char* out = reinterpret_cast<char*>(utf16.data());
-      size_t outLeft = utf16.size();
+      char* out = reinterpret_cast<char*>(ucs2.data());
+      size_t outLeft = ucs2.size();
       bool whole = fromGbk_.Convert(in, inLeft, out, outLeft);
-      size_t converted = (utf16.size() - outLeft) / 2;
+      size_t converted = (ucs2.size() - outLeft) / 2;
       for (size_t i = 0; i < converted; ++i)
-        characters[first + i] = static_cast<uint16_t>(utf16[2 * i] << 8 | utf16[2 * i + 1]);
+        characters[first + i] = static_cast<uint16_t>(ucs2[2 * i] << 8 | ucs2[2 * i + 1]);
       if (whole || inLeft < 2) break;
       in += 2;  // a pair GBK leaves empty
       inLeft -= 2;
@@ -102,7 +104,7 @@ class GbkCharacters {
     filled_[row] = true;
   }
 
-  Converter fromGbk_{"UTF-16BE", "GBK"};
+  Converter fromGbk_{"UCS-2BE", "GBK"};
   std::array<uint16_t, kLeads * kTrails> characters_{};
   std::array<bool, kLeads> filled_{};
 };

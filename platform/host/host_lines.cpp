@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host/ascii_case.h"
 #include "platform/host/stream_line.h"
 #include "platform/host/telnet_line.h"
 #include "platform/host/tty_line.h"
@@ -68,8 +68,7 @@ bool PathReaches(const std::string& path, std::initializer_list<int> descriptors
 
 // The rest of `text` after `prefix`, matched without regard to case.
 std::optional<std::string_view> After(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size() || strncasecmp(text.data(), prefix.data(), prefix.size()) != 0)
-    return std::nullopt;
+  if (!EqualsIgnoringCase(text.substr(0, prefix.size()), prefix)) return std::nullopt;
   return text.substr(prefix.size());
 }
 
@@ -202,7 +201,7 @@ HostLine OpenHostLine(const std::string& setting) {
   std::optional<std::string_view> afterTelnet = After(setting, "telnet:");
   bool telnet = afterTelnet.has_value();
   std::string_view line = afterTelnet.value_or(setting);
-  if (strcasecmp(std::string(line).c_str(), "stdio") == 0) {
+  if (EqualsIgnoringCase(line, "stdio")) {
     if (!IsOpen(STDIN_FILENO) || !IsOpen(STDOUT_FILENO))
       return Failed("stdio: standard input or output is closed");
     return InheritedLine(STDIN_FILENO, STDOUT_FILENO, telnet);
@@ -221,7 +220,7 @@ HostLine OpenHostLine(const std::string& setting) {
 
 bool SettingReachesStdio(const std::string& setting) {
   std::string_view line = After(setting, "telnet:").value_or(setting);
-  if (strcasecmp(std::string(line).c_str(), "stdio") == 0) return true;
+  if (EqualsIgnoringCase(line, "stdio")) return true;
   if (std::optional<int> descriptor = InheritedDescriptor(line)) return ReachesStdio(*descriptor);
   if (After(line, "tcp:")) return false;
   return PathReaches(setting, {STDIN_FILENO, STDOUT_FILENO});
@@ -231,7 +230,7 @@ bool SettingReaches(const std::string& setting, int descriptor) {
   std::optional<Endpoint> endpoint = EndpointOf(descriptor);
   if (!endpoint) return false;
   std::string_view line = After(setting, "telnet:").value_or(setting);
-  if (strcasecmp(std::string(line).c_str(), "stdio") == 0)
+  if (EqualsIgnoringCase(line, "stdio"))
     return ReachesAny(*endpoint, {STDIN_FILENO, STDOUT_FILENO});
   if (std::optional<int> inherited = InheritedDescriptor(line))
     return ReachesAny(*endpoint, {*inherited});
@@ -242,7 +241,7 @@ bool SettingReaches(const std::string& setting, int descriptor) {
 bool LineSettingUnderstood(const std::string& setting) {
   std::optional<std::string_view> afterTelnet = After(setting, "telnet:");
   std::string_view line = afterTelnet.value_or(setting);
-  if (strcasecmp(std::string(line).c_str(), "stdio") == 0) return true;
+  if (EqualsIgnoringCase(line, "stdio")) return true;
   if (After(line, "fd:")) return InheritedDescriptor(line).value_or(-1) >= 0;
   if (std::optional<std::string_view> address = After(line, "tcp:")) {
     size_t colon = address->rfind(':');

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/host/ascii_case.h"
 #include "platform/host/host_lines.h"
 
 namespace host {
@@ -34,8 +35,7 @@ constexpr const char* kConsoleCharsets[] = {"auto", "utf8", "gb2312", "gbk", "gb
 std::string Folded(std::string_view value) {
   std::string folded;
   for (char c : value)
-    if (c != '-' && c != '_')
-      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_') folded += AsciiLower(c);
   return folded;
 }
 
