@@ -11,7 +11,7 @@ namespace door {
 
 namespace {
 
-// Every back-end, the first first when the control file names more than one.
+// Every back-end; when the control file names more than one, the earlier row wins.
 const PortBackEnd* const kPortBackEnds[] = {&kFossilPort, &kDigiPort, &kUartPort};
 
 }  // namespace

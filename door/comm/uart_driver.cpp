@@ -381,6 +381,17 @@ bool UartHoldingRegisterBusy(UartDriver& driver, pc::Machine& machine, int port)
   return uart != nullptr && !(Read(machine, *uart, kLineStatus) & kHoldingEmpty);
 }
 
+// The three reads inline: the main program makes two of them a byte while a screen goes
+// out.
+bool UartWaitReadyToSend(UartDriver& driver, pc::Machine& machine, int port) {
+  UartDriverPort* uart = PortOf(driver, port);
+  if (uart == nullptr) return true;
+  while (!(Read(machine, *uart, kModemStatus) & kClearToSend) ||
+         !(Read(machine, *uart, kLineStatus) & kHoldingEmpty))
+    if (!(Read(machine, *uart, kModemStatus) & kCarrierDetect)) return false;
+  return true;
+}
+
 bool UartCarrierDetect(UartDriver& driver, pc::Machine& machine, int port) {
   UartDriverPort* uart = PortOf(driver, port);
   return uart != nullptr && (Read(machine, *uart, kModemStatus) & kCarrierDetect);

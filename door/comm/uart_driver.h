@@ -39,5 +39,9 @@ bool UartCtsOff(UartDriver& driver, pc::Machine& machine, int port);
 bool UartCtsMayDrop(UartDriver& driver, pc::Machine& machine, int port);
 bool UartHoldingRegisterBusy(UartDriver& driver, pc::Machine& machine, int port);
 bool UartCarrierDetect(UartDriver& driver, pc::Machine& machine, int port);
+// Waits while CTS is off or the holding register is full, as UartCtsOff,
+// UartHoldingRegisterBusy and then UartCarrierDetect in turn would; false when the carrier
+// went.
+bool UartWaitReadyToSend(UartDriver& driver, pc::Machine& machine, int port);
 
 }  // namespace door

@@ -36,11 +36,7 @@ void SetRate(Door& door, uint32_t rate) {
 
 // Waits while CTS is off or the holding register is full; false when the carrier went.
 bool ReadyToSend(Door& door) {
-  UartDriver& driver = door.backEnds->uart.driver;
-  int port = door.port.portNumber;
-  while (UartCtsOff(driver, door.pc, port) || UartHoldingRegisterBusy(driver, door.pc, port))
-    if (!UartCarrierDetect(driver, door.pc, port)) return false;
-  return true;
+  return UartWaitReadyToSend(door.backEnds->uart.driver, door.pc, door.port.portNumber);
 }
 
 void Send(Door& door, uint8_t c) {

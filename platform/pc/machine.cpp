@@ -122,6 +122,7 @@ void Machine::AttachLine(int comPort, host::Line* line) {
   wiredUarts_ = line != nullptr ? wiredUarts_ | bit : wiredUarts_ & ~bit;
   raisedUarts_ &= wiredUarts_;  // a UART with no line has its wire down
   lookAt_ |= kEveryWire;
+  quietHandler_ = false;
 }
 
 host::Line* Machine::OpenLine(int comPort) {
@@ -162,6 +163,7 @@ bool Machine::CtsMayDrop(uint16_t base) {
 }
 
 uint8_t Machine::SlowIn(uint16_t port) {
+  if (droppedWires_ != 0) LookAtDroppedWires();
   uint8_t value = 0xFF;
   if (PicAt(port)) {
     value = pic_.In(port);
@@ -175,6 +177,7 @@ uint8_t Machine::SlowIn(uint16_t port) {
 }
 
 void Machine::SlowOut(uint16_t port, uint8_t value) {
+  if (droppedWires_ != 0) LookAtDroppedWires();
   if (tracingPorts_) portTrace_.push_back({PortEvent::Write, port, value});
   if (PicAt(port)) {
     pic_.Out(port, value);
@@ -187,6 +190,7 @@ void Machine::SlowOut(uint16_t port, uint8_t value) {
 
 void Machine::EnableInterrupts() {
   interruptsEnabled_ = true;
+  quietHandler_ = false;
   InstructionBoundary();
 }
 
@@ -203,9 +207,10 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
 void Machine::MoveEveryUart() {
   bool ticking = handlersRunning_ == 0;
   bool everyWire = (lookAt_ & kEveryWire) != 0;
-  unsigned look = (everyWire ? wiredUarts_ : 0) | (lookAt_ & ~kEveryWire);
+  unsigned look = (everyWire ? wiredUarts_ : 0) | (lookAt_ & ~kEveryWire) | droppedWires_;
   unsigned irqsMoved = everyWire ? uartIrqs_ : 0;
   lookAt_ = 0;
+  droppedWires_ = 0;
   for (; look != 0; look &= look - 1) {
     int index = std::countr_zero(look);
     Uart& uart = uarts_[index];
@@ -218,15 +223,14 @@ void Machine::MoveEveryUart() {
   for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
 }
 
-// A handler usually ends its own request: the controller is asked again only while it
-// holds one.
-void Machine::TakeInterrupts() {
-  do {
-    std::optional<int> irq = pic_.NextRequest();
-    if (!irq) return;
-    pic_.Acknowledge(*irq);
-    RunInterruptHandler(*irq);
-  } while (pic_.Requesting());
+// Only drops: the IRQ lines follow once every such wire has been looked at.
+void Machine::LookAtEveryDroppedWire() {
+  unsigned irqsMoved = 0;
+  for (unsigned look = std::exchange(droppedWires_, 0); look != 0; look &= look - 1) {
+    int index = std::countr_zero(look);
+    if (LookAtWire(index)) irqsMoved |= 1u << uarts_[index].irq();
+  }
+  for (; irqsMoved != 0; irqsMoved &= irqsMoved - 1) SetIrqLine(std::countr_zero(irqsMoved));
 }
 
 void Machine::RunInterruptHandler(int irq) {
@@ -235,12 +239,14 @@ void Machine::RunInterruptHandler(int irq) {
   interruptsEnabled_ = false;
   ++handlersRunning_;
   lookAt_ &= kEveryWire;  // nothing moves on while it runs
+  quietHandler_ = lookAt_ == 0;
   if (handler != nullptr) {
     (*handler)();
   } else {
     if (irq >= 8) pic_.Out(pic::kSlaveCommand, pic::kEndOfInterrupt);
     pic_.Out(pic::kMasterCommand, pic::kEndOfInterrupt);
   }
+  if (droppedWires_ != 0) LookAtDroppedWires();
   if (--handlersRunning_ == 0) {
     if (!retiredVectors_.empty()) retiredVectors_.clear();
     // What the handler touched moves on from the next boundary: every wired UART is
@@ -248,6 +254,22 @@ void Machine::RunInterruptHandler(int irq) {
     lookAt_ |= wiredUarts_;
   }
   interruptsEnabled_ = true;  // IRET
+  quietHandler_ = false;
+}
+
+// A handler usually ends its own request: the controller is asked again only while it
+// holds one.
+void Machine::TakeInterrupts() {
+  if (droppedWires_ != 0) {
+    LookAtDroppedWires();
+    if (!pic_.Requesting()) return;
+  }
+  do {
+    std::optional<int> irq = pic_.NextRequest();
+    if (!irq) return;
+    pic_.Acknowledge(*irq);
+    RunInterruptHandler(*irq);
+  } while (pic_.Requesting());
 }
 
 Date Machine::Today() {

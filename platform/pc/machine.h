@@ -120,11 +120,14 @@ class Machine {
   // kept) takes the way out of line.
   [[gnu::always_inline]] uint8_t In(uint16_t port) {
     PortSlot slot = SlotOf(port);
-    uint8_t value;
     if (slot.device < kUartCount) {
-      value = uarts_[slot.device].Read(slot.offset);
-      UartReached(slot.device);
-    } else if (slot.device == kPicSlot) {
+      uint8_t value = uarts_[slot.device].Read(slot.offset);
+      UartAccessed(slot.device, false);
+      return value;
+    }
+    uint8_t value;
+    if (slot.device == kPicSlot) {
+      if (droppedWires_ != 0) LookAtDroppedWires();
       value = pic_.In(port);
     } else {
       value = SlowIn(port);
@@ -135,13 +138,15 @@ class Machine {
   [[gnu::always_inline]] void Out(uint16_t port, uint8_t value) {
     PortSlot slot = SlotOf(port);
     if (slot.device < kUartCount) {
+      BeforeUartAccess(slot.offset);
       uarts_[slot.device].Write(slot.offset, value);
-      UartReached(slot.device);
-    } else if (slot.device == kPicSlot) {
-      pic_.Out(port, value);
-    } else {
-      SlowOut(port, value);
+      UartAccessed(slot.device, MayRaiseWire(slot.offset));
+      return;
     }
+    if (slot.device == kPicSlot)
+      pic_.Out(port, value);
+    else
+      SlowOut(port, value);
     InstructionBoundary();
   }
   // Register `offset` of the device at `base`: the same as In(base + offset) and
@@ -149,20 +154,19 @@ class Machine {
   // register is then known where the call is made.
   [[gnu::always_inline]] uint8_t In(uint16_t base, uint16_t offset) {
     PortSlot slot = SlotOf(base);
-    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+    if (!UartBase(slot) || offset >= uart::kRegisterCount)
       return In(static_cast<uint16_t>(base + offset));
     uint8_t value = uarts_[slot.device].Read(offset);
-    UartReached(slot.device);
-    InstructionBoundary();
+    UartAccessed(slot.device, false);
     return value;
   }
   [[gnu::always_inline]] void Out(uint16_t base, uint16_t offset, uint8_t value) {
     PortSlot slot = SlotOf(base);
-    if (slot.device >= kUartCount || slot.offset != 0 || offset >= uart::kRegisterCount)
+    if (!UartBase(slot) || offset >= uart::kRegisterCount)
       return Out(static_cast<uint16_t>(base + offset), value);
+    BeforeUartAccess(offset);
     uarts_[slot.device].Write(offset, value);
-    UartReached(slot.device);
-    InstructionBoundary();
+    UartAccessed(slot.device, MayRaiseWire(offset));
   }
   // Every port access and every hardware interrupt taken, in order, kept from the call
   // until taken (for a test that compares what a driver does); nothing is kept unless
@@ -179,11 +183,14 @@ class Machine {
   std::vector<PortEvent> TakePortTrace() { return std::exchange(portTrace_, {}); }
   // Whoever reaches a chip directly may change it: the next boundary looks at them all.
   Pic& pic() {
+    if (droppedWires_ != 0) LookAtDroppedWires();
     lookAt_ |= kEveryWire;
+    quietHandler_ = false;
     return pic_;
   }
   Uart& uart(int comPort) {
     lookAt_ |= kEveryWire;
+    quietHandler_ = false;
     return uarts_.at(comPort - 1);
   }
 
@@ -258,6 +265,8 @@ class Machine {
   static constexpr uint8_t kUartCount = 4;
   static constexpr uint8_t kPicSlot = 4;
   static constexpr uint8_t kSlowSlot = 5;
+  // The slot of a UART's base, answered inline: both bytes tested at once.
+  static bool UartBase(PortSlot slot) { return (slot.device | slot.offset << 8) < kUartCount; }
   PortSlot SlotOf(uint16_t port) const {
     return port < portSlots_.size() ? portSlots_[port] : PortSlot{kSlowSlot, 0};
   }
@@ -292,6 +301,50 @@ class Machine {
     else if (!(lookAt_ & kEveryWire) && LookAtWire(index))
       SetIrqLine(uarts_[index].irq());
   }
+  // Inside a handler nothing moves on, so only a write to IER or MCR can raise a UART's
+  // wire; every other access can only drop it. Those are looked at before anything sees
+  // the controller's requests (such a write, a read of the controller, an interrupt taken,
+  // the handler's return): drops alone make the same requests however late they are seen.
+  static constexpr bool MayRaiseWire(uint16_t offset) {
+    return offset == uart::kInterruptEnable || offset == uart::kModemControl;
+  }
+  // Before an access to a UART's register at `offset`.
+  [[gnu::always_inline]] void BeforeUartAccess(uint16_t offset) {
+    if (MayRaiseWire(offset) && droppedWires_ != 0) LookAtDroppedWires();
+  }
+  // The UART at `index` was reached inline, by a write that `mayRaise` its wire or not:
+  // as UartReached and the boundary after it. The usual case outside a handler, the one
+  // UART sending, is moved on here.
+  [[gnu::always_inline]] void UartAccessed(int index, bool mayRaise) {
+    if (quietHandler_) return NoteHandlerAccess(index, mayRaise);
+    if (handlersRunning_ == 0) {
+      lookAt_ |= UartBit(index);
+      if (lookAt_ == UartBit(index))
+        MoveUart(index);
+      else
+        MoveUarts();
+    } else if (lookAt_ != 0) {
+      MoveUarts();  // someone reached a chip directly: every wire is looked at
+    } else {
+      NoteHandlerAccess(index, mayRaise);
+    }
+    if (interruptsEnabled_ && pic_.Requesting()) TakeInterrupts();
+  }
+  // Inside a handler: a wire that may have risen is looked at at once.
+  [[gnu::always_inline]] void NoteHandlerAccess(int index, bool mayRaise) {
+    if (!mayRaise)
+      droppedWires_ |= UartBit(index);
+    else if (LookAtWire(index))
+      SetIrqLine(uarts_[index].irq());
+  }
+  [[gnu::always_inline]] void LookAtDroppedWires() {
+    unsigned dropped = droppedWires_;
+    if ((dropped & (dropped - 1)) != 0) return LookAtEveryDroppedWire();
+    droppedWires_ = 0;
+    int index = std::countr_zero(dropped);
+    if (LookAtWire(index)) SetIrqLine(uarts_[index].irq());
+  }
+  void LookAtEveryDroppedWire();
   [[gnu::always_inline]] void InstructionBoundary() {
     // Behind a FOSSIL, and inside a handler, there is usually nothing to move.
     if (lookAt_ != 0) MoveUarts();
@@ -302,14 +355,14 @@ class Machine {
     unsigned look = lookAt_;
     if (handlersRunning_ != 0 || (look & (look - 1)) != 0 || look == kEveryWire)
       return MoveEveryUart();
-    int index = std::countr_zero(look);
+    MoveUart(std::countr_zero(look));
+  }
+  // The one UART to move, outside a handler.
+  [[gnu::always_inline]] void MoveUart(int index) {
     Uart& uart = uarts_[index];
     uart.Tick();
     if (uart.NothingToMove()) lookAt_ = 0;
-    if (uart.InterruptOutput() != ((raisedUarts_ & look) != 0)) {
-      raisedUarts_ ^= look;
-      SetIrqLine(uart.irq());
-    }
+    if (LookAtWire(index)) SetIrqLine(uart.irq());
   }
   void MoveEveryUart();
   // Notes where the UART's wire is; true when it moved.
@@ -322,7 +375,8 @@ class Machine {
   // An IRQ line is up while a UART on it has its wire up: two UARTs on one IRQ share it.
   void SetIrqLine(int irq) { pic_.SetInput(irq, (raisedUarts_ & uartsOnIrq_[irq]) != 0); }
   [[gnu::noinline]] void TakeInterrupts();
-  void RunInterruptHandler(int irq);
+  // Once a byte for a UART's transmitter: inline in TakeInterrupts.
+  [[gnu::always_inline]] inline void RunInterruptHandler(int irq);
 
   host::Clock& clock_;
   host::TerminalView* view_;
@@ -353,6 +407,7 @@ class Machine {
   // and, when someone reached a chip directly, every UART and wire.
   unsigned lookAt_ = kEveryWire;
   unsigned raisedUarts_ = 0;              // wired, their wire up when last looked at
+  unsigned droppedWires_ = 0;             // inside a handler: wires that may have dropped
   uint16_t uartIrqs_ = 0;                 // the IRQ lines the UARTs are wired to, one bit each
   std::array<uint8_t, 16> uartsOnIrq_{};  // per IRQ line, the UARTs whose wire it is
   // Held on the heap so that a handler that hooks or unhooks its own vector lives on
@@ -361,6 +416,10 @@ class Machine {
   std::vector<std::unique_ptr<const InterruptHandler>> retiredVectors_;
   bool interruptsEnabled_ = true;
   int handlersRunning_ = 0;
+  // A handler runs with the interrupt flag off and nothing for its boundaries to look at:
+  // an access then only notes what it changed. False whenever one of the three may not
+  // hold.
+  bool quietHandler_ = false;
   std::vector<std::string> parameters_;
   std::vector<std::function<void()>> exitWork_;
   ProgramReport report_;

@@ -59,7 +59,7 @@ class Uart {
   // program touches the registers.
   bool NothingToMove() const {
     return line_ == nullptr ||
-           (!holdingFull_ && !shiftFull_ && !(modemControl_ & uart::kDataTerminalReady));
+           (!(modemControl_ & uart::kDataTerminalReady) && !holdingFull_ && !shiftFull_);
   }
 
  private:
@@ -227,14 +227,25 @@ inline bool Uart::LookDue() {
   return true;
 }
 
-// The highest priority enabled condition, as IIR names it.
-inline uint8_t Uart::PendingInterrupt() const {
-  uint8_t enabled = EnabledConditions();
+// The highest priority of the enabled conditions `enabled` (IER bits), as IIR names it.
+constexpr uint8_t HighestPending(uint8_t enabled) {
   if (enabled & uart::kLineStatusInterrupt) return uart::kLineStatusPending;
   if (enabled & uart::kReceivedDataInterrupt) return uart::kReceivedDataPending;
   if (enabled & uart::kHoldingEmptyInterrupt) return uart::kHoldingEmptyPending;
   if (enabled & uart::kModemStatusInterrupt) return uart::kModemStatusPending;
   return uart::kNonePending;
+}
+
+// IIR is read twice a byte by an interrupt-driven driver: looked up, for the sixteen
+// combinations of the four conditions.
+inline constexpr std::array<uint8_t, 16> kHighestPending = [] {
+  std::array<uint8_t, 16> ids{};
+  for (uint8_t enabled = 0; enabled < ids.size(); ++enabled) ids[enabled] = HighestPending(enabled);
+  return ids;
+}();
+
+inline uint8_t Uart::PendingInterrupt() const {
+  return kHighestPending[EnabledConditions()];
 }
 
 inline uint8_t Uart::ReadInterruptId() {
