@@ -34,3 +34,11 @@ SECTIONS
   }
 }
 INSERT BEFORE .init;
+
+/* GBK's table, which only the sysop's view and UTF-8 callers read, after the constants
+   every session reads instead of among them: a remote session maps none of it. */
+SECTIONS
+{
+  .rodata.rare : { *libpinbod_host.a:gbk_characters.cpp.o(.rodata .rodata.*) }
+}
+INSERT AFTER .rodata;
