@@ -138,10 +138,9 @@ TEST(CharsetTest, EveryGbkPairIsWhatTheLibrarysConverterMakesOfIt) {
                        inLeft == 0 && outLeft == sizeof utf32 - 4;
       std::optional<char32_t> expected;
       if (converted)
-        expected = char32_t{utf32[0]} << 24 | char32_t{utf32[1]} << 16 |
-                   char32_t{utf32[2]} << 8 | char32_t{utf32[3]};
-      EXPECT_EQ(GbkPairToUnicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)),
-                expected)
+        expected = char32_t{utf32[0]} << 24 | char32_t{utf32[1]} << 16 | char32_t{utf32[2]} << 8 |
+                   char32_t{utf32[3]};
+      EXPECT_EQ(GbkPairToUnicode(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)), expected)
           << std::hex << lead << " " << trail;
     }
   }
